@@ -1,0 +1,15 @@
+# Wraps CMake: `make` builds, `make check` builds and runs every test.
+BUILD ?= build
+CMAKE_FLAGS ?=
+
+.PHONY: all check clean
+
+all:
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j
+
+check: all
+	ctest --test-dir $(BUILD) --output-on-failure -j 4
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,192 @@
+#include "cels/cels.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace kisscut {
+
+namespace {
+
+// Messages, in Shift-JIS.
+// セルが小さ過ぎます
+constexpr std::string_view kTooSmallText = "\x83Z\x83\x8B\x82\xAA\x8F\xAC\x82\xB3\x89\xDF\x82\xAC\x82\xDC\x82\xB7";
+// ファイルの %s が書き込めません
+constexpr std::string_view kCannotWriteBefore = "\x83t\x83@\x83" "C\x83\x8B\x82\xCC ";
+constexpr std::string_view kCannotWriteAfter = " \x82\xAA\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1";
+
+// A frame's top side and left side must each span more than this many pixels
+// beyond the corner.
+constexpr int kSmallestSide = 5;
+constexpr size_t kCelHeaderSize = 32;
+
+// Last column of the run of `colour` along row y starting at column x.
+int TopSideEnd(const DibImage& image, int x, int y, uint8_t colour) {
+  const uint8_t* row = image.Row(y);
+  while (x + 1 < image.Lx && row[x + 1] == colour) ++x;
+  return x;
+}
+
+// Last row of the run of `colour` down column x starting at row y.
+int LeftSideEnd(const DibImage& image, int x, int y, uint8_t colour) {
+  while (y + 1 < image.Ly && image.Pixel(x, y + 1) == colour) ++y;
+  return y;
+}
+
+void Erase(DibImage& image, int x0, int y0, int x1, int y1) {
+  for (int y = y0; y <= y1; ++y) std::memset(image.Row(y) + x0, 0, static_cast<size_t>(x1 - x0 + 1));
+}
+
+// The rectangle a cel is cut from, and the offsets its header carries.
+struct CelBounds {
+  int left = 0;
+  int top = 0;
+  int right = -1;
+  int bottom = -1;
+  int xOffset = 0;
+  int yOffset = 0;
+  bool Empty() const { return right < left; }
+};
+
+// The smallest rectangle holding every pixel of the content area that is not 0.
+CelBounds DrawingBounds(const DibImage& image, int x0, int y0, int x1, int y1) {
+  CelBounds bounds{x1 + 1, y1 + 1, x0 - 1, y0 - 1};
+  for (int y = y0 + 2; y <= y1 - 1; ++y) {
+    const uint8_t* row = image.Row(y);
+    int first = x0 + 2;
+    while (first <= x1 - 1 && row[first] == 0) ++first;
+    if (first > x1 - 1) continue;
+    int last = x1 - 1;
+    while (row[last] == 0) --last;
+    bounds.left = std::min(bounds.left, first);
+    bounds.right = std::max(bounds.right, last);
+    bounds.top = std::min(bounds.top, y);
+    bounds.bottom = y;
+  }
+  return bounds;
+}
+
+CelBounds ChooseBounds(const DibImage& image, int offsetMode, int x0, int y0, int x1, int y1) {
+  const bool flagged = image.Pixel(x0 + 2, y0 + 1) != 0;
+  if (flagged && offsetMode == 0) return {x0 + 2, y0 + 2, x1 - 2, y1 - 2};
+  CelBounds bounds = DrawingBounds(image, x0, y0, x1, y1);
+  if (flagged && !bounds.Empty()) {
+    bounds.xOffset = bounds.left - x0;
+    bounds.yOffset = bounds.top - y0;
+  }
+  return bounds;
+}
+
+void Put16(uint8_t* at, int value) {
+  at[0] = static_cast<uint8_t>(value & 0xFF);
+  at[1] = static_cast<uint8_t>((value >> 8) & 0xFF);
+}
+
+void ReportCannotWrite(const std::string& name) {
+  ConsoleText(kCannotWriteBefore);
+  ConsoleBytes(name);
+  ConsoleText(kCannotWriteAfter);
+}
+
+}  // namespace
+
+int WriteCel(const DibImage& image, const CelContext& context, int x0, int y0, int x1, int y1) {
+  const CelBounds bounds = ChooseBounds(image, context.OffsetMode, x0, y0, x1, y1);
+  const std::string& name = context.Names.CelName;
+  File file = CreateOutput(name, context.Inputs);
+  if (!file.IsOpen()) {
+    ReportCannotWrite(name);
+    return 0;
+  }
+
+  // A cel with no drawing is written as one transparent pixel, so that the
+  // file is well formed and the set finds every cel it names.
+  static constexpr uint8_t kTransparent[1] = {0};
+  const int width = bounds.Empty() ? 1 : bounds.right - bounds.left + 1;
+  const int height = bounds.Empty() ? 1 : bounds.bottom - bounds.top + 1;
+  uint8_t header[kCelHeaderSize] = {'K', 'i', 'S', 'S', 0x20, 8};
+  Put16(header + 8, width);
+  Put16(header + 10, height);
+  Put16(header + 12, bounds.xOffset);
+  Put16(header + 14, bounds.yOffset);
+
+  std::vector<Bytes> pieces;
+  pieces.reserve(static_cast<size_t>(height) + 1);
+  pieces.emplace_back(header);
+  if (bounds.Empty()) {
+    pieces.emplace_back(kTransparent);
+  } else {
+    for (int y = bounds.top; y <= bounds.bottom; ++y) {
+      pieces.emplace_back(image.Row(y) + bounds.left, static_cast<size_t>(width));
+    }
+  }
+  const bool written = file.Write(pieces);
+  if (!file.Close() || !written) {
+    ReportCannotWrite(name);
+    return 0;
+  }
+  return 1;
+}
+
+int PairFrames(DibImage& image, int x0, int y0, int x1, int y1) {
+  uint8_t& marker = image.Pixel(x0 + 1, y0 + 1);
+  if (marker == 0) return 0;
+  const uint8_t markerColour = marker;
+  marker = 0;
+
+  const uint8_t frameColour = image.Pixel(x0, y0);
+  const int from = x1 + 2;
+  if (from >= image.Lx) return 0;
+  const uint8_t* row = image.Row(y0);
+  const auto* hit = static_cast<const uint8_t*>(std::memchr(row + from, frameColour, static_cast<size_t>(image.Lx - from)));
+  if (hit == nullptr) return 0;
+  const int xs = static_cast<int>(hit - row);
+  uint8_t& partnerMarker = image.Pixel(xs + 1, y0 + 1);
+  if (partnerMarker != markerColour) return 0;
+  partnerMarker = 0;
+  if (LeftSideEnd(image, xs, y0, frameColour) != y1) return 0;
+  if (TopSideEnd(image, xs, y0, frameColour) != xs + (x1 - x0)) return 0;
+
+  const int d = xs - x0;
+  for (int y = y0 + 2; y <= y1 - 1; ++y) {
+    uint8_t* pixels = image.Row(y);
+    for (int x = x0 + 2; x <= x1 - 1; ++x) {
+      if (pixels[x + d] == markerColour) {
+        pixels[x + d] = pixels[x];
+        pixels[x] = 0;
+      }
+    }
+  }
+  return d;
+}
+
+void MakePartnerName(std::string& CelName) {
+  const size_t dot = FindLastChar(CelName, '.');
+  CelName.replace(dot == std::string::npos ? CelName.size() : dot, std::string::npos, "_.Cel");
+}
+
+int ExtractFrame(DibImage& image, CelContext& context, int x0, int y0) {
+  const uint8_t frameColour = image.Pixel(x0, y0);
+  const int x1 = TopSideEnd(image, x0, y0, frameColour);
+  const int y1 = LeftSideEnd(image, x0, y0, frameColour);
+  const int m = std::min(x1 - x0, y1 - y0);
+  if (m < kSmallestSide) {
+    Erase(image, x0, y0, x1, y1);
+    ConsoleText(std::string(kTooSmallText) + Printf("(%d=%d-%d,%d-%d)\n", m, x1, x0, y1, y0));
+    return 0;
+  }
+  const int d = PairFrames(image, x0, y0, x1, y1);
+  NextCelName(context.Names);
+  const int written = WriteCel(image, context, x0, y0, x1, y1);
+  Erase(image, x0, y0, x1, y1);
+  // A partner whose first cel could not be written stays on the picture and
+  // is cut later as a frame of its own.
+  if (written == 0) return 0;
+  if (d == 0) return 1;
+  MakePartnerName(context.Names.CelName);
+  const int partner = WriteCel(image, context, x0 + d, y0, x1 + d, y1);
+  Erase(image, x0 + d, y0, x1 + d, y1);
+  return 1 + partner;
+}
+
+}  // namespace kisscut

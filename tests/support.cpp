@@ -1,0 +1,228 @@
+#include "support.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <iconv.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace kisscut::test {
+
+TempDir::TempDir() {
+  std::string pattern = (fs::temp_directory_path() / "kisscut-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  // Read-only files and directories made by a test must not stop the clean-up.
+  for (const auto& entry : fs::recursive_directory_iterator(path_, ignored)) {
+    fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+  }
+  fs::remove_all(path_, ignored);
+}
+
+CurrentDirGuard::CurrentDirGuard(const fs::path& dir) : previous_(fs::current_path()) { fs::current_path(dir); }
+CurrentDirGuard::~CurrentDirGuard() { fs::current_path(previous_); }
+
+void WriteFile(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::map<std::string, std::string> Files(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    if (entry.is_regular_file()) files[fs::relative(entry.path(), dir).string()] = ReadFile(entry.path());
+  }
+  return files;
+}
+
+std::string Sheet(std::string_view art, const sheetart::BmpOptions& options) {
+  return sheetart::MakeBmp(sheetart::Parse(art), options);
+}
+
+namespace {
+
+// A file that takes what the child writes to one of its streams.
+class Capture {
+ public:
+  Capture() {
+    std::string pattern = (fs::temp_directory_path() / "kisscut-out-XXXXXX").string();
+    fd_ = mkstemp(pattern.data());
+    path_ = pattern;
+  }
+  ~Capture() {
+    close(fd_);
+    unlink(path_.c_str());
+  }
+  Capture(const Capture&) = delete;
+  Capture& operator=(const Capture&) = delete;
+  int fd() const { return fd_; }
+  std::string Read() const { return ReadFile(path_); }
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
+std::vector<std::string> ChildEnvironment(const RunOptions& options) {
+  std::vector<std::string> env;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view item(*entry);
+    if (item.starts_with("LC_") || item.starts_with("LANG=") || item.starts_with("LANGUAGE=")) continue;
+    env.emplace_back(item);
+  }
+  env.push_back("LC_ALL=" + options.locale);
+  env.insert(env.end(), options.extraEnvironment.begin(), options.extraEnvironment.end());
+  return env;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (auto& s : strings) pointers.push_back(s.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+}  // namespace
+
+RunResult RunKisscut(const fs::path& dir, const std::vector<std::string>& args, const RunOptions& options) {
+  Capture err;
+  Capture out;
+  std::vector<std::string> argv{"kisscut"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<std::string> env = ChildEnvironment(options);
+  std::vector<char*> argvPointers = Pointers(argv);
+  std::vector<char*> envPointers = Pointers(env);
+  const std::string directory = dir.string();
+
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(err.fd(), STDERR_FILENO);
+    dup2(out.fd(), STDOUT_FILENO);
+    if (chdir(directory.c_str()) != 0) _exit(126);
+    if (options.addressSpaceLimit) {
+      const rlimit limit{*options.addressSpaceLimit, *options.addressSpaceLimit};
+      setrlimit(RLIMIT_AS, &limit);
+    }
+    execve(KISSCUT_BINARY, argvPointers.data(), envPointers.data());
+    _exit(127);
+  }
+  int waitStatus = 0;
+  waitpid(child, &waitStatus, 0);
+  RunResult result;
+  result.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
+  result.err = err.Read();
+  result.out = out.Read();
+  return result;
+}
+
+std::string Sjis(std::string_view utf8) {
+  iconv_t cd = iconv_open("CP932", "UTF-8");
+  std::string out(utf8.size() * 2 + 4, '\0');
+  char* in = const_cast<char*>(utf8.data());
+  size_t inLeft = utf8.size();
+  char* to = out.data();
+  size_t outLeft = out.size();
+  const size_t result = iconv(cd, &in, &inLeft, &to, &outLeft);
+  iconv_close(cd);
+  if (result == static_cast<size_t>(-1)) throw std::runtime_error("not convertible to Shift-JIS");
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+const std::string_view kBannerUtf8 =
+    "kisscut : ビットマップから KiSS のセルとパレットを作ります\n"
+    "製作 : kisscut プロジェクト\n"
+    "作者 : kisscut の開発者一同\n";
+
+std::string Banner() { return Sjis(kBannerUtf8); }
+
+std::string Stats(long fileSize, int colours, int width, int height) {
+  std::ostringstream text;
+  text << "FileSize = " << fileSize << " \n"
+       << "n_Color  = " << colours << " \n"
+       << "Lx       = " << width << " \n"
+       << "Ly       = " << height << " \n"
+       << "ALx = " << (width + 3) / 4 * 4 << " \n";
+  return text.str();
+}
+
+std::string MakeLine(std::string_view dib, std::string_view list) {
+  return "make Cel from " + std::string(dib) + " & " + std::string(list) + "\n";
+}
+
+namespace {
+
+int Signed16(const std::string& bytes, size_t at) {
+  return static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8);
+}
+
+}  // namespace
+
+Cel ParseCel(const std::string& bytes) {
+  Cel cel;
+  EXPECT_GE(bytes.size(), 32u);
+  if (bytes.size() < 32) return cel;
+  EXPECT_EQ(bytes.substr(0, 4), "KiSS");
+  EXPECT_EQ(bytes[4], 0x20);
+  EXPECT_EQ(bytes[5], 8);
+  EXPECT_EQ(bytes.substr(6, 2), std::string(2, '\0'));
+  EXPECT_EQ(bytes.substr(16, 16), std::string(16, '\0'));
+  cel.width = Signed16(bytes, 8);
+  cel.height = Signed16(bytes, 10);
+  cel.xOffset = Signed16(bytes, 12);
+  cel.yOffset = Signed16(bytes, 14);
+  EXPECT_GT(cel.width, 0);
+  EXPECT_GT(cel.height, 0);
+  EXPECT_EQ(bytes.size(), 32u + static_cast<size_t>(std::max(cel.width, 0) * std::max(cel.height, 0)));
+  if (cel.width <= 0 || cel.height <= 0 || bytes.size() != 32u + static_cast<size_t>(cel.width * cel.height)) {
+    return cel;
+  }
+  for (int y = 0; y < cel.height; ++y) {
+    const auto* row = reinterpret_cast<const uint8_t*>(bytes.data()) + 32 + y * cel.width;
+    cel.pixels.emplace_back(row, row + cel.width);
+  }
+  return cel;
+}
+
+Cel MakeCel(int xOffset, int yOffset, std::string_view art) {
+  Cel cel;
+  cel.pixels = sheetart::Parse(art);
+  cel.height = static_cast<int>(cel.pixels.size());
+  cel.width = cel.pixels.empty() ? 0 : static_cast<int>(cel.pixels.front().size());
+  cel.xOffset = xOffset;
+  cel.yOffset = yOffset;
+  return cel;
+}
+
+std::ostream& operator<<(std::ostream& out, const Cel& cel) {
+  static constexpr std::string_view kChars = ".#23456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  out << cel.width << "x" << cel.height << " at (" << cel.xOffset << "," << cel.yOffset << ")\n";
+  for (const auto& row : cel.pixels) {
+    for (uint8_t index : row) out << (index < kChars.size() ? kChars[index] : '?');
+    out << "\n";
+  }
+  return out;
+}
+
+}  // namespace kisscut::test

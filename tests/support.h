@@ -1,0 +1,94 @@
+// Helpers shared by the tests: temporary directories, files, running the
+// built program, the texts it writes, and reading the cels it makes.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sheetart/sheetart.h"
+
+namespace kisscut::test {
+
+namespace fs = std::filesystem;
+
+// A fresh directory, removed with everything in it at the end of the test.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const fs::path& path() const { return path_; }
+  fs::path operator/(std::string_view name) const { return path_ / name; }
+
+ private:
+  fs::path path_;
+};
+
+// Makes the test process's current directory `dir` until the guard ends.
+class CurrentDirGuard {
+ public:
+  explicit CurrentDirGuard(const fs::path& dir);
+  ~CurrentDirGuard();
+  CurrentDirGuard(const CurrentDirGuard&) = delete;
+  CurrentDirGuard& operator=(const CurrentDirGuard&) = delete;
+
+ private:
+  fs::path previous_;
+};
+
+void WriteFile(const fs::path& path, std::string_view bytes);
+std::string ReadFile(const fs::path& path);
+// Every regular file below `dir`, by path relative to it, with its bytes.
+std::map<std::string, std::string> Files(const fs::path& dir);
+
+// A BMP file of the picture drawn in `art`.
+std::string Sheet(std::string_view art, const sheetart::BmpOptions& options = {});
+
+struct RunResult {
+  int status = -1;
+  std::string err;
+  std::string out;
+};
+
+struct RunOptions {
+  std::string locale = "C";                 // LC_ALL for the run
+  std::optional<size_t> addressSpaceLimit;  // bytes, set before the program starts
+  std::vector<std::string> extraEnvironment;
+};
+
+// Runs the built kisscut in `dir` with `args` (argument 0 is "kisscut").
+RunResult RunKisscut(const fs::path& dir, const std::vector<std::string>& args, const RunOptions& options = {});
+
+// UTF-8 text as Shift-JIS bytes, the way the program stores its messages.
+std::string Sjis(std::string_view utf8);
+
+// The program's opening lines, in UTF-8.
+extern const std::string_view kBannerUtf8;
+// The banner as written in the C locale.
+std::string Banner();
+// The loader's statistics lines for a bitmap that loads.
+std::string Stats(long fileSize, int colours, int width, int height);
+// "make Cel from ..." line.
+std::string MakeLine(std::string_view dib, std::string_view list);
+
+// A KiSS cel file, as read back.
+struct Cel {
+  int width = 0;
+  int height = 0;
+  int xOffset = 0;
+  int yOffset = 0;
+  sheetart::Grid pixels;
+  bool operator==(const Cel&) const = default;
+};
+// Parses a cel file, failing the test when its header is not a cel's.
+Cel ParseCel(const std::string& bytes);
+// A cel with the picture drawn in `art`.
+Cel MakeCel(int xOffset, int yOffset, std::string_view art);
+std::ostream& operator<<(std::ostream& out, const Cel& cel);
+
+}  // namespace kisscut::test

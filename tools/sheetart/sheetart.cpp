@@ -1,0 +1,99 @@
+#include "sheetart/sheetart.h"
+
+#include <stdexcept>
+
+namespace sheetart {
+
+namespace {
+
+void Put(std::string& out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+}  // namespace
+
+uint8_t IndexOf(char c) {
+  if (c == '.') return 0;
+  if (c == '#') return 1;
+  if (c >= '0' && c <= '9') return static_cast<uint8_t>(c - '0');
+  if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(10 + c - 'a');
+  if (c >= 'A' && c <= 'Z') return static_cast<uint8_t>(36 + c - 'A');
+  throw std::invalid_argument(std::string("no colour index for picture character '") + c + "'");
+}
+
+Grid Parse(std::string_view art) {
+  Grid grid;
+  size_t start = 0;
+  while (start <= art.size()) {
+    size_t end = art.find('\n', start);
+    if (end == std::string_view::npos) end = art.size();
+    const std::string_view line = art.substr(start, end - start);
+    start = end + 1;
+    std::vector<uint8_t> row;
+    for (char c : line) row.push_back(IndexOf(c));
+    grid.push_back(std::move(row));
+  }
+  while (!grid.empty() && grid.front().empty()) grid.erase(grid.begin());
+  while (!grid.empty() && grid.back().empty()) grid.pop_back();
+  for (const auto& row : grid) {
+    if (row.size() != grid.front().size()) throw std::invalid_argument("picture rows differ in length");
+  }
+  return grid;
+}
+
+Colour DefaultColour(int index) {
+  return {static_cast<uint8_t>(index), static_cast<uint8_t>(index * 37 + 11), static_cast<uint8_t>(255 - index)};
+}
+
+std::string MakeBmp(const Grid& pixels, const BmpOptions& options) {
+  const uint32_t width = pixels.empty() ? 0 : static_cast<uint32_t>(pixels.front().size());
+  const uint32_t height = static_cast<uint32_t>(pixels.size());
+  const uint32_t stride = (width + 3) / 4 * 4;
+  const bool core = options.infoHeaderSize == 12;
+  const uint32_t entrySize = core ? 3 : 4;
+  const uint32_t pixelOffset =
+      14 + options.infoHeaderSize + entrySize * static_cast<uint32_t>(options.colours) + options.gapBeforePixels;
+  const uint32_t fileSize = pixelOffset + stride * height;
+
+  std::string out;
+  out += "BM";
+  Put(out, fileSize, 4);
+  Put(out, 0, 4);
+  Put(out, pixelOffset, 4);
+  Put(out, options.infoHeaderSize, 4);
+  if (core) {
+    Put(out, width, 2);
+    Put(out, height, 2);
+    Put(out, 1, 2);
+    Put(out, options.bitsPerPixel, 2);
+  } else {
+    Put(out, width, 4);
+    Put(out, options.topDown ? static_cast<uint32_t>(-static_cast<int32_t>(height)) : height, 4);
+    Put(out, 1, 2);
+    Put(out, options.bitsPerPixel, 2);
+    Put(out, options.compression, 4);
+    Put(out, stride * height, 4);
+    Put(out, 2835, 4);
+    Put(out, 2835, 4);
+    Put(out, options.colorsUsed, 4);
+    Put(out, 0, 4);
+    if (options.infoHeaderSize > 40) out.append(options.infoHeaderSize - 40, '\0');  // later versions' fields
+  }
+  for (int i = 0; i < options.colours; ++i) {
+    const Colour c = static_cast<size_t>(i) < options.palette.size() ? options.palette[static_cast<size_t>(i)]
+                                                                      : DefaultColour(i);
+    out.push_back(static_cast<char>(c[2]));
+    out.push_back(static_cast<char>(c[1]));
+    out.push_back(static_cast<char>(c[0]));
+    if (!core) out.push_back('\0');
+  }
+  out.append(options.gapBeforePixels, '\0');
+  for (uint32_t k = 0; k < height; ++k) {
+    const auto& row = pixels[options.topDown ? k : height - 1 - k];
+    out.append(row.begin(), row.end());
+    out.append(stride - width, '\0');
+  }
+  return out;
+}
+
+}  // namespace sheetart
