@@ -1,1 +1,536 @@
+// Cutting cels from sheets: frames, the size rule, bounds and offsets, paired
+// frames, names, progress marks, and cels that cannot be written.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "cels/cels.h"
+#include "support.h"
+
+namespace kisscut::test {
+namespace {
+
+using test::PrintTo;
+
+using sheetart::Grid;
+
+Grid Slice(const Grid& grid, int left, int top, int right, int bottom) {
+  Grid part;
+  for (int y = top; y <= bottom; ++y) {
+    part.emplace_back(grid[static_cast<size_t>(y)].begin() + left, grid[static_cast<size_t>(y)].begin() + right + 1);
+  }
+  return part;
+}
+
+std::string TooSmall(int m, int x1, int x0, int y1, int y0) {
+  return Sjis("セルが小さ過ぎます") + "(" + std::to_string(m) + "=" + std::to_string(x1) + "-" + std::to_string(x0) +
+         "," + std::to_string(y1) + "-" + std::to_string(y0) + ")\n";
+}
+
+std::string CannotWrite(std::string_view name) {
+  return Sjis("ファイルの ") + std::string(name) + Sjis(" が書き込めません");
+}
+
+class CelsTest : public ::testing::Test {
+ protected:
+  RunResult Convert(const Grid& picture, std::string_view list, const std::vector<std::string>& options = {}) {
+    picture_ = picture;
+    sheet_ = sheetart::MakeBmp(picture);
+    WriteFile(dir / "SHEET.BMP", sheet_);
+    WriteFile(dir / "SET.TXT", list);
+    std::vector<std::string> args{"SET.TXT", "SHEET.BMP"};
+    args.insert(args.end(), options.begin(), options.end());
+    RunResult result = RunKisscut(dir.path(), args);
+    EXPECT_EQ(ReadFile(dir / "SHEET.BMP"), sheet_) << "the sheet is never changed";
+    return result;
+  }
+  RunResult Convert(std::string_view art, std::string_view list, const std::vector<std::string>& options = {}) {
+    return Convert(sheetart::Parse(art), list, options);
+  }
+
+  int Width() const { return static_cast<int>(picture_.front().size()); }
+  int Height() const { return static_cast<int>(picture_.size()); }
+
+  // What a run writes up to its progress header.
+  std::string Start() const {
+    return Banner() + MakeLine("SHEET.BMP", "SET.TXT") + Stats(static_cast<long>(sheet_.size()), 256, Width(), Height()) +
+           Printf("- %03d -", (Height() - 1) / 20);
+  }
+
+  // The cels written, by file name; every other file must be an input or the palette.
+  std::map<std::string, Cel> Cels() const {
+    std::map<std::string, Cel> cels;
+    for (const auto& [name, bytes] : Files(dir.path())) {
+      if (name == "SHEET.BMP" || name == "SET.TXT" || name.ends_with(".Kcf")) continue;
+      cels[name] = ParseCel(bytes);
+    }
+    return cels;
+  }
+
+  TempDir dir;
+  Grid picture_;
+  std::string sheet_;
+};
+
+// ------------------------------------------------------------ bounds and offsets
+
+// A frame with its corner at (10, 20), its top side ending at column 60 and
+// its left side at row 70, the flag pixel at (12, 21) set or not, and a
+// drawing of colour 5 over the given columns and rows.
+Grid BigFrame(bool flag, int left, int top, int right, int bottom) {
+  Grid grid(75, std::vector<uint8_t>(65, 0));
+  for (int x = 10; x <= 60; ++x) grid[20][static_cast<size_t>(x)] = grid[70][static_cast<size_t>(x)] = 1;
+  for (int y = 20; y <= 70; ++y) grid[static_cast<size_t>(y)][10] = grid[static_cast<size_t>(y)][60] = 1;
+  if (flag) grid[21][12] = 3;
+  for (int y = top; y <= bottom; ++y) {
+    for (int x = left; x <= right; ++x) grid[static_cast<size_t>(y)][static_cast<size_t>(x)] = 5;
+  }
+  return grid;
+}
+
+struct BoundsCase {
+  std::string name;
+  bool flag;
+  std::vector<std::string> options;
+  int left, top, right, bottom;              // the drawing
+  int celLeft, celTop, celRight, celBottom;  // what the cel holds
+  int xOffset, yOffset;
+};
+
+class CelBoundsTest : public CelsTest, public ::testing::WithParamInterface<BoundsCase> {};
+
+TEST_P(CelBoundsTest, CutsTheCelTheFlagAndOffsetModeAskFor) {
+  const BoundsCase& c = GetParam();
+  const Grid picture = BigFrame(c.flag, c.left, c.top, c.right, c.bottom);
+  const RunResult result = Convert(picture, "BODY\n", c.options);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, Start() + "+++\n");
+  Cel expected{c.celRight - c.celLeft + 1, c.celBottom - c.celTop + 1, c.xOffset, c.yOffset,
+               Slice(picture, c.celLeft, c.celTop, c.celRight, c.celBottom)};
+  EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"BODY.Cel", expected}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, CelBoundsTest,
+    ::testing::Values(BoundsCase{"FlaggedTrimmedWithOffsets", true, {}, 15, 25, 30, 40, 15, 25, 30, 40, 5, 5},
+                      BoundsCase{"UnflaggedTrimmedWithoutOffsets", false, {}, 15, 25, 30, 40, 15, 25, 30, 40, 0, 0},
+                      BoundsCase{"UnflaggedIgnoresOffsetMode", false, {"-O-"}, 15, 25, 30, 40, 15, 25, 30, 40, 0, 0},
+                      BoundsCase{"FlaggedFixedBox", true, {"-O-"}, 15, 25, 30, 40, 12, 22, 58, 68, 0, 0},
+                      BoundsCase{"OffsetsCountFromTheCorner", true, {}, 12, 22, 30, 40, 12, 22, 30, 40, 2, 2},
+                      BoundsCase{"LastContentColumnAndRowWidenATrimmedCel", false, {}, 40, 50, 59, 69, 40, 50, 59, 69,
+                                 0, 0},
+                      BoundsCase{"LastContentColumnAndRowLieOutsideTheFixedBox", true, {"-o-"}, 40, 50, 59, 69, 12, 22,
+                                 58, 68, 0, 0}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(CelsTest, CelFileHeaderIsWrittenExactly) {
+  const Grid picture = BigFrame(true, 15, 25, 30, 40);
+  ASSERT_EQ(Convert(picture, "BODY\n").status, 0);
+  const std::string cel = ReadFile(dir / "BODY.Cel");
+  EXPECT_EQ(cel.substr(0, 32), std::string("KiSS\x20\x08\0\0\x10\0\x10\0\x05\0\x05\0", 16) + std::string(16, '\0'));
+  EXPECT_EQ(cel.size(), 32u + 16 * 16);
+}
+
+// ------------------------------------------------------------ the size rule
+
+TEST_F(CelsTest, SmallestFrameGivesATwoByTwoFixedBoxWhateverItHolds) {
+  const RunResult result = Convert(R"(
+.........
+.######..
+.#.2ab#..
+.#.cd.#..
+.#.e..#..
+.#....#..
+.######..
+.........
+)",
+                                   "BODY\n", {"-O-"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, Start() + "\n");
+  EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"BODY.Cel", MakeCel(0, 0, "cd\ne.")}}));
+}
+
+TEST_F(CelsTest, TooSmallFramesStrayPixelsAndLinesAreErasedWithoutTakingAName) {
+  const RunResult result = Convert(R"(
+..................
+.#####............
+.#...#............
+.#.a.#...2........
+.#...#............
+.#####............
+.#####............
+.....3333333333...
+..................
+.......########...
+.......#......#...
+.......#..b...#...
+.......#......#...
+.......#......#...
+.......########...
+..................
+)",
+                                   "BODY\nARM\n");
+  EXPECT_EQ(result.status, 0);
+  // Top side of 5 pixels with a left side of 6; a stray pixel; a line.
+  EXPECT_EQ(result.err, Start() + TooSmall(4, 5, 1, 6, 1) + TooSmall(0, 9, 9, 3, 3) + TooSmall(0, 14, 5, 7, 7) + "\n");
+  EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"BODY.Cel", MakeCel(0, 0, "b")}}));
+}
+
+TEST_F(CelsTest, FrameWithItsLeftSideBrokenBelowTheCornerIsRejectedPieceByPiece) {
+  const RunResult result = Convert(R"(
+..........
+.#######..
+.......#..
+.#.....#..
+.#.....#..
+.#.....#..
+.#.....#..
+.#######..
+..........
+)",
+                                   "BODY\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, Start() + TooSmall(0, 7, 1, 1, 1) + TooSmall(0, 7, 7, 7, 2) + TooSmall(0, 1, 1, 7, 3) +
+                            TooSmall(0, 6, 2, 7, 7) + "\n");
+  EXPECT_EQ(Cels(), (std::map<std::string, Cel>{}));
+}
+
+// ------------------------------------------------------------ several frames
+
+TEST_F(CelsTest, FramesSideBySideAreCutLeftFirst) {
+  const RunResult result = Convert(R"(
+.................
+.#######.#######.
+.#.....#.#.....#.
+.#..a..#.#...b.#.
+.#.....#.#.....#.
+.#.....#.#.....#.
+.#.....#.#.....#.
+.#######.#######.
+.................
+)",
+                                   "BODY\nARM\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"BODY.Cel", MakeCel(0, 0, "a")}, {"ARM.Cel", MakeCel(0, 0, "b")}}));
+}
+
+TEST_F(CelsTest, FramesWhoseTopSidesTouchAreMeasuredAsOne) {
+  const RunResult result = Convert(R"(
+................
+.##############.
+.#.....##.....#.
+.#..a..##..b..#.
+.#.....##.....#.
+.#.....##.....#.
+.#.....##.....#.
+.##############.
+................
+)",
+                                   "BODY\nARM\n");
+  EXPECT_EQ(result.status, 0);
+  // The touching sides lie in the content area and become drawing.
+  EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"BODY.Cel", MakeCel(0, 0, R"(
+a..##..b
+...##...
+...##...
+...##...
+)")}}));
+}
+
+TEST_F(CelsTest, FrameInsideAnotherBecomesPartOfTheOuterCel) {
+  const RunResult result = Convert(R"(
+..............
+.############.
+.#..........#.
+.#..######..#.
+.#..#....#..#.
+.#..#.a..#..#.
+.#..#....#..#.
+.#..#....#..#.
+.#..######..#.
+.#..........#.
+.############.
+..............
+)",
+                                   "BODY\nARM\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"BODY.Cel", MakeCel(0, 0, R"(
+######
+#....#
+#.a..#
+#....#
+#....#
+######
+)")}}));
+}
+
+// ------------------------------------------------------------ paired frames
+
+// A frame marked 'm' with its drawing, and its partner to the right whose
+// 'm' spots take the pixels beneath them.
+constexpr std::string_view kPair = R"(
+...................
+.#######..#######..
+.#m....#..#m....#..
+.#.abc.#..#.mm..#..
+.#.abc.#..#..m..#..
+.#.....#..#.....#..
+.#.....#..#.....#..
+.#######..#######..
+...................
+)";
+
+TEST_F(CelsTest, PairedFrameMovesTheMarkedPixelsToItsPartner) {
+  const RunResult result = Convert(kPair, "BODY\nARM\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, Start() + "\n");
+  EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"BODY.Cel", MakeCel(0, 0, "..c\na.c")},
+                                                {"BODY_.Cel", MakeCel(0, 0, "ab\n.b")}}));
+}
+
+TEST_F(CelsTest, PartnerOfAnAutomaticNameAndOfAnotherExtension) {
+  for (const auto& [list, first, partner] :
+       {std::tuple<std::string, std::string, std::string>{"", "Kiss0000.Cel", "Kiss0000_.Cel"},
+        {"ARM.XYZ\n", "ARM.XYZ", "ARM_.Cel"}}) {
+    ASSERT_EQ(Convert(kPair, list).status, 0);
+    EXPECT_EQ(Cels().size(), 2u);
+    EXPECT_TRUE(Cels().contains(first) && Cels().contains(partner)) << list;
+    for (const auto& [name, bytes] : Cels()) fs::remove(dir / name);
+  }
+}
+
+TEST_F(CelsTest, CandidateWithAnotherMarkerColourStopsTheSearch) {
+  // The middle frame, marked 'n', stands between the 'm' frame and its match.
+  const RunResult result = Convert(R"(
+............................
+.#######..#######..#######..
+.#m....#..#n....#..#m....#..
+.#.a...#..#..b..#..#.mm..#..
+.#.....#..#.....#..#.....#..
+.#.....#..#.....#..#.....#..
+.#.....#..#.....#..#.....#..
+.#######..#######..#######..
+............................
+)",
+                                   "A\nB\nC\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(Cels(), (std::map<std::string, Cel>{
+                        {"A.Cel", MakeCel(0, 0, "a")}, {"B.Cel", MakeCel(0, 0, "b")}, {"C.Cel", MakeCel(0, 0, "mm")}}));
+}
+
+TEST_F(CelsTest, CandidateOnePixelTallerIsCutOnItsOwnWithoutItsMarker) {
+  const RunResult result = Convert(R"(
+...................
+.#######..#######..
+.#m....#..#m....#..
+.#.a...#..#.mm..#..
+.#.....#..#.....#..
+.#.....#..#.....#..
+.#.....#..#.....#..
+.#######..#.....#..
+..........#######..
+...................
+)",
+                                   "A\nB\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"A.Cel", MakeCel(0, 0, "a")}, {"B.Cel", MakeCel(0, 0, "mm")}}));
+}
+
+TEST_F(CelsTest, PartnerOfACelThatCannotBeWrittenIsCutLaterUnderTheNextName) {
+  const RunResult result = Convert(kPair, "NODIR\\BODY\nARM\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, Start() + CannotWrite("NODIR\\BODY.Cel") + "\n");
+  // The partner holds the moved pixels and its own, its marker gone.
+  EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"ARM.Cel", MakeCel(0, 0, "ab\n.b")}}));
+}
+
+TEST_F(CelsTest, DrawingMovedWhollyToThePartnerLeavesAnEmptyCel) {
+  const std::string_view art = R"(
+...................
+.#######..#######..
+.#m2...#..#m....#..
+.#.a...#..#mmmm.#..
+.#.....#..#mmmm.#..
+.#.....#..#mmmm.#..
+.#.....#..#mmmm.#..
+.#######..#######..
+...................
+)";
+  // The transfer area starts one column in from the partner's marker column.
+  const RunResult result = Convert(art, "BODY\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"BODY.Cel", MakeCel(0, 0, ".")},
+                                                {"BODY_.Cel", MakeCel(0, 0, "a")}}));
+  // With the flag set and -O- the first cel is its fixed box, all background.
+  ASSERT_EQ(Convert(art, "BODY\n", {"-O-"}).status, 0);
+  EXPECT_EQ(Cels().at("BODY.Cel"), MakeCel(0, 0, "...\n...\n..."));
+}
+
+TEST_F(CelsTest, EmptyFrameGivesOneTransparentPixel) {
+  const std::string_view art = R"(
+.........
+.######..
+.#.2..#..
+.#....#..
+.#....#..
+.#....#..
+.######..
+.........
+)";
+  ASSERT_EQ(Convert(art, "BODY\n").status, 0);
+  EXPECT_EQ(ReadFile(dir / "BODY.Cel"), std::string("KiSS\x20\x08\0\0\x01\0\x01\0\0\0\0\0", 16) + std::string(17, '\0'));
+}
+
+TEST(PartnerNameTest, ReplacesTheLastDotAndWhatFollows) {
+  for (const auto& [name, partner] : std::vector<std::pair<std::string, std::string>>{
+           {"ARM.Cel", "ARM_.Cel"}, {"ARM.XYZ", "ARM_.Cel"}, {"Kiss0003.Cel", "Kiss0003_.Cel"},
+           {"DIR.X\\ARM", "DIR_.Cel"}, {"ARM", "ARM_.Cel"}, {"A\x81.B", "A\x81.B_.Cel"}}) {
+    std::string made = name;
+    MakePartnerName(made);
+    EXPECT_EQ(made, partner) << name;
+  }
+}
+
+// ------------------------------------------------------------ names
+
+constexpr std::string_view kTwoFrames = R"(
+.................
+.#######.#######.
+.#.....#.#.....#.
+.#..a..#.#...b.#.
+.#.....#.#.....#.
+.#.....#.#.....#.
+.#.....#.#.....#.
+.#######.#######.
+.................
+)";
+
+TEST_F(CelsTest, NamesLeftOverAreReadAndAPaletteLineAfterThemCounts) {
+  ASSERT_EQ(Convert(kTwoFrames, "A\nB\nC\nD\n%SET\n").status, 0);
+  EXPECT_EQ(Cels().size(), 2u);
+  EXPECT_TRUE(Cels().contains("A.Cel") && Cels().contains("B.Cel"));
+  EXPECT_TRUE(fs::exists(dir / "SET.Kcf"));
+}
+
+TEST_F(CelsTest, FramesBeyondTheListGetAutomaticNames) {
+  ASSERT_EQ(Convert(kTwoFrames, "A\n").status, 0);
+  EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"A.Cel", MakeCel(0, 0, "a")}, {"Kiss0000.Cel", MakeCel(0, 0, "b")}}));
+  EXPECT_TRUE(fs::exists(dir / "Kiss.Kcf"));
+}
+
+// ------------------------------------------------------------ cels not written
+
+TEST_F(CelsTest, CelsThatCannotBeWrittenAreReportedAndTheRunGoesOn) {
+  WriteFile(dir / "OLD.Cel", "kept");
+  fs::permissions(dir / "OLD.Cel", fs::perms::owner_read | fs::perms::group_read);
+  const RunResult result = Convert(R"(
+..........................
+.#######.#######.#######..
+.#.....#.#.....#.#.....#..
+.#..a..#.#...b.#.#...c.#..
+.#.....#.#.....#.#.....#..
+.#.....#.#.....#.#.....#..
+.#.....#.#.....#.#.....#..
+.#######.#######.#######..
+..........................
+)",
+                                   "OLD\nSHEET.BMP\nNEW\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, Start() + CannotWrite("OLD.Cel") + CannotWrite("SHEET.BMP") + "\n");
+  EXPECT_EQ(ReadFile(dir / "OLD.Cel"), "kept");
+  EXPECT_EQ(ParseCel(ReadFile(dir / "NEW.Cel")), MakeCel(0, 0, "c"));
+}
+
+TEST_F(CelsTest, CelThatCannotBeWrittenInFullIsReported) {
+  // A device that takes no data: every write to it fails as on a full disk.
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
+  fs::create_symlink("/dev/full", dir / "FULL.Cel");
+  const RunResult result = Convert(kTwoFrames, "FULL\nB\n");
+  fs::remove(dir / "FULL.Cel");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, Start() + CannotWrite("FULL.Cel") + "\n");
+  EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"B.Cel", MakeCel(0, 0, "b")}}));
+}
+
+// ------------------------------------------------------------ progress marks
+
+Grid Rows(int height, int strayRow) {
+  Grid grid(static_cast<size_t>(height), std::vector<uint8_t>(8, 0));
+  if (strayRow > 0) grid[static_cast<size_t>(strayRow)][3] = 2;
+  return grid;
+}
+
+TEST_F(CelsTest, ProgressMarksFollowEveryTwentiethRowWithMessagesBetween) {
+  struct Case {
+    int height;
+    int strayRow;
+    std::string marks;
+  };
+  for (const Case& c : {Case{40, 0, "- 001 -+\n"}, Case{41, 25, "- 002 -+" + TooSmall(0, 3, 3, 25, 25) + "\n"},
+                        Case{61, 0, "- 003 -++\n"}, Case{2, 0, "- 000 -\n"}, Case{1, 0, "- 000 -\n"}}) {
+    SCOPED_TRACE(c.height);
+    const RunResult result = Convert(Rows(c.height, c.strayRow), "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, Banner() + MakeLine("SHEET.BMP", "SET.TXT") +
+                              Stats(static_cast<long>(sheet_.size()), 256, 8, c.height) + c.marks);
+    EXPECT_TRUE(fs::exists(dir / "Kiss.Kcf"));
+  }
+}
+
+// ------------------------------------------------------------ sheets from real editors
+
+// Each cel as the colours it shows, transparent pixels as nullopt.
+using Shown = std::vector<std::vector<std::optional<sheetart::Colour>>>;
+
+std::map<std::string, std::pair<std::array<int, 4>, Shown>> ShownCels(const fs::path& dir) {
+  const std::string palette = ReadFile(dir / "Kiss.Kcf");
+  std::map<std::string, std::pair<std::array<int, 4>, Shown>> shown;
+  for (const char* name : {"A.Cel", "B.Cel", "C.Cel", "D.Cel"}) {
+    const Cel cel = ParseCel(ReadFile(dir / name));
+    Shown colours;
+    for (const auto& row : cel.pixels) {
+      auto& out = colours.emplace_back();
+      for (uint8_t index : row) {
+        const auto* entry = reinterpret_cast<const uint8_t*>(palette.data()) + 32 + 3 * index;
+        out.push_back(index == 0 ? std::nullopt : std::optional(sheetart::Colour{entry[0], entry[1], entry[2]}));
+      }
+    }
+    shown[name] = {{cel.width, cel.height, cel.xOffset, cel.yOffset}, colours};
+  }
+  return shown;
+}
+
+TEST(RealSheetsTest, EveryUncompressedWriterGivesTheSameCels) {
+  const fs::path data = fs::path(KISSCUT_TEST_DATA) / "writers";
+  std::optional<std::map<std::string, std::pair<std::array<int, 4>, Shown>>> reference;
+  for (const char* file : {"plain-info40.bmp", "editor-a-info40.bmp", "editor-a-info124.bmp", "editor-b-info40.bmp",
+                           "editor-b-info124.bmp", "editor-b-core12.bmp"}) {
+    SCOPED_TRACE(file);
+    TempDir dir;
+    fs::copy_file(data / file, dir / "SHEET.BMP");
+    WriteFile(dir / "SET.TXT", "A\nB\nC\nD\n");
+    const RunResult result = RunKisscut(dir.path(), {"SET.TXT", "SHEET.BMP"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(ReadFile(dir / "Kiss.Kcf").substr(32, 3), "\xC8\xDC\xFF");
+    EXPECT_EQ(Files(dir.path()).size(), 7u);
+    const auto shown = ShownCels(dir.path());
+    EXPECT_EQ(shown.at("A.Cel").first, (std::array<int, 4>{7, 9, 4, 4}));  // flagged: trimmed with offsets
+    if (!reference) reference = shown;
+    EXPECT_EQ(shown, *reference);
+  }
+}
+
+TEST(RealSheetsTest, RunLengthEncodedSheetsAreStatus9) {
+  const fs::path data = fs::path(KISSCUT_TEST_DATA) / "writers";
+  for (const char* file : {"editor-a-rle8.bmp", "editor-b-info40-rle8.bmp", "editor-b-info124-rle8.bmp"}) {
+    TempDir dir;
+    fs::copy_file(data / file, dir / "SHEET.BMP");
+    WriteFile(dir / "SET.TXT", "A\n");
+    const RunResult result = RunKisscut(dir.path(), {"SET.TXT", "SHEET.BMP"});
+    EXPECT_EQ(result.status, 9) << file;
+    EXPECT_TRUE(result.err.ends_with(Sjis("無圧縮のビットマップのみ対応しています\n"))) << file;
+    EXPECT_EQ(Files(dir.path()).size(), 2u);
+  }
+}
+
+}  // namespace
+}  // namespace kisscut::test

@@ -1,1 +1,136 @@
+// The cel name file reader and the name helpers.
 #include <gtest/gtest.h>
+
+#include "names/names.h"
+#include "support.h"
+
+namespace kisscut::test {
+namespace {
+
+using test::PrintTo;
+
+struct ExtCase {
+  std::string name;
+  std::string ext;
+  std::string expected;
+};
+
+class AddDefaultExtTest : public ::testing::TestWithParam<ExtCase> {};
+
+TEST_P(AddDefaultExtTest, AppendsOnlyWhenTheFileNamePartHasNoDot) {
+  std::string name = GetParam().name;
+  AddDefaultExt(name, GetParam().ext);
+  EXPECT_EQ(name, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, AddDefaultExtTest,
+    ::testing::Values(ExtCase{"BODY", ".Cel", "BODY.Cel"}, ExtCase{"ARM.CL2", ".Cel", "ARM.CL2"},
+                      ExtCase{"PICS\\SHEET", ".DIB", "PICS\\SHEET.DIB"},
+                      ExtCase{"PICS.V2\\SHEET", ".DIB", "PICS.V2\\SHEET.DIB"},
+                      ExtCase{"PICS.V2/SHEET", ".DIB", "PICS.V2/SHEET.DIB"}, ExtCase{"C:A.B", ".DIB", "C:A.B"},
+                      ExtCase{"", ".Kcf", ".Kcf"}, ExtCase{".X", ".Cel", ".X"},
+                      ExtCase{"  BODY ", ".Cel", "  BODY .Cel"},
+                      // 0x95 0x5C is one character: its second byte is no separator.
+                      ExtCase{"A.B\x95\x5C" "C", ".Cel", "A.B\x95\x5C" "C"},
+                      // A lead byte takes the byte after it, even a '.'.
+                      ExtCase{"\x81.ABC", ".Cel", "\x81.ABC.Cel"}, ExtCase{"AB\x81", ".Cel", "AB\x81.Cel"}));
+
+TEST(FindLastCharTest, StepsOverDoubleByteCharacters) {
+  EXPECT_EQ(FindLastChar("A.B.C", '.'), 3u);
+  EXPECT_EQ(FindLastChar("ABC", '.'), std::string::npos);
+  EXPECT_EQ(FindLastChar("DIR\\\x95\x5C.TXT", '\\'), 3u);
+  EXPECT_EQ(FindLastSeparator("A/B\\C"), 3u);
+  EXPECT_EQ(FindLastSeparator("A\\B/C"), 3u);
+  EXPECT_EQ(SkipSpace(" \t\n\v\f\r\x80"), 6u);
+}
+
+struct ListCase {
+  std::string name;
+  std::string text;
+  std::vector<std::string> celNames;  // handed out before the automatic names
+  std::string paletteName = "Kiss.Kcf";
+  std::string dibName = {};
+};
+
+class NextCelNameTest : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(NextCelNameTest, HandsOutTheNamesThenAutomaticOnes) {
+  TempDir dir;
+  CurrentDirGuard inDir(dir.path());
+  WriteFile(dir / "SET.TXT", GetParam().text);
+  NameState names;
+  names.CelNameFile = "SET.TXT";
+  ASSERT_EQ(OpenCelNameFile(names), 1);
+  for (const std::string& expected : GetParam().celNames) {
+    EXPECT_EQ(NextCelName(names), 1);
+    EXPECT_EQ(names.CelName, expected);
+  }
+  for (const char* automatic : {"Kiss0000.Cel", "Kiss0001.Cel"}) {
+    EXPECT_EQ(NextCelName(names), 0);
+    EXPECT_EQ(names.CelName, automatic);
+  }
+  EXPECT_EQ(names.PaletteName, GetParam().paletteName);
+  EXPECT_EQ(names.DibName, GetParam().dibName);
+}
+
+const std::string k78(78, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, NextCelNameTest,
+    ::testing::Values(
+        ListCase{"CommentsPaletteAndNames", "# body\n%SET1\nBODY\nARM.CL2\n", {"BODY.Cel", "ARM.CL2"}, "SET1.Kcf"},
+        ListCase{"LaterLinesOverride", "%A\n<X\n%B\n<PICS\\SHEET\n", {}, "B.Kcf", "PICS\\SHEET.DIB"},
+        ListCase{"BlankAfterMarkerKept", "% SET1\n", {}, " SET1.Kcf"},
+        ListCase{"MarkersAlone", "%\n<\n", {}, ".Kcf", ".DIB"},
+        ListCase{"WhiteSpaceIsPartOfACelName", "  BODY\r\nBODY \n\t#not a name\n \n", {"  BODY.Cel", "BODY .Cel"}},
+        ListCase{"CarriageReturnsDroppedAnywhere", "BO\rDY\r\n", {"BODY.Cel"}},
+        ListCase{"LastLineWithoutLineFeed", "BODY\nARM", {"BODY.Cel", "ARM.Cel"}},
+        ListCase{"CtrlZEndsTheFile", "BODY\n\x1a" "ARM\n", {"BODY.Cel"}},
+        ListCase{"NulEndsTheLinesText", std::string("BO\0DY\nARM\n", 10), {"BO.Cel", "ARM.Cel"}},
+        // 100 bytes: the first 79 are a comment, the other 21 a line of their own.
+        ListCase{"LongCommentSplits", "#" + k78 + "TAIL567890123456789012\n", {"TAIL567890123456789012.Cel"}},
+        ListCase{"LongCommentTailMayBeAComment", "#" + k78 + "  #TAIL\n", {}},
+        // 79 bytes before the line feed: one entry, then the line feed alone.
+        ListCase{"Exactly79Bytes", std::string(79, 'B') + "\nARM\n", {std::string(79, 'B') + ".Cel", "ARM.Cel"}},
+        // A double-byte character split between two reads.
+        ListCase{"SplitDoubleByte", std::string(78, 'A') + "\x95\x5C\n",
+                 {std::string(78, 'A') + "\x95.Cel", "\\.Cel"}},
+        ListCase{"Empty", "", {}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(OpenCelNameFileTest, EachOpeningStartsAfreshFromTheStartingDirectory) {
+  TempDir dir;
+  CurrentDirGuard inDir(dir.path());
+  fs::create_directories(dir / "SUB");
+  WriteFile(dir / "SUB" / "SET.TXT", "%PAL\nBODY\n");
+  NameState names;
+  names.CelNameFile = "SUB\\SET.TXT";
+  for (int opening = 0; opening < 2; ++opening) {
+    ASSERT_EQ(OpenCelNameFile(names), 1);
+    EXPECT_EQ(fs::current_path(), fs::canonical(dir / "SUB"));
+    EXPECT_EQ(names.PaletteName, "Kiss.Kcf");
+    EXPECT_EQ(NextCelName(names), 1);
+    EXPECT_EQ(NextCelName(names), 0);
+    EXPECT_EQ(names.CelName, "Kiss0000.Cel");
+    EXPECT_EQ(names.PaletteName, "PAL.Kcf");
+    CloseCelNameFile(names);
+  }
+}
+
+TEST(OpenCelNameFileTest, FailureChangesNothing) {
+  TempDir dir;
+  CurrentDirGuard inDir(dir.path());
+  NameState names;
+  names.CelNameFile = "SUB/NONE.TXT";
+  names.PaletteName = "KEPT.Kcf";
+  names.AutoCelCount = 7;
+  fs::create_directories(dir / "SUB");
+  EXPECT_EQ(OpenCelNameFile(names), 0);
+  EXPECT_EQ(fs::current_path(), fs::canonical(dir.path()));
+  EXPECT_EQ(names.PaletteName, "KEPT.Kcf");
+  EXPECT_EQ(names.AutoCelCount, 7);
+}
+
+}  // namespace
+}  // namespace kisscut::test

@@ -1,1 +1,356 @@
+// End-to-end runs of the program: arguments, statuses, messages, where files
+// land and which files it refuses to write.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "support.h"
+
+namespace kisscut::test {
+namespace {
+
+using test::PrintTo;
+
+// An 8 × 8 sheet with nothing on it: the run writes only the palette.
+constexpr std::string_view kBlank = R"(
+........
+........
+........
+........
+........
+........
+........
+........
+)";
+
+void Patch(std::string& bytes, size_t at, uint32_t value, int width) {
+  for (int i = 0; i < width; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// The palette file for a table of `colours` DefaultColour entries, entry 0
+// exchanged with `back`.
+std::string Palette(int colours, int back) {
+  std::vector<sheetart::Colour> table(256, sheetart::Colour{0, 0, 0});
+  for (int i = 0; i < colours; ++i) table[static_cast<size_t>(i)] = sheetart::DefaultColour(i);
+  std::swap(table[0], table[static_cast<size_t>(back)]);
+  std::string file("KiSS\x10\x18\0\0\0\x01\x01\0", 12);
+  file.append(20, '\0');
+  for (const auto& c : table) file.append({static_cast<char>(c[0]), static_cast<char>(c[1]), static_cast<char>(c[2])});
+  return file;
+}
+
+const std::string kBlankStats = Stats(1142, 256, 8, 8);
+const std::string kCannotOpenList = Sjis("セルの名前が書かれたファイルが無効です\n");
+const std::string kCannotWritePalette = Sjis("パレットファイルが開けません\n");
+const std::string kUsage =
+    Sjis("使用法 : kisscut CelNameFile [DIBFIle]\nCelNameFile = Cel の名前の定義ファイル\nDIBFIle     = DIB ファイル\n");
+
+class RunTest : public ::testing::Test {
+ protected:
+  void SetUp() override { WriteFile(dir / "SHEET.BMP", Sheet(kBlank)); }
+  RunResult Run(const std::vector<std::string>& args, const RunOptions& options = {}) {
+    RunResult result = RunKisscut(dir.path(), args, options);
+    EXPECT_EQ(result.out, "") << "nothing is ever written to standard output";
+    return result;
+  }
+  TempDir dir;
+};
+
+TEST_F(RunTest, ConvertsAndWritesThePaletteNamedInTheList) {
+  WriteFile(dir / "SET.TXT", "# a set\nBODY\n%SET\n");
+  const RunResult result = Run({"SET.TXT", "SHEET.BMP"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + kBlankStats + "- 000 -\n");
+  const auto files = Files(dir.path());
+  EXPECT_EQ(files.size(), 3u);
+  EXPECT_EQ(files.at("SET.Kcf"), Palette(256, 0));
+}
+
+TEST_F(RunTest, MessagesAreReadableInAUtf8Locale) {
+  std::string tall = Sheet(kBlank);
+  Patch(tall, 22, 601, 4);
+  WriteFile(dir / "TALL.BMP", tall);
+  WriteFile(dir / "SET.TXT", "");
+  const RunResult result = Run({"SET.TXT", "TALL.BMP"}, {.locale = "C.UTF-8"});
+  EXPECT_EQ(result.status, 6);
+  EXPECT_EQ(result.err, std::string(kBannerUtf8) + MakeLine("TALL.BMP", "SET.TXT") + "FileSize = 1142 \n" +
+                            "絵の縦が長過ぎます\n");
+}
+
+TEST_F(RunTest, FileNamesInMessagesAreWrittenAsTheyAre) {
+  const std::string list = Sjis("セット.TXT");
+  WriteFile(dir / list, "%" + Sjis("表") + "/NONE\n");
+  const RunResult result = Run({list, "SHEET.BMP"}, {.locale = "C.UTF-8"});
+  EXPECT_EQ(result.status, 10);
+  EXPECT_EQ(result.err, std::string(kBannerUtf8) + MakeLine("SHEET.BMP", list) + kBlankStats + "- 000 -\n" +
+                            "パレットファイルが開けません\n");
+}
+
+// Every status of the loader, from the bytes of a sheet.
+struct LoadCase {
+  std::string name;
+  std::string bytes;
+  int status;
+  std::string err;  // after the "make Cel from" line
+};
+
+std::string BlankWith(size_t at, uint32_t value, int width) {
+  std::string bytes = Sheet(kBlank);
+  Patch(bytes, at, value, width);
+  return bytes;
+}
+
+std::vector<LoadCase> LoadCases() {
+  const std::string fileSize = "FileSize = 1142 \n";
+  return {
+      {"FewerThan14Bytes", Sheet(kBlank).substr(0, 13), 2, ""},
+      {"SizeField57", BlankWith(2, 57, 4), 3, ""},
+      {"SizeFieldNegative", BlankWith(2, 0xFFFFFFFF, 4), 3, ""},
+      {"FileShorterThanItsSize", Sheet(kBlank).substr(0, 1141), 5, fileSize},
+      {"Rows601", BlankWith(22, 601, 4), 6, fileSize + Sjis("絵の縦が長過ぎます\n")},
+      {"Colours300", BlankWith(46, 300, 4), 7, fileSize + Sjis("数が多過ぎます\n")},
+      {"TwentyFourBitsColours300", [] {
+         std::string b = BlankWith(46, 300, 4);
+         Patch(b, 28, 24, 2);
+         return b;
+       }(), 7, fileSize + Sjis("数が多過ぎます\n")},
+      {"FourBits", BlankWith(28, 4, 2), 8, fileSize + Sjis("256色のビットマップのみ対応しています\n")},
+      {"Compressed", BlankWith(30, 1, 4), 9, fileSize + Sjis("無圧縮のビットマップのみ対応しています\n")},
+      {"WidthZero", BlankWith(18, 0, 4), 11, fileSize + Sjis("絵の大きさが正しくありません\n")},
+      {"NoRows", BlankWith(22, 0, 4), 11, fileSize + Sjis("絵の大きさが正しくありません\n")},
+  };
+}
+
+class LoadStatusTest : public ::testing::TestWithParam<LoadCase> {};
+
+TEST_P(LoadStatusTest, EndsWithItsStatusAndMessageAndWritesNothing) {
+  TempDir dir;
+  WriteFile(dir / "SHEET.BMP", GetParam().bytes);
+  WriteFile(dir / "SET.TXT", "BODY\n");
+  const RunResult result = RunKisscut(dir.path(), {"SET.TXT", "SHEET.BMP"});
+  EXPECT_EQ(result.status, GetParam().status);
+  EXPECT_EQ(result.err, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + GetParam().err);
+  EXPECT_EQ(Files(dir.path()).size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, LoadStatusTest, ::testing::ValuesIn(LoadCases()),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(RunTest, MissingSheetIsStatus1) {
+  WriteFile(dir / "SET.TXT", "");
+  const RunResult result = Run({"SET.TXT", "NONE.BMP"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, Banner() + MakeLine("NONE.BMP", "SET.TXT"));
+}
+
+TEST_F(RunTest, NoMemoryForTheSheetIsStatus4) {
+  // A sparse file larger than the memory the run may have.
+  constexpr uint32_t kSize = 400u << 20;
+  std::string header = Sheet(kBlank);
+  Patch(header, 2, kSize, 4);
+  WriteFile(dir / "BIG.BMP", header);
+  fs::resize_file(dir / "BIG.BMP", kSize);
+  WriteFile(dir / "SET.TXT", "");
+  RunOptions options;
+#if defined(KISSCUT_SANITIZED)
+  options.extraEnvironment = {"ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=100"};
+#else
+  options.addressSpaceLimit = size_t{200} << 20;
+#endif
+  const RunResult result = Run({"SET.TXT", "BIG.BMP"}, options);
+  EXPECT_EQ(result.status, 4);
+  EXPECT_EQ(result.err, Banner() + MakeLine("BIG.BMP", "SET.TXT") + "FileSize = 419430400 \n" +
+                            Sjis("メモリが不足しています\n"));
+}
+
+TEST_F(RunTest, MissingListIsStatus10AfterTheSheetIsChecked) {
+  const RunResult result = Run({"SET.TXT", "SHEET.BMP"});
+  EXPECT_EQ(result.status, 10);
+  EXPECT_EQ(result.err, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + kBlankStats + kCannotOpenList);
+  EXPECT_EQ(Files(dir.path()).size(), 1u);
+}
+
+TEST_F(RunTest, PaletteInAMissingDirectoryIsStatus10) {
+  WriteFile(dir / "SET.TXT", "%NODIR\\SET\n");
+  const RunResult result = Run({"SET.TXT", "SHEET.BMP"});
+  EXPECT_EQ(result.status, 10);
+  EXPECT_EQ(result.err, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + kBlankStats + "- 000 -\n" + kCannotWritePalette);
+}
+
+TEST_F(RunTest, ReadOnlyPaletteIsNotReplacedEvenByTheSuperuser) {
+  WriteFile(dir / "SET.TXT", "");
+  WriteFile(dir / "Kiss.Kcf", "old palette");
+  fs::permissions(dir / "Kiss.Kcf", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const RunResult result = Run({"SET.TXT", "SHEET.BMP"});
+  EXPECT_EQ(result.status, 10);
+  EXPECT_EQ(result.err, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + kBlankStats + "- 000 -\n" + kCannotWritePalette);
+  EXPECT_EQ(ReadFile(dir / "Kiss.Kcf"), "old palette");
+}
+
+TEST_F(RunTest, PaletteNamedLikeAnInputIsRefusedAndTheInputKept) {
+  const std::string sheet = ReadFile(dir / "SHEET.BMP");
+  for (const std::string list : {"%SHEET.BMP\n", "%SET.TXT\n", "%sheet.bmp\n"}) {
+    SCOPED_TRACE(list);
+    WriteFile(dir / "SET.TXT", list);
+    fs::create_symlink("SHEET.BMP", dir / "sheet.bmp");
+    const RunResult result = Run({"SET.TXT", "SHEET.BMP"});
+    EXPECT_EQ(result.status, 10);
+    EXPECT_EQ(result.err,
+              Banner() + MakeLine("SHEET.BMP", "SET.TXT") + kBlankStats + "- 000 -\n" + kCannotWritePalette);
+    EXPECT_EQ(ReadFile(dir / "SHEET.BMP"), sheet);
+    EXPECT_EQ(ReadFile(dir / "SET.TXT"), list);
+    fs::remove(dir / "sheet.bmp");
+  }
+}
+
+TEST_F(RunTest, ReadOnlyInputsConvert) {
+  WriteFile(dir / "SET.TXT", "<SHEET.BMP\n");
+  for (const char* name : {"SHEET.BMP", "SET.TXT"}) fs::permissions(dir / name, fs::perms::owner_read);
+  const RunResult result = Run({"SET.TXT"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(ReadFile(dir / "Kiss.Kcf"), Palette(256, 0));
+}
+
+TEST_F(RunTest, PaletteExchangesBackgroundWithEntry0AndHolds256Entries) {
+  // Background 7 on a sheet whose table has 16 colours: entries 16 to 255 are black.
+  const std::string sevens(8, '7');
+  std::string art;
+  for (int y = 0; y < 8; ++y) art += sevens + "\n";
+  WriteFile(dir / "SHEET.BMP", Sheet(art, {.colours = 16, .colorsUsed = 16}));
+  WriteFile(dir / "SET.TXT", "");
+  const RunResult result = Run({"SET.TXT", "SHEET.BMP"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + Stats(14 + 40 + 64 + 64, 16, 8, 8) + "- 000 -\n");
+  const std::string palette = ReadFile(dir / "Kiss.Kcf");
+  EXPECT_EQ(palette.size(), 800u);
+  EXPECT_EQ(palette, Palette(16, 7));
+}
+
+TEST_F(RunTest, BackgroundOutsideTheColourTableGivesEntry0Black) {
+  std::string art;
+  for (int y = 0; y < 8; ++y) art += "aaaaaaaa\n";  // index 10 in a 4-colour table
+  WriteFile(dir / "SHEET.BMP", Sheet(art, {.colours = 4, .colorsUsed = 4}));
+  WriteFile(dir / "SET.TXT", "");
+  EXPECT_EQ(Run({"SET.TXT", "SHEET.BMP"}).status, 0);
+  EXPECT_EQ(ReadFile(dir / "Kiss.Kcf"), Palette(4, 10));
+}
+
+// ------------------------------------------------------------ arguments
+
+TEST_F(RunTest, OneArgumentTakesTheSheetFromTheLastBitmapLine) {
+  WriteFile(dir / "A.DIB", "not a bitmap");
+  fs::rename(dir / "SHEET.BMP", dir / "B.DIB");
+  WriteFile(dir / "SET.TXT", "<A\nBODY\n<B\n");
+  const RunResult result = Run({"SET.TXT"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, Banner() + MakeLine("B.DIB", "SET.TXT") + kBlankStats + "- 000 -\n");
+}
+
+TEST_F(RunTest, OneArgumentWithoutABitmapLineShowsTheUsage) {
+  for (const char* list : {"BODY\n%SET\n", ""}) {
+    WriteFile(dir / "SET.TXT", list);
+    const RunResult result = Run({"SET.TXT"});
+    EXPECT_EQ(result.status, 100);
+    EXPECT_EQ(result.err, Banner() + kUsage);
+  }
+  const RunResult missing = Run({"NONE.TXT"});
+  EXPECT_EQ(missing.status, 100);
+  EXPECT_EQ(missing.err, Banner() + kUsage);
+}
+
+TEST_F(RunTest, EmptyBitmapLineStillStartsTheRun) {
+  WriteFile(dir / "SET.TXT", "<\n");
+  const RunResult result = Run({"SET.TXT"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, Banner() + MakeLine(".DIB", "SET.TXT"));
+}
+
+TEST_F(RunTest, TwoArgumentsOpenTheSheetAsNamedAndIgnoreBitmapLines) {
+  fs::rename(dir / "SHEET.BMP", dir / "PIC");
+  WriteFile(dir / "SET.TXT", "<OTHER\n");
+  const RunResult result = Run({"SET.TXT", "PIC"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, Banner() + MakeLine("PIC", "SET.TXT") + kBlankStats + "- 000 -\n");
+}
+
+TEST_F(RunTest, WrongNumberOfArgumentsShowsTheUsage) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, {"-O"}, {"SET.TXT", "SHEET.BMP", "THIRD"}}) {
+    const RunResult result = Run(args);
+    EXPECT_EQ(result.status, 100);
+    EXPECT_EQ(result.err, Banner() + kUsage);
+  }
+}
+
+TEST_F(RunTest, InvalidOptionEndsTheRunAtOnce) {
+  WriteFile(dir / "SET.TXT", "");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"-x", "SET.TXT", "SHEET.BMP"},
+                                               {"SET.TXT", "SHEET.BMP", "-x"},
+                                               {"SET.TXT", "-"},
+                                               {"-O", "-", "-O-"}}) {
+    const RunResult result = Run(args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, Banner() + Sjis("無効なオプションです"));
+  }
+  EXPECT_EQ(Files(dir.path()).size(), 2u);
+}
+
+TEST_F(RunTest, OptionsMayStandAnywhere) {
+  WriteFile(dir / "SET.TXT", "");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"SET.TXT", "SHEET.BMP", "-O-"},
+                                               {"-o", "SET.TXT", "-Ox", "SHEET.BMP", "-o-"}}) {
+    const RunResult result = Run(args);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + kBlankStats + "- 000 -\n");
+  }
+}
+
+// ------------------------------------------------------------ where files land
+
+TEST_F(RunTest, OutputLandsInTheListsDirectoryHoweverItIsWritten) {
+  fs::create_directories(dir / "sets" / "doll");
+  fs::rename(dir / "SHEET.BMP", dir / "sets" / "doll" / "SHEET.DIB");
+  WriteFile(dir / "sets" / "doll" / "SET.TXT", "<SHEET\n");
+  for (const std::string path : {"sets/doll/SET.TXT", "sets\\doll\\SET.TXT", "C:sets\\doll\\SET.TXT",
+                                 "  sets/doll/SET.TXT", "SETS/Doll/set.txt"}) {
+    SCOPED_TRACE(path);
+    const RunResult result = Run({path});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, Banner() + MakeLine("SHEET.DIB", path) + kBlankStats + "- 000 -\n");
+    EXPECT_TRUE(fs::exists(dir / "sets" / "doll" / "Kiss.Kcf"));
+    EXPECT_EQ(Files(dir.path()).size(), 3u);
+    fs::remove(dir / "sets" / "doll" / "Kiss.Kcf");
+  }
+}
+
+TEST_F(RunTest, TwoArgumentsOpenTheSheetFromTheStartingDirectory) {
+  fs::create_directories(dir / "sub");
+  WriteFile(dir / "sub" / "SET.TXT", "%PAL\n");
+  const RunResult result = Run({"sub\\SET.TXT", "SHEET.BMP"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(fs::exists(dir / "sub" / "PAL.Kcf"));
+}
+
+TEST_F(RunTest, ListAtTheRootEntersTheRoot) {
+  // A palette name relative to the root reaches the test's directory only
+  // when the run has entered the root.
+  const fs::path link = "/" + dir.path().filename().string() + ".txt";
+  std::error_code cannot;
+  fs::create_symlink(dir / "SET.TXT", link, cannot);
+  if (cannot) GTEST_SKIP() << "the root is not writable here";
+  WriteFile(dir / "SET.TXT", "%" + dir.path().relative_path().string() + "/PAL\n");
+  const RunResult result = Run({"\\" + link.filename().string(), (dir / "SHEET.BMP").string()});
+  fs::remove(link);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(fs::exists(dir / "PAL.Kcf"));
+}
+
+TEST_F(RunTest, NamesDifferingInCaseWithSeveralMatchesAreLeftAsWritten) {
+  WriteFile(dir / "set.txt", "");
+  WriteFile(dir / "Set.txt", "");
+  const RunResult result = Run({"SET.TXT", "SHEET.BMP"});
+  EXPECT_EQ(result.status, 10);
+  EXPECT_EQ(result.err, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + kBlankStats + kCannotOpenList);
+}
+
+}  // namespace
+}  // namespace kisscut::test

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,8 +58,8 @@ struct RunResult {
 
 struct RunOptions {
   std::string locale = "C";                 // LC_ALL for the run
-  std::optional<size_t> addressSpaceLimit;  // bytes, set before the program starts
-  std::vector<std::string> extraEnvironment;
+  std::optional<size_t> addressSpaceLimit = {};  // bytes, set before the program starts
+  std::vector<std::string> extraEnvironment = {};
 };
 
 // Runs the built kisscut in `dir` with `args` (argument 0 is "kisscut").
@@ -90,5 +91,12 @@ Cel ParseCel(const std::string& bytes);
 // A cel with the picture drawn in `art`.
 Cel MakeCel(int xOffset, int yOffset, std::string_view art);
 std::ostream& operator<<(std::ostream& out, const Cel& cel);
+
+// Shows a table case in test listings by its name alone.
+template <typename Case>
+  requires requires(const Case& c) { std::string_view(c.name); }
+void PrintTo(const Case& c, std::ostream* out) {
+  *out << c.name;
+}
 
 }  // namespace kisscut::test

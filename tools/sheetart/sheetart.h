@@ -33,7 +33,7 @@ struct BmpOptions {
   uint16_t bitsPerPixel = 8;
   uint32_t compression = 0;
   uint32_t gapBeforePixels = 0;  // bytes between the colour table and the rows
-  std::vector<Colour> palette;   // entries; DefaultColour for those not given
+  std::vector<Colour> palette = {};  // entries; DefaultColour for those not given
 };
 
 // The bytes of an uncompressed BMP file holding `pixels`.
