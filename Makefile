@@ -2,7 +2,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: all check clean
+.PHONY: all check clean demo example-sheet pictures
 
 all:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
@@ -10,6 +10,41 @@ all:
 
 check: all
 	ctest --test-dir $(BUILD) --output-on-failure -j 4
+
+# Converts the example set in a copy inside the build tree, as is and with
+# -O-, and lists the files each conversion wrote.
+DEMO = $(BUILD)/demo
+demo: all
+	rm -rf $(DEMO) && mkdir -p $(DEMO)
+	cp -r examples/doll $(DEMO)/doll
+	cp -r examples/doll $(DEMO)/doll-fixed
+	cd $(DEMO) && ../kisscut doll/SET.TXT
+	cd $(DEMO) && ../kisscut -O- doll-fixed/SET.TXT
+	@for set in doll doll-fixed; do \
+	  echo "Written in $(DEMO)/$$set:"; \
+	  for file in $(DEMO)/$$set/*; do \
+	    case $${file##*/} in SET.TXT|SHEET.BMP) ;; *) printf '%8d  %s\n' $$(stat -c %s "$$file") "$${file##*/}";; esac; \
+	  done; \
+	done
+
+# Draws the example sheet anew from examples/make_sheet.cpp.
+example-sheet: all
+	$(BUILD)/make_example_sheet examples/doll/SHEET.BMP
+
+# Renders the guide's pictures (docs/) from the example set and what
+# kisscut makes of it.
+pictures: demo
+	mkdir -p docs/cels
+	$(BUILD)/celpng sheet examples/doll/SHEET.BMP docs/sheet.png --scale 3 2>/dev/null
+	$(BUILD)/celpng sheet examples/doll/SHEET.BMP docs/pair.png --scale 5 --crop 68,2,110,51 \
+	  --mark 71,5 --mark 72,5 --mark 127,5 --mark 128,5 2>/dev/null
+	$(BUILD)/celpng sheet examples/doll/SHEET.BMP docs/corner.png --scale 16 --crop 68,2,9,7 \
+	  --mark 71,5 --mark 72,5 2>/dev/null
+	for cel in $(DEMO)/doll/*.Cel; do \
+	  name=$${cel##*/}; \
+	  $(BUILD)/celpng cel $$cel $(DEMO)/doll/DOLL.Kcf docs/cels/$${name%.Cel}.png --scale 3; \
+	done
+	$(BUILD)/celpng cel $(DEMO)/doll-fixed/HAT.Cel $(DEMO)/doll-fixed/DOLL.Kcf docs/cels/HAT-fixed.png --scale 3
 
 clean:
 	rm -rf $(BUILD)
