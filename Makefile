@@ -1,8 +1,9 @@
 # Wraps CMake: `make` builds, `make check` builds and runs every test.
 BUILD ?= build
+PREFIX ?= /usr/local
 CMAKE_FLAGS ?=
 
-.PHONY: all check clean demo example-sheet pictures
+.PHONY: all check clean demo example-sheet pictures install
 
 all:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
@@ -45,6 +46,10 @@ pictures: demo
 	  $(BUILD)/celpng cel $$cel $(DEMO)/doll/DOLL.Kcf docs/cels/$${name%.Cel}.png --scale 3; \
 	done
 	$(BUILD)/celpng cel $(DEMO)/doll-fixed/HAT.Cel $(DEMO)/doll-fixed/DOLL.Kcf docs/cels/HAT-fixed.png --scale 3
+
+# Installs kisscut and its manual page below PREFIX.
+install: all
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD)
