@@ -199,8 +199,7 @@ TEST_F(CelsTest, FrameWithItsLeftSideBrokenBelowTheCornerIsRejectedPieceByPiece)
 
 // ------------------------------------------------------------ several frames
 
-TEST_F(CelsTest, FramesSideBySideAreCutLeftFirst) {
-  const RunResult result = Convert(R"(
+constexpr std::string_view kTwoFrames = R"(
 .................
 .#######.#######.
 .#.....#.#.....#.
@@ -210,8 +209,10 @@ TEST_F(CelsTest, FramesSideBySideAreCutLeftFirst) {
 .#.....#.#.....#.
 .#######.#######.
 .................
-)",
-                                   "BODY\nARM\n");
+)";
+
+TEST_F(CelsTest, FramesSideBySideAreCutLeftFirst) {
+  const RunResult result = Convert(kTwoFrames, "BODY\nARM\n");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"BODY.Cel", MakeCel(0, 0, "a")}, {"ARM.Cel", MakeCel(0, 0, "b")}}));
 }
@@ -395,17 +396,6 @@ TEST(PartnerNameTest, ReplacesTheLastDotAndWhatFollows) {
 
 // ------------------------------------------------------------ names
 
-constexpr std::string_view kTwoFrames = R"(
-.................
-.#######.#######.
-.#.....#.#.....#.
-.#..a..#.#...b.#.
-.#.....#.#.....#.
-.#.....#.#.....#.
-.#.....#.#.....#.
-.#######.#######.
-.................
-)";
 
 TEST_F(CelsTest, NamesLeftOverAreReadAndAPaletteLineAfterThemCounts) {
   ASSERT_EQ(Convert(kTwoFrames, "A\nB\nC\nD\n%SET\n").status, 0);
