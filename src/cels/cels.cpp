@@ -37,17 +37,6 @@ void Erase(DibImage& image, int x0, int y0, int x1, int y1) {
   for (int y = y0; y <= y1; ++y) std::memset(image.Row(y) + x0, 0, static_cast<size_t>(x1 - x0 + 1));
 }
 
-// The rectangle a cel is cut from, and the offsets its header carries.
-struct CelBounds {
-  int left = 0;
-  int top = 0;
-  int right = -1;
-  int bottom = -1;
-  int xOffset = 0;
-  int yOffset = 0;
-  bool Empty() const { return right < left; }
-};
-
 // The smallest rectangle holding every pixel of the content area that is not 0.
 CelBounds DrawingBounds(const DibImage& image, int x0, int y0, int x1, int y1) {
   CelBounds bounds{x1 + 1, y1 + 1, x0 - 1, y0 - 1};
@@ -66,17 +55,6 @@ CelBounds DrawingBounds(const DibImage& image, int x0, int y0, int x1, int y1) {
   return bounds;
 }
 
-CelBounds ChooseBounds(const DibImage& image, int offsetMode, int x0, int y0, int x1, int y1) {
-  const bool flagged = image.Pixel(x0 + 2, y0 + 1) != 0;
-  if (flagged && offsetMode == 0) return {x0 + 2, y0 + 2, x1 - 2, y1 - 2};
-  CelBounds bounds = DrawingBounds(image, x0, y0, x1, y1);
-  if (flagged && !bounds.Empty()) {
-    bounds.xOffset = bounds.left - x0;
-    bounds.yOffset = bounds.top - y0;
-  }
-  return bounds;
-}
-
 void Put16(uint8_t* at, int value) {
   at[0] = static_cast<uint8_t>(value & 0xFF);
   at[1] = static_cast<uint8_t>((value >> 8) & 0xFF);
@@ -89,6 +67,17 @@ void ReportCannotWrite(const std::string& name) {
 }
 
 }  // namespace
+
+CelBounds ChooseBounds(const DibImage& image, int OffsetMode, int x0, int y0, int x1, int y1) {
+  const bool flagged = image.Pixel(x0 + 2, y0 + 1) != 0;
+  if (flagged && OffsetMode == 0) return {x0 + 2, y0 + 2, x1 - 2, y1 - 2};
+  CelBounds bounds = DrawingBounds(image, x0, y0, x1, y1);
+  if (flagged && !bounds.Empty()) {
+    bounds.xOffset = bounds.left - x0;
+    bounds.yOffset = bounds.top - y0;
+  }
+  return bounds;
+}
 
 int WriteCel(const DibImage& image, const CelContext& context, int x0, int y0, int x1, int y1) {
   const CelBounds bounds = ChooseBounds(image, context.OffsetMode, x0, y0, x1, y1);
