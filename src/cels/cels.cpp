@@ -22,15 +22,33 @@ constexpr size_t kCelHeaderSize = 32;
 
 // Last column of the run of `colour` along row y starting at column x.
 int TopSideEnd(const DibImage& image, int x, int y, uint8_t colour) {
-  const uint8_t* row = image.Row(y);
-  while (x + 1 < image.Lx && row[x + 1] == colour) ++x;
-  return x;
+  return FirstPixelNot(image.Row(y), x + 1, image.Lx, colour) - 1;
 }
 
 // Last row of the run of `colour` down column x starting at row y.
 int LeftSideEnd(const DibImage& image, int x, int y, uint8_t colour) {
   while (y + 1 < image.Ly && image.Pixel(x, y + 1) == colour) ++y;
   return y;
+}
+
+// Moves to `partner` the pixels of `source` whose counterparts there have
+// the marker colour, leaving 0 behind; the two ranges lie apart.
+void MoveMarked(uint8_t* source, uint8_t* partner, int count, uint8_t marker) {
+  const Pixels16 markers = Pixels16{} + marker;
+  int x = 0;
+  for (; x + 16 <= count; x += 16) {
+    const Pixels16 from = LoadPixels16(source + x);
+    const Pixels16 to = LoadPixels16(partner + x);
+    const Pixels16 marked = SameLanes(to, markers);
+    StorePixels16(partner + x, (to & ~marked) | (from & marked));
+    StorePixels16(source + x, from & ~marked);
+  }
+  for (; x < count; ++x) {
+    if (partner[x] == marker) {
+      partner[x] = source[x];
+      source[x] = 0;
+    }
+  }
 }
 
 void Erase(DibImage& image, int x0, int y0, int x1, int y1) {
@@ -40,13 +58,13 @@ void Erase(DibImage& image, int x0, int y0, int x1, int y1) {
 // The smallest rectangle holding every pixel of the content area that is not 0.
 CelBounds DrawingBounds(const DibImage& image, int x0, int y0, int x1, int y1) {
   CelBounds bounds{x1 + 1, y1 + 1, x0 - 1, y0 - 1};
+  const int from = x0 + 2;  // the content area's columns, up to x1 - 1
   for (int y = y0 + 2; y <= y1 - 1; ++y) {
     const uint8_t* row = image.Row(y);
-    int first = x0 + 2;
-    while (first <= x1 - 1 && row[first] == 0) ++first;
-    if (first > x1 - 1) continue;
-    int last = x1 - 1;
-    while (row[last] == 0) --last;
+    const int first = FirstPixelNot(row, from, x1, 0);
+    if (first == x1) continue;
+    // Only pixels right of the right edge found so far can move it.
+    const int last = LastPixelNot(row, std::max(first, bounds.right + 1), x1, 0);
     bounds.left = std::min(bounds.left, first);
     bounds.right = std::max(bounds.right, last);
     bounds.top = std::min(bounds.top, y);
@@ -138,13 +156,8 @@ int PairFrames(DibImage& image, int x0, int y0, int x1, int y1) {
 
   const int d = xs - x0;
   for (int y = y0 + 2; y <= y1 - 1; ++y) {
-    uint8_t* pixels = image.Row(y);
-    for (int x = x0 + 2; x <= x1 - 1; ++x) {
-      if (pixels[x + d] == markerColour) {
-        pixels[x + d] = pixels[x];
-        pixels[x] = 0;
-      }
-    }
+    uint8_t* row = image.Row(y);
+    MoveMarked(row + x0 + 2, row + x0 + 2 + d, x1 - x0 - 2, markerColour);
   }
   return d;
 }
