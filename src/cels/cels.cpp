@@ -1,7 +1,9 @@
 #include "cels/cels.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace kisscut {
@@ -76,6 +78,49 @@ CelBounds DrawingBounds(const DibImage& image, int x0, int y0, int x1, int y1) {
 void Put16(uint8_t* at, int value) {
   at[0] = static_cast<uint8_t>(value & 0xFF);
   at[1] = static_cast<uint8_t>((value >> 8) & 0xFF);
+}
+
+// "00", "01" and so on to "99".
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// Writes the decimal digits of `value` to end just before `end`, two at a
+// time; returns where they begin.
+char* DecimalBefore(char* end, unsigned value) {
+  for (; value >= 10; value /= 100) {
+    const size_t pair = 2 * (value % 100);
+    *--end = kDigitPairs[pair + 1];
+    *--end = kDigitPairs[pair];
+    if (value < 100) return end;
+  }
+  *--end = static_cast<char>('0' + value);
+  return end;
+}
+
+// "(m=x1-x0,y1-y0)" after the message. A sheet may hold many thousands of
+// such frames, so the numbers, none of them negative, are written out
+// directly, from the last one back, rather than through a format.
+void ReportTooSmall(int m, int x1, int x0, int y1, int y0) {
+  const struct {
+    char before;
+    int value;
+  } parts[] = {{'-', y0}, {',', y1}, {'-', x0}, {'=', x1}, {'(', m}};
+  char numbers[64];
+  char* const end = std::end(numbers);
+  char* at = end;
+  *--at = '\n';
+  *--at = ')';
+  for (const auto& [before, value] : parts) {
+    at = DecimalBefore(at, static_cast<unsigned>(value));
+    *--at = before;
+  }
+  ConsoleText(kTooSmallText, std::string_view(at, static_cast<size_t>(end - at)));
 }
 
 void ReportCannotWrite(const std::string& name) {
@@ -174,7 +219,7 @@ int ExtractFrame(DibImage& image, CelContext& context, int x0, int y0) {
   const int m = std::min(x1 - x0, y1 - y0);
   if (m < kSmallestSide) {
     Erase(image, x0, y0, x1, y1);
-    ConsoleText(std::string(kTooSmallText) + Printf("(%d=%d-%d,%d-%d)\n", m, x1, x0, y1, y0));
+    ReportTooSmall(m, x1, x0, y1, y0);
     return 0;
   }
   const int d = PairFrames(image, x0, y0, x1, y1);
