@@ -29,8 +29,10 @@ int TopSideEnd(const DibImage& image, int x, int y, uint8_t colour) {
 
 // Last row of the run of `colour` down column x starting at row y.
 int LeftSideEnd(const DibImage& image, int x, int y, uint8_t colour) {
-  while (y + 1 < image.Ly && image.Pixel(x, y + 1) == colour) ++y;
-  return y;
+  const auto& rows = image.RowTable;
+  auto below = rows.begin() + y + 1;
+  while (below != rows.end() && (*below)[x] == colour) ++below;
+  return static_cast<int>(below - rows.begin()) - 1;
 }
 
 // Moves to `partner` the pixels of `source` whose counterparts there have
@@ -54,7 +56,17 @@ void MoveMarked(uint8_t* source, uint8_t* partner, int count, uint8_t marker) {
 }
 
 void Erase(DibImage& image, int x0, int y0, int x1, int y1) {
-  for (int y = y0; y <= y1; ++y) std::memset(image.Row(y) + x0, 0, static_cast<size_t>(x1 - x0 + 1));
+  const auto width = static_cast<size_t>(x1 - x0 + 1);
+  for (int y = y0; y <= y1; ++y) {
+    uint8_t* at = image.Row(y) + x0;
+    // Stray pixels and lines down the sheet are one pixel wide: a store per
+    // row rather than a call.
+    if (width == 1) {
+      *at = 0;
+    } else {
+      std::memset(at, 0, width);
+    }
+  }
 }
 
 // The smallest rectangle holding every pixel of the content area that is not 0.
