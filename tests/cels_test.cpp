@@ -291,6 +291,40 @@ TEST_F(CelsTest, PairedFrameMovesTheMarkedPixelsToItsPartner) {
                                                 {"BODY_.Cel", MakeCel(0, 0, "ab\n.b")}}));
 }
 
+// A pair wider than the sixteen pixels moved at once, the marked spots
+// scattered over the whole width, over drawing and over background.
+TEST_F(CelsTest, WidePairMovesEveryMarkedPixel) {
+  constexpr int kSide = 41;  // x1 - x0 and y1 - y0 of both frames
+  constexpr uint8_t kFrame = 1, kMarker = 22;
+  Grid picture(kSide + 3, std::vector<uint8_t>(2 * kSide + 6, 0));
+  for (const int x0 : {1, kSide + 4}) {
+    for (int i = 0; i <= kSide; ++i) {
+      picture[1][static_cast<size_t>(x0 + i)] = picture[static_cast<size_t>(1 + i)][static_cast<size_t>(x0)] = kFrame;
+    }
+    picture[2][static_cast<size_t>(x0 + 1)] = kMarker;
+  }
+  Grid first = Slice(picture, 3, 3, kSide, kSide);  // the content areas
+  Grid partner = first;
+  for (size_t y = 0; y < first.size(); ++y) {
+    for (size_t x = 0; x < first[y].size(); ++x) {
+      first[y][x] = static_cast<uint8_t>((x + y) % 5 == 0 ? 0 : 2 + (x * 7 + y) % 19);
+      partner[y][x] = static_cast<uint8_t>((x * x + y) % 3 == 0 ? kMarker : (x + 2 * y) % 4 == 0 ? 0 : 3);
+      picture[y + 3][x + 3] = first[y][x];
+      picture[y + 3][x + 3 + kSide + 3] = partner[y][x];
+      if (partner[y][x] == kMarker) {
+        partner[y][x] = first[y][x];
+        first[y][x] = 0;
+      }
+    }
+  }
+  ASSERT_EQ(Convert(picture, "BODY\n").status, 0);
+  const std::map<std::string, Cel> cels = Cels();
+  ASSERT_EQ(cels.size(), 2u);
+  // Both drawings reach every side of their content areas.
+  EXPECT_EQ(cels.at("BODY.Cel").pixels, first);
+  EXPECT_EQ(cels.at("BODY_.Cel").pixels, partner);
+}
+
 TEST_F(CelsTest, PartnerOfAnAutomaticNameAndOfAnotherExtension) {
   for (const auto& [list, first, partner] :
        {std::tuple<std::string, std::string, std::string>{"", "Kiss0000.Cel", "Kiss0000_.Cel"},

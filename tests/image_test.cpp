@@ -159,5 +159,48 @@ ef.
                                            BackgroundCase{"OneRow", "a#b2\n", "....\n", 10}),
                          [](const auto& info) { return info.param.name; });
 
+// Rows wider than the sixteen pixels exchanged at once, of every width up to
+// three times that, so that every split into whole groups and a rest occurs.
+TEST(NormalizeBackgroundTest, ExchangesAcrossWideRowsOfEveryWidth) {
+  for (int width = 1; width <= 50; ++width) {
+    sheetart::Grid before(3, std::vector<uint8_t>(static_cast<size_t>(width)));
+    for (int x = 0; x < width; ++x) {
+      before[0][static_cast<size_t>(x)] = 7;
+      before[1][static_cast<size_t>(x)] = static_cast<uint8_t>(x % 3 == 0 ? 7 : x % 3 == 1 ? 0 : x);
+      before[2][static_cast<size_t>(x)] = 7;
+    }
+    DibImage image;
+    ASSERT_EQ(Load(sheetart::MakeBmp(before), image), kLoaded);
+    NormalizeBackground(image);
+    for (int x = 1; x + 1 < width; ++x) {
+      const uint8_t was = before[1][static_cast<size_t>(x)];
+      EXPECT_EQ(image.Pixel(x, 1), was == 7 ? 0 : was == 0 ? 7 : was) << "width " << width << ", x " << x;
+    }
+  }
+}
+
+// The searches against a byte at a time, over every length and start up to a
+// few words and every place of one or two differing pixels.
+TEST(PixelSearchTest, FindsWhatAByteAtATimeSearchFinds) {
+  for (const uint8_t value : {uint8_t{0}, uint8_t{0xAB}}) {
+    for (int to = 0; to <= 72; ++to) {
+      for (int from = 0; from <= std::min(to, 9); ++from) {
+        for (int a = from - 1; a < to; ++a) {
+          for (const int b : {a, to - 1}) {
+            std::vector<uint8_t> row(static_cast<size_t>(to) + 8, value);
+            if (a >= from) row[static_cast<size_t>(a)] = static_cast<uint8_t>(value + 1);
+            if (a >= from && b >= from) row[static_cast<size_t>(b)] = static_cast<uint8_t>(value ^ 0x80);
+            int first = from, last = to - 1;
+            while (first < to && row[static_cast<size_t>(first)] == value) ++first;
+            while (last >= from && row[static_cast<size_t>(last)] == value) --last;
+            EXPECT_EQ(FirstPixelNot(row.data(), from, to, value), first) << from << " " << to << " " << a << " " << b;
+            EXPECT_EQ(LastPixelNot(row.data(), from, to, value), last) << from << " " << to << " " << a << " " << b;
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kisscut::test

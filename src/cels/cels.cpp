@@ -1,7 +1,9 @@
 #include "cels/cels.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace kisscut {
@@ -22,57 +24,65 @@ constexpr size_t kCelHeaderSize = 32;
 
 // Last column of the run of `colour` along row y starting at column x.
 int TopSideEnd(const DibImage& image, int x, int y, uint8_t colour) {
-  const uint8_t* row = image.Row(y);
-  while (x + 1 < image.Lx && row[x + 1] == colour) ++x;
-  return x;
+  return FirstPixelNot(image.Row(y), x + 1, image.Lx, colour) - 1;
 }
 
 // Last row of the run of `colour` down column x starting at row y.
 int LeftSideEnd(const DibImage& image, int x, int y, uint8_t colour) {
-  while (y + 1 < image.Ly && image.Pixel(x, y + 1) == colour) ++y;
-  return y;
+  const auto& rows = image.RowTable;
+  auto below = rows.begin() + y + 1;
+  while (below != rows.end() && (*below)[x] == colour) ++below;
+  return static_cast<int>(below - rows.begin()) - 1;
+}
+
+// Moves to `partner` the pixels of `source` whose counterparts there have
+// the marker colour, leaving 0 behind; the two ranges lie apart.
+void MoveMarked(uint8_t* source, uint8_t* partner, int count, uint8_t marker) {
+  const Pixels16 markers = Pixels16{} + marker;
+  int x = 0;
+  for (; x + 16 <= count; x += 16) {
+    const Pixels16 from = LoadPixels16(source + x);
+    const Pixels16 to = LoadPixels16(partner + x);
+    const Pixels16 marked = SameLanes(to, markers);
+    StorePixels16(partner + x, (to & ~marked) | (from & marked));
+    StorePixels16(source + x, from & ~marked);
+  }
+  for (; x < count; ++x) {
+    if (partner[x] == marker) {
+      partner[x] = source[x];
+      source[x] = 0;
+    }
+  }
 }
 
 void Erase(DibImage& image, int x0, int y0, int x1, int y1) {
-  for (int y = y0; y <= y1; ++y) std::memset(image.Row(y) + x0, 0, static_cast<size_t>(x1 - x0 + 1));
+  const auto width = static_cast<size_t>(x1 - x0 + 1);
+  for (int y = y0; y <= y1; ++y) {
+    uint8_t* at = image.Row(y) + x0;
+    // Stray pixels and lines down the sheet are one pixel wide: a store per
+    // row rather than a call.
+    if (width == 1) {
+      *at = 0;
+    } else {
+      std::memset(at, 0, width);
+    }
+  }
 }
-
-// The rectangle a cel is cut from, and the offsets its header carries.
-struct CelBounds {
-  int left = 0;
-  int top = 0;
-  int right = -1;
-  int bottom = -1;
-  int xOffset = 0;
-  int yOffset = 0;
-  bool Empty() const { return right < left; }
-};
 
 // The smallest rectangle holding every pixel of the content area that is not 0.
 CelBounds DrawingBounds(const DibImage& image, int x0, int y0, int x1, int y1) {
   CelBounds bounds{x1 + 1, y1 + 1, x0 - 1, y0 - 1};
+  const int from = x0 + 2;  // the content area's columns, up to x1 - 1
   for (int y = y0 + 2; y <= y1 - 1; ++y) {
     const uint8_t* row = image.Row(y);
-    int first = x0 + 2;
-    while (first <= x1 - 1 && row[first] == 0) ++first;
-    if (first > x1 - 1) continue;
-    int last = x1 - 1;
-    while (row[last] == 0) --last;
+    const int first = FirstPixelNot(row, from, x1, 0);
+    if (first == x1) continue;
+    // Only pixels right of the right edge found so far can move it.
+    const int last = LastPixelNot(row, std::max(first, bounds.right + 1), x1, 0);
     bounds.left = std::min(bounds.left, first);
     bounds.right = std::max(bounds.right, last);
     bounds.top = std::min(bounds.top, y);
     bounds.bottom = y;
-  }
-  return bounds;
-}
-
-CelBounds ChooseBounds(const DibImage& image, int offsetMode, int x0, int y0, int x1, int y1) {
-  const bool flagged = image.Pixel(x0 + 2, y0 + 1) != 0;
-  if (flagged && offsetMode == 0) return {x0 + 2, y0 + 2, x1 - 2, y1 - 2};
-  CelBounds bounds = DrawingBounds(image, x0, y0, x1, y1);
-  if (flagged && !bounds.Empty()) {
-    bounds.xOffset = bounds.left - x0;
-    bounds.yOffset = bounds.top - y0;
   }
   return bounds;
 }
@@ -82,6 +92,49 @@ void Put16(uint8_t* at, int value) {
   at[1] = static_cast<uint8_t>((value >> 8) & 0xFF);
 }
 
+// "00", "01" and so on to "99".
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// Writes the decimal digits of `value` to end just before `end`, two at a
+// time; returns where they begin.
+char* DecimalBefore(char* end, unsigned value) {
+  for (; value >= 10; value /= 100) {
+    const size_t pair = 2 * (value % 100);
+    *--end = kDigitPairs[pair + 1];
+    *--end = kDigitPairs[pair];
+    if (value < 100) return end;
+  }
+  *--end = static_cast<char>('0' + value);
+  return end;
+}
+
+// "(m=x1-x0,y1-y0)" after the message. A sheet may hold many thousands of
+// such frames, so the numbers, none of them negative, are written out
+// directly, from the last one back, rather than through a format.
+void ReportTooSmall(int m, int x1, int x0, int y1, int y0) {
+  const struct {
+    char before;
+    int value;
+  } parts[] = {{'-', y0}, {',', y1}, {'-', x0}, {'=', x1}, {'(', m}};
+  char numbers[64];
+  char* const end = std::end(numbers);
+  char* at = end;
+  *--at = '\n';
+  *--at = ')';
+  for (const auto& [before, value] : parts) {
+    at = DecimalBefore(at, static_cast<unsigned>(value));
+    *--at = before;
+  }
+  ConsoleText(kTooSmallText, std::string_view(at, static_cast<size_t>(end - at)));
+}
+
 void ReportCannotWrite(const std::string& name) {
   ConsoleText(kCannotWriteBefore);
   ConsoleBytes(name);
@@ -89,6 +142,17 @@ void ReportCannotWrite(const std::string& name) {
 }
 
 }  // namespace
+
+CelBounds ChooseBounds(const DibImage& image, int OffsetMode, int x0, int y0, int x1, int y1) {
+  const bool flagged = image.Pixel(x0 + 2, y0 + 1) != 0;
+  if (flagged && OffsetMode == 0) return {x0 + 2, y0 + 2, x1 - 2, y1 - 2};
+  CelBounds bounds = DrawingBounds(image, x0, y0, x1, y1);
+  if (flagged && !bounds.Empty()) {
+    bounds.xOffset = bounds.left - x0;
+    bounds.yOffset = bounds.top - y0;
+  }
+  return bounds;
+}
 
 int WriteCel(const DibImage& image, const CelContext& context, int x0, int y0, int x1, int y1) {
   const CelBounds bounds = ChooseBounds(image, context.OffsetMode, x0, y0, x1, y1);
@@ -149,13 +213,8 @@ int PairFrames(DibImage& image, int x0, int y0, int x1, int y1) {
 
   const int d = xs - x0;
   for (int y = y0 + 2; y <= y1 - 1; ++y) {
-    uint8_t* pixels = image.Row(y);
-    for (int x = x0 + 2; x <= x1 - 1; ++x) {
-      if (pixels[x + d] == markerColour) {
-        pixels[x + d] = pixels[x];
-        pixels[x] = 0;
-      }
-    }
+    uint8_t* row = image.Row(y);
+    MoveMarked(row + x0 + 2, row + x0 + 2 + d, x1 - x0 - 2, markerColour);
   }
   return d;
 }
@@ -172,7 +231,7 @@ int ExtractFrame(DibImage& image, CelContext& context, int x0, int y0) {
   const int m = std::min(x1 - x0, y1 - y0);
   if (m < kSmallestSide) {
     Erase(image, x0, y0, x1, y1);
-    ConsoleText(std::string(kTooSmallText) + Printf("(%d=%d-%d,%d-%d)\n", m, x1, x0, y1, y0));
+    ReportTooSmall(m, x1, x0, y1, y0);
     return 0;
   }
   const int d = PairFrames(image, x0, y0, x1, y1);

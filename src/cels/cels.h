@@ -28,6 +28,21 @@ int ExtractFrame(DibImage& image, CelContext& context, int x0, int y0);
 // 0 when the frame has none.
 int PairFrames(DibImage& image, int x0, int y0, int x1, int y1);
 
+// The rectangle a cel is cut from, and the offsets its header carries.
+struct CelBounds {
+  int left = 0;
+  int top = 0;
+  int right = -1;
+  int bottom = -1;
+  int xOffset = 0;
+  int yOffset = 0;
+  bool Empty() const { return right < left; }
+};
+
+// The cel of the frame (x0, y0, x1, y1) as its flag pixel and OffsetMode say:
+// trimmed to the drawing, with or without offsets, or the fixed box.
+CelBounds ChooseBounds(const DibImage& image, int OffsetMode, int x0, int y0, int x1, int y1);
+
 // Cuts the frame (x0, y0, x1, y1) as its flag pixel and OffsetMode say and
 // writes it under CelName. 1 when written, 0 (with a message) when the file
 // cannot be created or written.

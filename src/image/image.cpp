@@ -1,6 +1,7 @@
 #include "image/image.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -173,6 +174,95 @@ int LoadDib(const std::string& DibName, DibImage& image) {
   return kLoaded;
 }
 
+namespace {
+
+constexpr uint64_t kEveryByte = 0x0101010101010101u;
+
+uint64_t LoadWord(const uint8_t* at) {
+  uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+// Offsets in memory of the first and the last byte of `word` that is not 0.
+int FirstByteSet(uint64_t word) {
+  return (std::endian::native == std::endian::little ? std::countr_zero(word) : std::countl_zero(word)) / 8;
+}
+int LastByteSet(uint64_t word) {
+  return 7 - (std::endian::native == std::endian::little ? std::countl_zero(word) : std::countr_zero(word)) / 8;
+}
+
+// Every pixel that is 0 becomes `back` and every pixel that is `back` becomes
+// 0; `back` is not 0, so no pixel is both.
+void ExchangeWithZero(uint8_t* row, int count, uint8_t back) {
+  const Pixels16 backs = Pixels16{} + back;
+  int x = 0;
+  for (; x + 16 <= count; x += 16) {
+    const Pixels16 pixels = LoadPixels16(row + x);
+    const Pixels16 either = SameLanes(pixels, Pixels16{}) | SameLanes(pixels, backs);
+    StorePixels16(row + x, pixels ^ (either & backs));
+  }
+  for (; x < count; ++x) {
+    if (row[x] == 0) {
+      row[x] = back;
+    } else if (row[x] == back) {
+      row[x] = 0;
+    }
+  }
+}
+
+}  // namespace
+
+int FirstPixelNot(const uint8_t* row, int from, int to, uint8_t value) {
+  const uint64_t pattern = kEveryByte * value;
+  int x = from;
+  // The first word alone, as the run of a frame's side or the gap between
+  // two small frames often ends in it; then four words at a time while all
+  // of them match, so that long stretches of background cost little; then
+  // word by word to the one that differs.
+  if (x + 8 <= to) {
+    const uint64_t differ = LoadWord(row + x) ^ pattern;
+    if (differ != 0) return x + FirstByteSet(differ);
+    x += 8;
+  }
+  for (; x + 32 <= to; x += 32) {
+    const uint64_t differ = (LoadWord(row + x) ^ pattern) | (LoadWord(row + x + 8) ^ pattern) |
+                            (LoadWord(row + x + 16) ^ pattern) | (LoadWord(row + x + 24) ^ pattern);
+    if (differ != 0) break;
+  }
+  for (; x + 8 <= to; x += 8) {
+    const uint64_t differ = LoadWord(row + x) ^ pattern;
+    if (differ != 0) return x + FirstByteSet(differ);
+  }
+  for (; x < to; ++x) {
+    if (row[x] != value) return x;
+  }
+  return to;
+}
+
+int LastPixelNot(const uint8_t* row, int from, int to, uint8_t value) {
+  const uint64_t pattern = kEveryByte * value;
+  int x = to;  // columns from `from` to x - 1 are still to be searched
+  if (x - 8 >= from) {
+    const uint64_t differ = LoadWord(row + x - 8) ^ pattern;
+    if (differ != 0) return x - 8 + LastByteSet(differ);
+    x -= 8;
+  }
+  for (; x - 32 >= from; x -= 32) {
+    const uint64_t differ = (LoadWord(row + x - 32) ^ pattern) | (LoadWord(row + x - 24) ^ pattern) |
+                            (LoadWord(row + x - 16) ^ pattern) | (LoadWord(row + x - 8) ^ pattern);
+    if (differ != 0) break;
+  }
+  for (; x - 8 >= from; x -= 8) {
+    const uint64_t differ = LoadWord(row + x - 8) ^ pattern;
+    if (differ != 0) return x - 8 + LastByteSet(differ);
+  }
+  for (; x > from; --x) {
+    if (row[x - 1] != value) return x - 1;
+  }
+  return from - 1;
+}
+
 void NormalizeBackground(DibImage& image) {
   const uint8_t back = image.Pixel(0, 0);
   image.BackColor = back;
@@ -185,16 +275,7 @@ void NormalizeBackground(DibImage& image) {
     image.Pixel(lastX, y) = back;
   }
   if (back == 0) return;
-  for (int y = 0; y <= lastY; ++y) {
-    uint8_t* row = image.Row(y);
-    for (int x = 0; x <= lastX; ++x) {
-      if (row[x] == 0) {
-        row[x] = back;
-      } else if (row[x] == back) {
-        row[x] = 0;
-      }
-    }
-  }
+  for (int y = 0; y <= lastY; ++y) ExchangeWithZero(image.Row(y), image.Lx, back);
 }
 
 }  // namespace kisscut

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,5 +67,28 @@ int ColorCount(int16_t colorsUsed, int bitsPerPixel);
 // Takes the top-left pixel's colour as background, clears the picture's outer
 // ring to it and exchanges it with index 0 throughout; sets BackColor.
 void NormalizeBackground(DibImage& image);
+
+// Searches along a row a machine word at a time, for the passes over pixels.
+// The column of the first pixel of `row` in columns `from` to `to` - 1 that
+// is not `value`, or `to` when there is none.
+int FirstPixelNot(const uint8_t* row, int from, int to, uint8_t value);
+// The column of the last such pixel, or `from` - 1 when there is none.
+int LastPixelNot(const uint8_t* row, int from, int to, uint8_t value);
+
+// Sixteen pixels as one value, for passes that change many pixels at once:
+// the compilers turn operations on it into vector instructions where the
+// machine has them and into word operations where it has not.
+using Pixels16 = uint8_t __attribute__((vector_size(16)));
+
+inline Pixels16 LoadPixels16(const uint8_t* at) {
+  Pixels16 pixels;
+  std::memcpy(&pixels, at, sizeof pixels);
+  return pixels;
+}
+
+inline void StorePixels16(uint8_t* at, Pixels16 pixels) { std::memcpy(at, &pixels, sizeof pixels); }
+
+// All bits set in the lanes where `a` and `b` hold the same pixel.
+inline Pixels16 SameLanes(Pixels16 a, Pixels16 b) { return (Pixels16)(a == b); }
 
 }  // namespace kisscut

@@ -50,16 +50,15 @@ size_t File::Read(void* data, size_t size) {
   return done;
 }
 
-bool File::Write(std::span<const Bytes> pieces) {
-  std::vector<iovec> vec;
-  vec.reserve(pieces.size());
-  for (const Bytes& piece : pieces) {
-    if (!piece.empty()) vec.push_back({const_cast<uint8_t*>(piece.data()), piece.size()});
-  }
+namespace {
+
+// Writes the pieces, none of them empty, one after another: one system call
+// when the host takes them whole. The pieces are changed on the way.
+bool WritePieces(int fd, std::span<iovec> vec) {
   size_t first = 0;
   while (first < vec.size()) {
     const int count = static_cast<int>(std::min<size_t>(vec.size() - first, IOV_MAX));
-    ssize_t written = writev(fd_, &vec[first], count);
+    ssize_t written = writev(fd, &vec[first], count);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return false;
     // Step over what went out; a piece written in part is resumed.
@@ -73,6 +72,17 @@ bool File::Write(std::span<const Bytes> pieces) {
     }
   }
   return true;
+}
+
+}  // namespace
+
+bool File::Write(std::span<const Bytes> pieces) {
+  std::vector<iovec> vec;
+  vec.reserve(pieces.size());
+  for (const Bytes& piece : pieces) {
+    if (!piece.empty()) vec.push_back({const_cast<uint8_t*>(piece.data()), piece.size()});
+  }
+  return WritePieces(fd_, vec);
 }
 
 FileId File::Id() const {
@@ -274,13 +284,14 @@ bool TextInput::ReadLine(std::string& line, size_t limit) {
 
 namespace {
 
-void WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t written = write(fd, data.data(), data.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    data.remove_prefix(static_cast<size_t>(written));
+// Writes `first`, then `second`, in one system call where the host allows.
+void WriteAll(int fd, std::string_view first, std::string_view second = {}) {
+  iovec vec[2];
+  size_t count = 0;
+  for (const std::string_view part : {first, second}) {
+    if (!part.empty()) vec[count++] = {const_cast<char*>(part.data()), part.size()};
   }
+  WritePieces(fd, std::span(vec, count));
 }
 
 // Codesets in which the program's Shift-JIS text is written as it is.
@@ -306,16 +317,22 @@ class Converter {
 
   void SetUp(const char* codeset) {
     Reset();
+    from_.clear();
+    to_.clear();
     if (codeset == nullptr || WrittenAsShiftJis(codeset)) return;
     cd_ = iconv_open(codeset, "CP932");
     open_ = cd_ != reinterpret_cast<iconv_t>(-1);
   }
 
   // The text in the locale's codeset, or the text itself when it needs no
-  // conversion or cannot be converted.
-  std::string Convert(std::string_view text) const {
+  // conversion or cannot be converted; valid until the next call.
+  std::string_view Convert(std::string_view text) {
+    if (!open_) return text;
+    // A message often comes many times over, as on a sheet full of frames too
+    // small to cut: its text is converted once.
+    if (text == from_) return to_;
     const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; });
-    if (!open_ || ascii) return std::string(text);
+    if (ascii) return text;
     std::string out(text.size() * 4 + 16, '\0');
     char* in = const_cast<char*>(text.data());
     size_t inLeft = text.size();
@@ -324,10 +341,12 @@ class Converter {
     iconv(cd_, nullptr, nullptr, nullptr, nullptr);
     if (iconv(cd_, &in, &inLeft, &to, &outLeft) == static_cast<size_t>(-1) ||
         iconv(cd_, nullptr, nullptr, &to, &outLeft) == static_cast<size_t>(-1)) {
-      return std::string(text);
+      return text;
     }
     out.resize(out.size() - outLeft);
-    return out;
+    from_ = text;
+    to_ = std::move(out);
+    return to_;
   }
 
  private:
@@ -337,6 +356,8 @@ class Converter {
   }
   iconv_t cd_{};
   bool open_ = false;
+  std::string from_;  // the text last converted
+  std::string to_;    // and what it became
 };
 
 Converter& ConsoleConverter() {
@@ -351,7 +372,9 @@ void InitConsole() {
   ConsoleConverter().SetUp(nl_langinfo(CODESET));
 }
 
-void ConsoleText(std::string_view shiftJis) { WriteAll(STDERR_FILENO, ConsoleConverter().Convert(shiftJis)); }
+void ConsoleText(std::string_view shiftJis, std::string_view ascii) {
+  WriteAll(STDERR_FILENO, ConsoleConverter().Convert(shiftJis), ascii);
+}
 
 void ConsoleBytes(std::string_view bytes) { WriteAll(STDERR_FILENO, bytes); }
 

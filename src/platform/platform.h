@@ -127,8 +127,9 @@ File CreateOutput(std::string_view path, std::span<const FileId> inputs);
 // Sets up conversion of the program's own text to the locale's codeset.
 void InitConsole();
 // Writes the program's own text, held as Shift-JIS bytes, converted for the
-// user's locale where it needs conversion.
-void ConsoleText(std::string_view shiftJis);
+// user's locale where it needs conversion, then `ascii` (numbers, signs) as
+// it is: one message, one write.
+void ConsoleText(std::string_view shiftJis, std::string_view ascii = {});
 // Writes bytes exactly as they are: file names and other data.
 void ConsoleBytes(std::string_view bytes);
 // printf-style formatting into a string.

@@ -72,10 +72,13 @@ int ParseOptions(int argc, char** argv, int& OffsetMode) {
 }
 
 void ScanFrames(DibImage& image, CelContext& context) {
+  const int end = image.Lx - 1;  // the scan stops short of the last column
   for (int y = 1; y <= image.Ly - 2; ++y) {
     const uint8_t* row = image.Row(y);
-    for (int x = 1; x <= image.Lx - 2; ++x) {
-      if (row[x] != 0) ExtractFrame(image, context, x, y);
+    // Each search reads the row as the extractor has left it: what it erased
+    // is passed over, what it changed further right is met as changed.
+    for (int x = FirstPixelNot(row, 1, end, 0); x < end; x = FirstPixelNot(row, x + 1, end, 0)) {
+      ExtractFrame(image, context, x, y);
     }
     if (y % kRowsPerMark == 0) ConsoleText("+");
   }
