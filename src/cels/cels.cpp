@@ -55,18 +55,29 @@ void MoveMarked(uint8_t* source, uint8_t* partner, int count, uint8_t marker) {
   }
 }
 
+// Sets `count` pixels, at least one, to 0. Frames too small to cut, stray
+// pixels and lines are a few pixels wide and may come by the thousand: for
+// them a few overlapping stores rather than a call.
+void ClearPixels(uint8_t* at, size_t count) {
+  static constexpr uint8_t kZeros[8] = {};
+  if (count >= 16) {
+    std::memset(at, 0, count);
+  } else if (count >= 8) {
+    std::memcpy(at, kZeros, 8);
+    std::memcpy(at + count - 8, kZeros, 8);
+  } else if (count >= 4) {
+    std::memcpy(at, kZeros, 4);
+    std::memcpy(at + count - 4, kZeros, 4);
+  } else {
+    at[0] = 0;
+    at[count / 2] = 0;
+    at[count - 1] = 0;
+  }
+}
+
 void Erase(DibImage& image, int x0, int y0, int x1, int y1) {
   const auto width = static_cast<size_t>(x1 - x0 + 1);
-  for (int y = y0; y <= y1; ++y) {
-    uint8_t* at = image.Row(y) + x0;
-    // Stray pixels and lines down the sheet are one pixel wide: a store per
-    // row rather than a call.
-    if (width == 1) {
-      *at = 0;
-    } else {
-      std::memset(at, 0, width);
-    }
-  }
+  for (int y = y0; y <= y1; ++y) ClearPixels(image.Row(y) + x0, width);
 }
 
 // The smallest rectangle holding every pixel of the content area that is not 0.
@@ -92,53 +103,59 @@ void Put16(uint8_t* at, int value) {
   at[1] = static_cast<uint8_t>((value >> 8) & 0xFF);
 }
 
-// "00", "01" and so on to "99".
-constexpr std::array<char, 200> kDigitPairs = [] {
-  std::array<char, 200> pairs{};
-  for (int i = 0; i < 100; ++i) {
-    pairs[static_cast<size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-    pairs[static_cast<size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+// "000", "001" and so on to "999".
+constexpr std::array<char, 3000> kDigitTriples = [] {
+  std::array<char, 3000> triples{};
+  for (int i = 0; i < 1000; ++i) {
+    triples[static_cast<size_t>(3 * i)] = static_cast<char>('0' + i / 100);
+    triples[static_cast<size_t>(3 * i + 1)] = static_cast<char>('0' + i / 10 % 10);
+    triples[static_cast<size_t>(3 * i + 2)] = static_cast<char>('0' + i % 10);
   }
-  return pairs;
+  return triples;
 }();
 
-// Writes the decimal digits of `value` to end just before `end`, two at a
-// time; returns where they begin.
+// Writes the decimal digits of `value` to end just before `end`, three at a
+// time, and returns where they begin. The last group is always written whole:
+// its leading zeros land before the returned position, where the writes that
+// follow go, so at least two bytes before the digits must be free.
 char* DecimalBefore(char* end, unsigned value) {
-  for (; value >= 10; value /= 100) {
-    const size_t pair = 2 * (value % 100);
-    *--end = kDigitPairs[pair + 1];
-    *--end = kDigitPairs[pair];
-    if (value < 100) return end;
+  while (value >= 1000) {
+    end -= 3;
+    std::memcpy(end, &kDigitTriples[3 * (value % 1000)], 3);
+    value /= 1000;
   }
-  *--end = static_cast<char>('0' + value);
+  std::memcpy(end - 3, &kDigitTriples[3 * value], 3);
+  return end - (value >= 100 ? 3 : value >= 10 ? 2 : 1);
+}
+
+// Writes `sign`, then the digits of `value`, to end just before `end`.
+char* SignedDecimalBefore(char* end, char sign, int value) {
+  end = DecimalBefore(end, static_cast<unsigned>(value));
+  *--end = sign;
   return end;
 }
 
 // "(m=x1-x0,y1-y0)" after the message. A sheet may hold many thousands of
-// such frames, so the numbers, none of them negative, are written out
-// directly, from the last one back, rather than through a format.
+// such frames, so the text is converted once and the numbers, none of them
+// negative, are written out directly, from the last one back, rather than
+// through a format.
 void ReportTooSmall(int m, int x1, int x0, int y1, int y0) {
-  const struct {
-    char before;
-    int value;
-  } parts[] = {{'-', y0}, {',', y1}, {'-', x0}, {'=', x1}, {'(', m}};
+  static const std::string text = ConsoleForm(kTooSmallText);
   char numbers[64];
   char* const end = std::end(numbers);
-  char* at = end;
-  *--at = '\n';
-  *--at = ')';
-  for (const auto& [before, value] : parts) {
-    at = DecimalBefore(at, static_cast<unsigned>(value));
-    *--at = before;
-  }
-  ConsoleText(kTooSmallText, std::string_view(at, static_cast<size_t>(end - at)));
+  char* at = end - 2;
+  at[0] = ')';
+  at[1] = '\n';
+  at = SignedDecimalBefore(at, '-', y0);
+  at = SignedDecimalBefore(at, ',', y1);
+  at = SignedDecimalBefore(at, '-', x0);
+  at = SignedDecimalBefore(at, '=', x1);
+  at = SignedDecimalBefore(at, '(', m);
+  ConsoleBytes(text, std::string_view(at, static_cast<size_t>(end - at)));
 }
 
 void ReportCannotWrite(const std::string& name) {
-  ConsoleText(kCannotWriteBefore);
-  ConsoleBytes(name);
-  ConsoleText(kCannotWriteAfter);
+  ConsoleBytes(ConsoleForm(kCannotWriteBefore) + name + ConsoleForm(kCannotWriteAfter));
 }
 
 }  // namespace

@@ -216,14 +216,13 @@ void ExchangeWithZero(uint8_t* row, int count, uint8_t back) {
 int FirstPixelNot(const uint8_t* row, int from, int to, uint8_t value) {
   const uint64_t pattern = kEveryByte * value;
   int x = from;
-  // The first word alone, as the run of a frame's side or the gap between
-  // two small frames often ends in it; then four words at a time while all
+  // Two words alone, as the run of a frame's side or the gap between two
+  // small frames usually ends in them; then four words at a time while all
   // of them match, so that long stretches of background cost little; then
   // word by word to the one that differs.
-  if (x + 8 <= to) {
+  for (int word = 0; word < 2 && x + 8 <= to; ++word, x += 8) {
     const uint64_t differ = LoadWord(row + x) ^ pattern;
     if (differ != 0) return x + FirstByteSet(differ);
-    x += 8;
   }
   for (; x + 32 <= to; x += 32) {
     const uint64_t differ = (LoadWord(row + x) ^ pattern) | (LoadWord(row + x + 8) ^ pattern) |

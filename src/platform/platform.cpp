@@ -284,14 +284,21 @@ bool TextInput::ReadLine(std::string& line, size_t limit) {
 
 namespace {
 
-// Writes `first`, then `second`, in one system call where the host allows.
-void WriteAll(int fd, std::string_view first, std::string_view second = {}) {
-  iovec vec[2];
-  size_t count = 0;
-  for (const std::string_view part : {first, second}) {
-    if (!part.empty()) vec[count++] = {const_cast<char*>(part.data()), part.size()};
-  }
-  WritePieces(fd, std::span(vec, count));
+// Writes what is left of `first` and `second` after the first `written`
+// bytes, as the host takes it: after an interrupted or short write.
+[[gnu::noinline]] void WriteRest(int fd, std::string_view first, std::string_view second, size_t written) {
+  std::string rest = std::string(first).append(second).substr(written);
+  iovec piece{rest.data(), rest.size()};
+  WritePieces(fd, std::span(&piece, 1));
+}
+
+// Writes `first`, then `second`, in one system call where the host takes
+// them whole.
+void WriteAll(int fd, std::string_view first, std::string_view second) {
+  iovec vec[2] = {{const_cast<char*>(first.data()), first.size()}, {const_cast<char*>(second.data()), second.size()}};
+  const ssize_t written = writev(fd, vec, 2);
+  if (written >= 0 && static_cast<size_t>(written) == first.size() + second.size()) return;
+  WriteRest(fd, first, second, written > 0 ? static_cast<size_t>(written) : 0);
 }
 
 // Codesets in which the program's Shift-JIS text is written as it is.
@@ -317,22 +324,16 @@ class Converter {
 
   void SetUp(const char* codeset) {
     Reset();
-    from_.clear();
-    to_.clear();
     if (codeset == nullptr || WrittenAsShiftJis(codeset)) return;
     cd_ = iconv_open(codeset, "CP932");
     open_ = cd_ != reinterpret_cast<iconv_t>(-1);
   }
 
   // The text in the locale's codeset, or the text itself when it needs no
-  // conversion or cannot be converted; valid until the next call.
-  std::string_view Convert(std::string_view text) {
-    if (!open_) return text;
-    // A message often comes many times over, as on a sheet full of frames too
-    // small to cut: its text is converted once.
-    if (text == from_) return to_;
+  // conversion or cannot be converted.
+  std::string Convert(std::string_view text) const {
     const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; });
-    if (ascii) return text;
+    if (!open_ || ascii) return std::string(text);
     std::string out(text.size() * 4 + 16, '\0');
     char* in = const_cast<char*>(text.data());
     size_t inLeft = text.size();
@@ -341,12 +342,10 @@ class Converter {
     iconv(cd_, nullptr, nullptr, nullptr, nullptr);
     if (iconv(cd_, &in, &inLeft, &to, &outLeft) == static_cast<size_t>(-1) ||
         iconv(cd_, nullptr, nullptr, &to, &outLeft) == static_cast<size_t>(-1)) {
-      return text;
+      return std::string(text);
     }
     out.resize(out.size() - outLeft);
-    from_ = text;
-    to_ = std::move(out);
-    return to_;
+    return out;
   }
 
  private:
@@ -356,8 +355,6 @@ class Converter {
   }
   iconv_t cd_{};
   bool open_ = false;
-  std::string from_;  // the text last converted
-  std::string to_;    // and what it became
 };
 
 Converter& ConsoleConverter() {
@@ -372,11 +369,11 @@ void InitConsole() {
   ConsoleConverter().SetUp(nl_langinfo(CODESET));
 }
 
-void ConsoleText(std::string_view shiftJis, std::string_view ascii) {
-  WriteAll(STDERR_FILENO, ConsoleConverter().Convert(shiftJis), ascii);
-}
+std::string ConsoleForm(std::string_view shiftJis) { return ConsoleConverter().Convert(shiftJis); }
 
-void ConsoleBytes(std::string_view bytes) { WriteAll(STDERR_FILENO, bytes); }
+void ConsoleText(std::string_view shiftJis) { ConsoleBytes(ConsoleForm(shiftJis)); }
+
+void ConsoleBytes(std::string_view first, std::string_view second) { WriteAll(STDERR_FILENO, first, second); }
 
 std::string Printf(const char* format, ...) {
   va_list args;

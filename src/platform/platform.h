@@ -126,12 +126,14 @@ File CreateOutput(std::string_view path, std::span<const FileId> inputs);
 // Console (standard error, unbuffered).
 // Sets up conversion of the program's own text to the locale's codeset.
 void InitConsole();
-// Writes the program's own text, held as Shift-JIS bytes, converted for the
-// user's locale where it needs conversion, then `ascii` (numbers, signs) as
-// it is: one message, one write.
-void ConsoleText(std::string_view shiftJis, std::string_view ascii = {});
-// Writes bytes exactly as they are: file names and other data.
-void ConsoleBytes(std::string_view bytes);
+// The program's own text, held as Shift-JIS bytes, as the console shows it:
+// converted for the user's locale where that needs conversion.
+std::string ConsoleForm(std::string_view shiftJis);
+// Writes the program's own text in its console form.
+void ConsoleText(std::string_view shiftJis);
+// Writes bytes exactly as they are (file names, numbers, text already in its
+// console form): `first`, then `second`, as one message in one system call.
+void ConsoleBytes(std::string_view first, std::string_view second = {});
 // printf-style formatting into a string.
 [[gnu::format(printf, 1, 2)]] std::string Printf(const char* format, ...);
 

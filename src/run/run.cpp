@@ -37,9 +37,7 @@ constexpr std::string_view kCannotWritePaletteText =
 constexpr int kRowsPerMark = 20;
 
 int ShowUsage(const char* program) {
-  ConsoleText(kUsageBefore);
-  ConsoleBytes(program);
-  ConsoleText(kUsageAfter);
+  ConsoleBytes(ConsoleForm(kUsageBefore) + program + ConsoleForm(kUsageAfter));
   return kUsage;
 }
 
