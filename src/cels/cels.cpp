@@ -128,10 +128,11 @@ char* DecimalBefore(char* end, unsigned value) {
   return end - (value >= 100 ? 3 : value >= 10 ? 2 : 1);
 }
 
-// Writes `sign`, then the digits of `value`, to end just before `end`.
-char* SignedDecimalBefore(char* end, char sign, int value) {
+// Writes `mark` (the sign the message puts before a number), then the
+// digits of `value`, to end just before `end`.
+char* MarkedDecimalBefore(char* end, char mark, int value) {
   end = DecimalBefore(end, static_cast<unsigned>(value));
-  *--end = sign;
+  *--end = mark;
   return end;
 }
 
@@ -146,11 +147,11 @@ void ReportTooSmall(int m, int x1, int x0, int y1, int y0) {
   char* at = end - 2;
   at[0] = ')';
   at[1] = '\n';
-  at = SignedDecimalBefore(at, '-', y0);
-  at = SignedDecimalBefore(at, ',', y1);
-  at = SignedDecimalBefore(at, '-', x0);
-  at = SignedDecimalBefore(at, '=', x1);
-  at = SignedDecimalBefore(at, '(', m);
+  at = MarkedDecimalBefore(at, '-', y0);
+  at = MarkedDecimalBefore(at, ',', y1);
+  at = MarkedDecimalBefore(at, '-', x0);
+  at = MarkedDecimalBefore(at, '=', x1);
+  at = MarkedDecimalBefore(at, '(', m);
   ConsoleBytes(text, std::string_view(at, static_cast<size_t>(end - at)));
 }
 
