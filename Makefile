@@ -13,3 +13,12 @@ check: all
 
 clean:
 	rm -rf $(BUILD)
+
+# `make sanitize` runs every test with AddressSanitizer and
+# UndefinedBehaviorSanitizer.
+SANITIZE_BUILD ?= build-sanitize
+
+.PHONY: sanitize
+
+sanitize:
+	$(MAKE) check BUILD=$(SANITIZE_BUILD) CMAKE_FLAGS=-DKISSCUT_SANITIZE=ON

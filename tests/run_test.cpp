@@ -152,7 +152,11 @@ TEST_F(RunTest, NoMemoryForTheSheetIsStatus4) {
   WriteFile(dir / "SET.TXT", "");
   RunOptions options;
 #if defined(KISSCUT_SANITIZED)
-  options.extraEnvironment = {"ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=100"};
+  // The checked build refuses blocks above the limit set here and reports the
+  // refusal itself; its reports go to a log beside the sheet.
+  const fs::path log = dir / "sanitizer";
+  options.extraEnvironment = {"ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=100:log_path=" +
+                              log.string()};
 #else
   options.addressSpaceLimit = size_t{200} << 20;
 #endif
@@ -160,6 +164,18 @@ TEST_F(RunTest, NoMemoryForTheSheetIsStatus4) {
   EXPECT_EQ(result.status, 4);
   EXPECT_EQ(result.err, Banner() + MakeLine("BIG.BMP", "SET.TXT") + "FileSize = 419430400 \n" +
                             Sjis("メモリが不足しています\n"));
+#if defined(KISSCUT_SANITIZED)
+  // The refusal is the only thing the sanitizers report.
+  std::string reports;
+  for (const auto& [name, bytes] : Files(dir.path())) {
+    if (name.starts_with(log.filename().string() + ".")) reports += bytes;
+  }
+  // One line: "==PID==WARNING: AddressSanitizer failed to allocate 0x... bytes".
+  const std::string_view refusal = "==WARNING: AddressSanitizer failed to allocate 0x";
+  EXPECT_TRUE(reports.starts_with("==") && reports.find(refusal) != std::string::npos &&
+              reports.ends_with(" bytes\n") && reports.find('\n') == reports.size() - 1)
+      << reports;
+#endif
 }
 
 TEST_F(RunTest, MissingListIsStatus10AfterTheSheetIsChecked) {

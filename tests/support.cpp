@@ -84,11 +84,22 @@ class Capture {
   std::string path_;
 };
 
+// True when `item` ("NAME=value") sets a variable that one of `settings` sets too.
+bool SetBy(std::string_view item, const std::vector<std::string>& settings) {
+  const std::string_view name = item.substr(0, item.find('=') + 1);
+  for (const std::string& setting : settings) {
+    if (setting.starts_with(name)) return true;
+  }
+  return false;
+}
+
 std::vector<std::string> ChildEnvironment(const RunOptions& options) {
   std::vector<std::string> env;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string_view item(*entry);
     if (item.starts_with("LC_") || item.starts_with("LANG=") || item.starts_with("LANGUAGE=")) continue;
+    // The program sees only the first setting of a name: the test's own wins.
+    if (SetBy(item, options.extraEnvironment)) continue;
     env.emplace_back(item);
   }
   env.push_back("LC_ALL=" + options.locale);
