@@ -15,10 +15,18 @@ clean:
 	rm -rf $(BUILD)
 
 # `make sanitize` runs every test with AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer; `make fuzz` runs each fuzz target for
+# FUZZ_SECONDS (clang needed).
 SANITIZE_BUILD ?= build-sanitize
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 180
 
-.PHONY: sanitize
+.PHONY: sanitize fuzz
 
 sanitize:
 	$(MAKE) check BUILD=$(SANITIZE_BUILD) CMAKE_FLAGS=-DKISSCUT_SANITIZE=ON
+
+fuzz:
+	cmake -S . -B $(FUZZ_BUILD) -DKISSCUT_FUZZ=ON -DKISSCUT_TESTS=OFF -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(FUZZ_BUILD) -j
+	fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
