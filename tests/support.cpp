@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 extern char** environ;
 
@@ -58,6 +59,20 @@ std::map<std::string, std::string> Files(const fs::path& dir) {
 
 std::string Sheet(std::string_view art, const sheetart::BmpOptions& options) {
   return sheetart::MakeBmp(sheetart::Parse(art), options);
+}
+
+void Patch(std::string& bytes, size_t at, uint32_t value, int width) {
+  for (int i = 0; i < width; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+std::string Palette(int colours, int back) {
+  std::vector<sheetart::Colour> table(256, sheetart::Colour{0, 0, 0});
+  for (int i = 0; i < colours; ++i) table[static_cast<size_t>(i)] = sheetart::DefaultColour(i);
+  std::swap(table[0], table[static_cast<size_t>(back)]);
+  std::string file("KiSS\x10\x18\0\0\0\x01\x01\0", 12);
+  file.append(20, '\0');
+  for (const auto& c : table) file.append({static_cast<char>(c[0]), static_cast<char>(c[1]), static_cast<char>(c[2])});
+  return file;
 }
 
 namespace {
