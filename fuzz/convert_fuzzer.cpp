@@ -54,11 +54,13 @@ bool IsCel(const std::string& bytes) {
 }
 
 bool IsPalette(const std::string& bytes) {
-  return bytes.size() == 32 + 3 * 256 && bytes.compare(0, 12, std::string_view("KiSS\x10\x18\0\0\0\x01\x01\0", 12)) == 0 &&
-         AllZero(bytes, 12, 32);
+  const std::string_view header("KiSS\x10\x18\0\0\0\x01\x01\0", 12);
+  return bytes.size() == 32 + 3 * 256 && bytes.compare(0, header.size(), header) == 0 && AllZero(bytes, 12, 32);
 }
 
-bool IsStatus(int status) { return (status >= 0 && status <= kCannotOpenList) || status == kBadDimensions || status == kUsage; }
+bool IsStatus(int status) {
+  return (status >= kConverted && status <= kCannotOpenList) || status == kBadDimensions || status == kUsage;
+}
 
 // Statuses for which the run has written nothing.
 bool WritesNothing(int status) {

@@ -200,7 +200,8 @@ int main(int argc, char** argv) {
     convert.push_back({"list-" + list.name, JoinConvertInput({.list = list.bytes, .sheet = sheets[1].bytes})});
   }
   convert.push_back({"no-offsets", JoinConvertInput({.noOffsets = true, .list = names, .sheet = sheets[0].bytes})});
-  convert.push_back({"one-argument", JoinConvertInput({.oneArgument = true, .list = "<SHEET.BMP\nBODY\n", .sheet = sheets[2].bytes})});
+  convert.push_back(
+      {"one-argument", JoinConvertInput({.oneArgument = true, .list = "<SHEET.BMP\nBODY\n", .sheet = sheets[2].bytes})});
   WriteAll(out / "convert", convert);
   return 0;
 }

@@ -559,13 +559,13 @@ TEST_F(CelsTest, OneFrameAsLargeAsThePictureIsCutWhole) {
   const RunResult trimmed = Convert(picture, "BODY\n");
   EXPECT_EQ(trimmed.status, 0);
   EXPECT_EQ(trimmed.err, Start() + kMarksFor600Rows);
-  EXPECT_EQ(Cels(), (std::map<std::string, Cel>{
-                        {"BODY.Cel", Cel{kWidth - 5, kHeight - 5, 2, 2, Slice(picture, 3, 3, kWidth - 3, kHeight - 3)}}}));
+  const Cel content{kWidth - 5, kHeight - 5, 2, 2, Slice(picture, 3, 3, kWidth - 3, kHeight - 3)};
+  EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"BODY.Cel", content}}));
   const RunResult box = Convert(picture, "BODY\n", {"-O-"});
   EXPECT_EQ(box.status, 0);
   EXPECT_EQ(box.err, Start() + kMarksFor600Rows);
-  EXPECT_EQ(Cels(), (std::map<std::string, Cel>{
-                        {"BODY.Cel", Cel{kWidth - 6, kHeight - 6, 0, 0, Slice(picture, 3, 3, kWidth - 4, kHeight - 4)}}}));
+  const Cel fixedBox{kWidth - 6, kHeight - 6, 0, 0, Slice(picture, 3, 3, kWidth - 4, kHeight - 4)};
+  EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"BODY.Cel", fixedBox}}));
 }
 
 // ------------------------------------------------------------ sheets from real editors
