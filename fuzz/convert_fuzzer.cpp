@@ -1,5 +1,5 @@
-// A whole conversion of an arbitrary sheet with an arbitrary cel name file,
-// in the process's workspace. Whatever the input, the run ends with one of
+// A whole run of the program on an arbitrary sheet with an arbitrary cel name
+// file, in the process's workspace. Whatever the input, the run ends with one of
 // its statuses, leaves the sheet and the list as they were, and writes
 // nothing but well-formed cel and palette files, none at all when the sheet
 // or the list is refused.
@@ -17,7 +17,6 @@
 #include "convert_input.h"
 #include "harness.h"
 #include "image/image.h"
-#include "names/names.h"
 #include "run/run.h"
 
 namespace kisscut::fuzz {
@@ -67,19 +66,16 @@ bool WritesNothing(int status) {
   return (status >= kCannotOpen && status <= kCompressed) || status == kBadDimensions || status == kUsage;
 }
 
+// Runs the program as the command line would: the list and the sheet, or
+// the list alone.
 int Run(const Workspace& work, const ConvertInput& input) {
-  if (input.oneArgument) {
-    std::vector<std::string> arguments{"kisscut", work.Path(kList)};
-    if (input.noOffsets) arguments.push_back("-O-");
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    return Main(static_cast<int>(arguments.size()), argv.data());
-  }
-  NameState names;
-  names.CelNameFile = work.Path(kList);
-  names.DibName = work.Path(kSheet);
-  return ConvertDib(names, input.noOffsets ? 0 : 1);
+  std::vector<std::string> arguments{"kisscut", work.Path(kList)};
+  if (!input.oneArgument) arguments.push_back(work.Path(kSheet));
+  if (input.noOffsets) arguments.push_back("-O-");
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  return Main(static_cast<int>(arguments.size()), argv.data());
 }
 
 }  // namespace

@@ -155,6 +155,7 @@ std::vector<Seed> Lists() {
       {"shift-jis", "\x83Z\x83\x8B.Cel\nA.B\x95\x5C" "C\n"},
       {"paths", "C:\\KISS\\BODY\n..\\..\\ARM\n/etc/X\n"},
       {"sheet-line", "<SHEET.BMP\nBODY\nARM\n%SET\n"},
+      {"inputs-and-directories", "SHEET.BMP\nset.txt\n.\n..\n%SET.TXT\n"},
       {"empty", ""},
   };
 }
