@@ -62,3 +62,20 @@ bench:
 	cmake --build $(BENCH_BUILD) -j
 	$(BENCH_BUILD)/bench/benchrun $(BENCH_BUILD)/kisscut $(BENCH_BUILD)/sheets $(BENCH_PAIRS)
 	$(BENCH_BUILD)/bench/pixel_passes
+
+# `make sanitize` runs every test with AddressSanitizer and
+# UndefinedBehaviorSanitizer; `make fuzz` runs each fuzz target for
+# FUZZ_SECONDS (clang needed).
+SANITIZE_BUILD ?= build-sanitize
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 180
+
+.PHONY: sanitize fuzz
+
+sanitize:
+	$(MAKE) check BUILD=$(SANITIZE_BUILD) CMAKE_FLAGS=-DKISSCUT_SANITIZE=ON
+
+fuzz:
+	cmake -S . -B $(FUZZ_BUILD) -DKISSCUT_FUZZ=ON -DKISSCUT_TESTS=OFF -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(FUZZ_BUILD) -j
+	fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)

@@ -21,6 +21,19 @@ Grid Slice(const Grid& grid, int left, int top, int right, int bottom) {
   return part;
 }
 
+// A picture of background only.
+Grid Blank(int width, int height) {
+  return Grid(static_cast<size_t>(height), std::vector<uint8_t>(static_cast<size_t>(width), 0));
+}
+
+uint8_t& At(Grid& grid, int x, int y) { return grid[static_cast<size_t>(y)][static_cast<size_t>(x)]; }
+
+// Draws the four sides of the frame rectangle from (x0, y0) to (x1, y1).
+void Outline(Grid& grid, int x0, int y0, int x1, int y1, uint8_t colour) {
+  for (int x = x0; x <= x1; ++x) At(grid, x, y0) = At(grid, x, y1) = colour;
+  for (int y = y0; y <= y1; ++y) At(grid, x0, y) = At(grid, x1, y) = colour;
+}
+
 std::string TooSmall(int m, int x1, int x0, int y1, int y0) {
   return Sjis("セルが小さ過ぎます") + "(" + std::to_string(m) + "=" + std::to_string(x1) + "-" + std::to_string(x0) +
          "," + std::to_string(y1) + "-" + std::to_string(y0) + ")\n";
@@ -77,12 +90,11 @@ class CelsTest : public ::testing::Test {
 // its left side at row 70, the flag pixel at (12, 21) set or not, and a
 // drawing of colour 5 over the given columns and rows.
 Grid BigFrame(bool flag, int left, int top, int right, int bottom) {
-  Grid grid(75, std::vector<uint8_t>(65, 0));
-  for (int x = 10; x <= 60; ++x) grid[20][static_cast<size_t>(x)] = grid[70][static_cast<size_t>(x)] = 1;
-  for (int y = 20; y <= 70; ++y) grid[static_cast<size_t>(y)][10] = grid[static_cast<size_t>(y)][60] = 1;
-  if (flag) grid[21][12] = 3;
+  Grid grid = Blank(65, 75);
+  Outline(grid, 10, 20, 60, 70, 1);
+  if (flag) At(grid, 12, 21) = 3;
   for (int y = top; y <= bottom; ++y) {
-    for (int x = left; x <= right; ++x) grid[static_cast<size_t>(y)][static_cast<size_t>(x)] = 5;
+    for (int x = left; x <= right; ++x) At(grid, x, y) = 5;
   }
   return grid;
 }
@@ -501,6 +513,86 @@ TEST_F(CelsTest, ProgressMarksFollowEveryTwentiethRowWithMessagesBetween) {
                               Stats(static_cast<long>(sheet_.size()), 256, 8, c.height) + c.marks);
     EXPECT_TRUE(fs::exists(dir / "Kiss.Kcf"));
   }
+}
+
+// ------------------------------------------------------------ large and degenerate sheets
+
+// The progress marks of a sheet of 600 rows, after its header.
+const std::string kMarksFor600Rows = std::string(29, '+') + "\n";
+
+TEST_F(CelsTest, LongLinesAreMeasuredToTheirEndsAndErasedWhole) {
+  Grid picture = Blank(1200, 600);
+  for (int x = 1; x <= 1198; ++x) At(picture, x, 1) = 2;  // across the picture
+  for (int y = 3; y <= 598; ++y) At(picture, 1, y) = 3;   // down the picture
+  // A frame as wide as the picture and 8 rows high, drawn at both ends: its
+  // cel is wider than 1000 pixels.
+  Outline(picture, 3, 3, 1198, 10, 1);
+  At(picture, 5, 5) = 4;
+  At(picture, 1197, 9) = 5;
+  const RunResult result = Convert(picture, "BODY\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, Start() + TooSmall(0, 1198, 1, 1, 1) + TooSmall(0, 1, 1, 598, 3) + kMarksFor600Rows);
+  EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"BODY.Cel", Cel{1193, 5, 0, 0, Slice(picture, 5, 5, 1197, 9)}}}));
+}
+
+TEST_F(CelsTest, SheetOfStrayPixelsOnlyGivesAMessageForEachAndNoCel) {
+  // A checkerboard: no pixel has a neighbour to its right or below it.
+  Grid picture = Blank(30, 22);
+  std::string messages;
+  for (int y = 1; y <= 20; ++y) {
+    for (int x = 1; x <= 28; ++x) {
+      if ((x + y) % 2 == 0) continue;
+      At(picture, x, y) = static_cast<uint8_t>(2 + (3 * x + y) % 50);
+      messages += TooSmall(0, x, x, y, y);
+    }
+  }
+  const RunResult result = Convert(picture, "BODY\n%SET\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, Start() + messages + "+\n");
+  EXPECT_EQ(Cels(), (std::map<std::string, Cel>{}));
+  EXPECT_TRUE(fs::exists(dir / "SET.Kcf"));
+}
+
+TEST_F(CelsTest, HundredsOfMarkedFramesOnOneRowWithoutPartnersAreEachCutAlone) {
+  // 300 frames of one colour side by side, their markers alternating, so
+  // that every frame's candidate carries the other marker colour.
+  constexpr int kFrames = 300;
+  Grid picture = Blank(2 + 7 * kFrames, 8);
+  std::map<std::string, Cel> expected;
+  for (int i = 0; i < kFrames; ++i) {
+    const int x0 = 1 + 7 * i;
+    Outline(picture, x0, 1, x0 + 5, 6, 1);
+    At(picture, x0 + 1, 2) = sheetart::IndexOf(i % 2 == 0 ? 'm' : 'n');
+    const auto drawing = static_cast<uint8_t>(2 + i % 50);
+    At(picture, x0 + 3, 4) = drawing;
+    expected[Printf("Kiss%04d.Cel", i)] = Cel{1, 1, 0, 0, {{drawing}}};
+  }
+  const RunResult result = Convert(picture, "");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, Start() + "\n");
+  EXPECT_EQ(Cels(), expected);
+}
+
+TEST_F(CelsTest, OneFrameAsLargeAsThePictureIsCutWhole) {
+  constexpr int kWidth = 1100;
+  constexpr int kHeight = 600;
+  Grid picture = Blank(kWidth, kHeight);
+  Outline(picture, 1, 1, kWidth - 2, kHeight - 2, 1);
+  At(picture, 3, 2) = 2;  // flag pixel
+  for (int y = 3; y <= kHeight - 3; ++y) {
+    for (int x = 3; x <= kWidth - 3; ++x) At(picture, x, y) = static_cast<uint8_t>(2 + (x + 3 * y) % 40);
+  }
+  // Trimmed to the drawing, which fills the content area; then the fixed box.
+  const RunResult trimmed = Convert(picture, "BODY\n");
+  EXPECT_EQ(trimmed.status, 0);
+  EXPECT_EQ(trimmed.err, Start() + kMarksFor600Rows);
+  const Cel content{kWidth - 5, kHeight - 5, 2, 2, Slice(picture, 3, 3, kWidth - 3, kHeight - 3)};
+  EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"BODY.Cel", content}}));
+  const RunResult box = Convert(picture, "BODY\n", {"-O-"});
+  EXPECT_EQ(box.status, 0);
+  EXPECT_EQ(box.err, Start() + kMarksFor600Rows);
+  const Cel fixedBox{kWidth - 6, kHeight - 6, 0, 0, Slice(picture, 3, 3, kWidth - 4, kHeight - 4)};
+  EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"BODY.Cel", fixedBox}}));
 }
 
 // ------------------------------------------------------------ sheets from real editors

@@ -58,37 +58,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(VariantCase{"Info40", {}, 256}, VariantCase{"V4Header108", {.infoHeaderSize = 108}, 256},
                       VariantCase{"V5Header124", {.infoHeaderSize = 124}, 256},
                       VariantCase{"Os2Core12", {.infoHeaderSize = 12}, 256},
-                      VariantCase{"TopDown", {.topDown = true}, 256},
                       VariantCase{"GapBeforeRows", {.gapBeforePixels = 84}, 256},
-                      VariantCase{"FewColoursWithGap", {.colours = 39, .colorsUsed = 39, .gapBeforePixels = 3}, 39},
-                      VariantCase{"ColoursUsed65537", {.colours = 1, .colorsUsed = 65537}, 1}),
+                      VariantCase{"FewColoursWithGap", {.colours = 39, .colorsUsed = 39, .gapBeforePixels = 3}, 39}),
     [](const auto& info) { return info.param.name; });
-
-// A file's pixel-data offset pointing into the headers or the colour table is
-// not believed: the rows follow the table.
-TEST(LoadDibTest, PixelOffsetInsideTheTablesIsIgnored) {
-  const sheetart::Grid picture = sheetart::Parse(kArt);
-  for (uint32_t offset : {0u, 54u, 54u + 1023u}) {
-    std::string bytes = sheetart::MakeBmp(picture);
-    for (int i = 0; i < 4; ++i) bytes[10 + static_cast<size_t>(i)] = static_cast<char>((offset >> (8 * i)) & 0xFF);
-    DibImage image;
-    ASSERT_EQ(Load(bytes, image), kLoaded);
-    EXPECT_EQ(Pixels(image), picture) << "offset " << offset;
-  }
-}
-
-TEST(LoadDibTest, TablesOrRowsBeyondTheFileAreStatus5) {
-  const sheetart::Grid picture = sheetart::Parse(kArt);
-  std::string rowsShort = sheetart::MakeBmp(picture);
-  rowsShort[10] = static_cast<char>(0x37);  // pixel data starts one byte late, the last row runs out
-  rowsShort[11] = static_cast<char>(0x04);
-  std::string tableShort = sheetart::MakeBmp(picture, {.infoHeaderSize = 124});
-  tableShort[14] = static_cast<char>(0xF0);  // a header so long the table leaves the file
-  DibImage image;
-  EXPECT_EQ(Load(rowsShort, image), kFileShort);
-  EXPECT_EQ(Load(tableShort, image), kFileShort);
-  EXPECT_EQ(image.Block, nullptr);
-}
 
 TEST(ColorCountTest, FollowsColoursUsedOrElseTheDepth) {
   EXPECT_EQ(ColorCount(16, 8), 16);

@@ -22,22 +22,6 @@ constexpr std::string_view kBlank = R"(
 ........
 )";
 
-void Patch(std::string& bytes, size_t at, uint32_t value, int width) {
-  for (int i = 0; i < width; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
-// The palette file for a table of `colours` DefaultColour entries, entry 0
-// exchanged with `back`.
-std::string Palette(int colours, int back) {
-  std::vector<sheetart::Colour> table(256, sheetart::Colour{0, 0, 0});
-  for (int i = 0; i < colours; ++i) table[static_cast<size_t>(i)] = sheetart::DefaultColour(i);
-  std::swap(table[0], table[static_cast<size_t>(back)]);
-  std::string file("KiSS\x10\x18\0\0\0\x01\x01\0", 12);
-  file.append(20, '\0');
-  for (const auto& c : table) file.append({static_cast<char>(c[0]), static_cast<char>(c[1]), static_cast<char>(c[2])});
-  return file;
-}
-
 const std::string kBlankStats = Stats(1142, 256, 8, 8);
 const std::string kCannotOpenList = Sjis("セルの名前が書かれたファイルが無効です\n");
 const std::string kCannotWritePalette = Sjis("パレットファイルが開けません\n");
@@ -85,56 +69,6 @@ TEST_F(RunTest, FileNamesInMessagesAreWrittenAsTheyAre) {
                             "パレットファイルが開けません\n");
 }
 
-// Every status of the loader, from the bytes of a sheet.
-struct LoadCase {
-  std::string name;
-  std::string bytes;
-  int status;
-  std::string err;  // after the "make Cel from" line
-};
-
-std::string BlankWith(size_t at, uint32_t value, int width) {
-  std::string bytes = Sheet(kBlank);
-  Patch(bytes, at, value, width);
-  return bytes;
-}
-
-std::vector<LoadCase> LoadCases() {
-  const std::string fileSize = "FileSize = 1142 \n";
-  return {
-      {"FewerThan14Bytes", Sheet(kBlank).substr(0, 13), 2, ""},
-      {"SizeField57", BlankWith(2, 57, 4), 3, ""},
-      {"SizeFieldNegative", BlankWith(2, 0xFFFFFFFF, 4), 3, ""},
-      {"FileShorterThanItsSize", Sheet(kBlank).substr(0, 1141), 5, fileSize},
-      {"Rows601", BlankWith(22, 601, 4), 6, fileSize + Sjis("絵の縦が長過ぎます\n")},
-      {"Colours300", BlankWith(46, 300, 4), 7, fileSize + Sjis("数が多過ぎます\n")},
-      {"TwentyFourBitsColours300", [] {
-         std::string b = BlankWith(46, 300, 4);
-         Patch(b, 28, 24, 2);
-         return b;
-       }(), 7, fileSize + Sjis("数が多過ぎます\n")},
-      {"FourBits", BlankWith(28, 4, 2), 8, fileSize + Sjis("256色のビットマップのみ対応しています\n")},
-      {"Compressed", BlankWith(30, 1, 4), 9, fileSize + Sjis("無圧縮のビットマップのみ対応しています\n")},
-      {"WidthZero", BlankWith(18, 0, 4), 11, fileSize + Sjis("絵の大きさが正しくありません\n")},
-      {"NoRows", BlankWith(22, 0, 4), 11, fileSize + Sjis("絵の大きさが正しくありません\n")},
-  };
-}
-
-class LoadStatusTest : public ::testing::TestWithParam<LoadCase> {};
-
-TEST_P(LoadStatusTest, EndsWithItsStatusAndMessageAndWritesNothing) {
-  TempDir dir;
-  WriteFile(dir / "SHEET.BMP", GetParam().bytes);
-  WriteFile(dir / "SET.TXT", "BODY\n");
-  const RunResult result = RunKisscut(dir.path(), {"SET.TXT", "SHEET.BMP"});
-  EXPECT_EQ(result.status, GetParam().status);
-  EXPECT_EQ(result.err, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + GetParam().err);
-  EXPECT_EQ(Files(dir.path()).size(), 2u);
-}
-
-INSTANTIATE_TEST_SUITE_P(Statuses, LoadStatusTest, ::testing::ValuesIn(LoadCases()),
-                         [](const auto& info) { return info.param.name; });
-
 TEST_F(RunTest, MissingSheetIsStatus1) {
   WriteFile(dir / "SET.TXT", "");
   const RunResult result = Run({"SET.TXT", "NONE.BMP"});
@@ -152,7 +86,11 @@ TEST_F(RunTest, NoMemoryForTheSheetIsStatus4) {
   WriteFile(dir / "SET.TXT", "");
   RunOptions options;
 #if defined(KISSCUT_SANITIZED)
-  options.extraEnvironment = {"ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=100"};
+  // The checked build refuses blocks above the limit set here and reports the
+  // refusal itself; its reports go to a log beside the sheet.
+  const fs::path log = dir / "sanitizer";
+  options.extraEnvironment = {"ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=100:log_path=" +
+                              log.string()};
 #else
   options.addressSpaceLimit = size_t{200} << 20;
 #endif
@@ -160,6 +98,18 @@ TEST_F(RunTest, NoMemoryForTheSheetIsStatus4) {
   EXPECT_EQ(result.status, 4);
   EXPECT_EQ(result.err, Banner() + MakeLine("BIG.BMP", "SET.TXT") + "FileSize = 419430400 \n" +
                             Sjis("メモリが不足しています\n"));
+#if defined(KISSCUT_SANITIZED)
+  // The refusal is the only thing the sanitizers report.
+  std::string reports;
+  for (const auto& [name, bytes] : Files(dir.path())) {
+    if (name.starts_with(log.filename().string() + ".")) reports += bytes;
+  }
+  // One line: "==PID==WARNING: AddressSanitizer failed to allocate 0x... bytes".
+  const std::string_view refusal = "==WARNING: AddressSanitizer failed to allocate 0x";
+  EXPECT_TRUE(reports.starts_with("==") && reports.find(refusal) != std::string::npos &&
+              reports.ends_with(" bytes\n") && reports.find('\n') == reports.size() - 1)
+      << reports;
+#endif
 }
 
 TEST_F(RunTest, MissingListIsStatus10AfterTheSheetIsChecked) {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 extern char** environ;
 
@@ -60,6 +61,20 @@ std::string Sheet(std::string_view art, const sheetart::BmpOptions& options) {
   return sheetart::MakeBmp(sheetart::Parse(art), options);
 }
 
+void Patch(std::string& bytes, size_t at, uint32_t value, int width) {
+  for (int i = 0; i < width; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+std::string Palette(int colours, int back) {
+  std::vector<sheetart::Colour> table(256, sheetart::Colour{0, 0, 0});
+  for (int i = 0; i < colours; ++i) table[static_cast<size_t>(i)] = sheetart::DefaultColour(i);
+  std::swap(table[0], table[static_cast<size_t>(back)]);
+  std::string file("KiSS\x10\x18\0\0\0\x01\x01\0", 12);
+  file.append(20, '\0');
+  for (const auto& c : table) file.append({static_cast<char>(c[0]), static_cast<char>(c[1]), static_cast<char>(c[2])});
+  return file;
+}
+
 namespace {
 
 // A file that takes what the child writes to one of its streams.
@@ -84,11 +99,22 @@ class Capture {
   std::string path_;
 };
 
+// True when `item` ("NAME=value") sets a variable that one of `settings` sets too.
+bool SetBy(std::string_view item, const std::vector<std::string>& settings) {
+  const std::string_view name = item.substr(0, item.find('=') + 1);
+  for (const std::string& setting : settings) {
+    if (setting.starts_with(name)) return true;
+  }
+  return false;
+}
+
 std::vector<std::string> ChildEnvironment(const RunOptions& options) {
   std::vector<std::string> env;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string_view item(*entry);
     if (item.starts_with("LC_") || item.starts_with("LANG=") || item.starts_with("LANGUAGE=")) continue;
+    // The program sees only the first setting of a name: the test's own wins.
+    if (SetBy(item, options.extraEnvironment)) continue;
     env.emplace_back(item);
   }
   env.push_back("LC_ALL=" + options.locale);

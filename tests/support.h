@@ -2,6 +2,8 @@
 // built program, the texts it writes, and reading the cels it makes.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -49,6 +51,11 @@ std::map<std::string, std::string> Files(const fs::path& dir);
 
 // A BMP file of the picture drawn in `art`.
 std::string Sheet(std::string_view art, const sheetart::BmpOptions& options = {});
+// Writes `value` into `bytes` at `at`, `width` bytes little-endian.
+void Patch(std::string& bytes, size_t at, uint32_t value, int width);
+// The palette file for a table of `colours` DefaultColour entries, entry 0
+// exchanged with `back`.
+std::string Palette(int colours, int back);
 
 struct RunResult {
   int status = -1;

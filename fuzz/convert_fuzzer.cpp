@@ -1,0 +1,119 @@
+// A whole run of the program on an arbitrary sheet with an arbitrary cel name
+// file, in the process's workspace. Whatever the input, the run ends with one of
+// its statuses, leaves the sheet and the list as they were, and writes
+// nothing but well-formed cel and palette files, none at all when the sheet
+// or the list is refused.
+//
+// Names in the list may be paths. So that nothing is ever written outside
+// the workspace, every `/` and `\` of the list becomes `_` before the run,
+// and the sheet is handed over by its absolute path; how paths are followed
+// is left to the tests.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "convert_input.h"
+#include "harness.h"
+#include "image/image.h"
+#include "run/run.h"
+
+namespace kisscut::fuzz {
+namespace {
+
+constexpr std::string_view kSheet = "SHEET.BMP";
+constexpr std::string_view kList = "SET.TXT";
+
+std::string Confined(std::string_view list) {
+  std::string confined(list);
+  for (char& c : confined) {
+    if (c == '/' || c == '\\') c = '_';
+  }
+  return confined;
+}
+
+unsigned Le16(const std::string& bytes, size_t at) {
+  return static_cast<uint8_t>(bytes[at]) | static_cast<unsigned>(static_cast<uint8_t>(bytes[at + 1])) << 8;
+}
+
+bool AllZero(const std::string& bytes, size_t from, size_t to) {
+  for (size_t i = from; i < to; ++i) {
+    if (bytes[i] != '\0') return false;
+  }
+  return true;
+}
+
+bool IsCel(const std::string& bytes) {
+  if (bytes.size() < 32 || bytes.compare(0, 6, std::string_view("KiSS\x20\x08", 6)) != 0) return false;
+  const unsigned width = Le16(bytes, 8);
+  const unsigned height = Le16(bytes, 10);
+  return width >= 1 && width < 0x8000 && height >= 1 && height <= kMaxRows && AllZero(bytes, 6, 8) &&
+         AllZero(bytes, 16, 32) && bytes.size() == 32 + size_t{width} * height;
+}
+
+bool IsPalette(const std::string& bytes) {
+  const std::string_view header("KiSS\x10\x18\0\0\0\x01\x01\0", 12);
+  return bytes.size() == 32 + 3 * 256 && bytes.compare(0, header.size(), header) == 0 && AllZero(bytes, 12, 32);
+}
+
+bool IsStatus(int status) {
+  return (status >= kConverted && status <= kCannotOpenList) || status == kBadDimensions || status == kUsage;
+}
+
+// Statuses for which the run has written nothing.
+bool WritesNothing(int status) {
+  return (status >= kCannotOpen && status <= kCompressed) || status == kBadDimensions || status == kUsage;
+}
+
+// Runs the program as the command line would: the list and the sheet, or
+// the list alone.
+int Run(const Workspace& work, const ConvertInput& input) {
+  std::vector<std::string> arguments{"kisscut", work.Path(kList)};
+  if (!input.oneArgument) arguments.push_back(work.Path(kSheet));
+  if (input.noOffsets) arguments.push_back("-O-");
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  return Main(static_cast<int>(arguments.size()), argv.data());
+}
+
+}  // namespace
+}  // namespace kisscut::fuzz
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  kisscut::fuzz::KeepStandardError();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace kisscut;
+  using namespace kisscut::fuzz;
+  const ConvertInput input = SplitConvertInput(std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string list = Confined(input.list);
+  const std::string sheet(input.sheet);
+  Workspace& work = TheWorkspace();
+  const Workspace::Stay stay = work.Begin();
+  work.Write(kSheet, sheet);
+  work.Write(kList, list);
+
+  const int status = Run(work, input);
+
+  Require(IsStatus(status), "the run ends with one of its statuses");
+  auto files = work.Files();
+  // Takes an input out of the files written, telling whether it is as it was.
+  const auto Kept = [&files](std::string_view name, const std::string& bytes) {
+    const auto node = files.extract(std::string(name));
+    return !node.empty() && node.mapped() == bytes;
+  };
+  Require(Kept(kSheet, sheet), "the sheet is never changed");
+  Require(Kept(kList, list), "the cel name file is never changed");
+  Require(!WritesNothing(status) || files.empty(), "a refused sheet or list gives no file");
+  bool palette = false;
+  for (const auto& [name, bytes] : files) {
+    palette = palette || IsPalette(bytes);
+    Require(IsCel(bytes) || IsPalette(bytes), "every file written is a cel or a palette");
+  }
+  Require(status != kConverted || palette, "a finished run has written its palette");
+  return 0;
+}

@@ -1,0 +1,101 @@
+// The cel name file reader on arbitrary bytes: every line kind, lines cut
+// into pieces of 79 bytes, carriage returns, Ctrl-Z, NUL bytes and Shift-JIS
+// lead bytes anywhere. The reader must hand out each cel name of the file
+// once, in order, as a piece of the file's text, then automatic names.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "cels/cels.h"
+#include "harness.h"
+#include "names/names.h"
+
+namespace kisscut::fuzz {
+namespace {
+
+// The file as the reader sees it: up to the first Ctrl-Z, carriage returns
+// dropped.
+std::string SeenText(std::string_view bytes) {
+  std::string text;
+  for (char c : bytes.substr(0, bytes.find('\x1a'))) {
+    if (c != '\r') text.push_back(c);
+  }
+  return text;
+}
+
+bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// A name the reader made: a piece of the text, with at most `ext` added.
+// Returns the earliest place at or after `from` where such a piece can end,
+// or npos when there is none.
+size_t FindPiece(std::string_view text, size_t from, std::string_view name, std::string_view ext) {
+  size_t end = std::string_view::npos;
+  if (const size_t at = text.find(name, from); at != std::string_view::npos) end = at + name.size();
+  if (name.ends_with(ext)) {
+    name.remove_suffix(ext.size());
+    if (const size_t at = text.find(name, from); at != std::string_view::npos) end = std::min(end, at + name.size());
+  }
+  return end;
+}
+
+void CheckCelName(const std::string& name, std::string_view text, size_t& from) {
+  // A piece is at most 79 bytes, and ".Cel" may follow it.
+  Require(!name.empty() && name.size() <= 79 + 4, "a cel name is 1 to 83 bytes long");
+  Require(name.find('\0') == std::string::npos && name.find('\r') == std::string::npos,
+          "a cel name holds no NUL and no carriage return");
+  size_t first = 0;
+  while (first < name.size() && IsSpace(name[first])) ++first;
+  Require(first < name.size(), "a cel name is not blank");
+  Require(name[first] != '#' && name[first] != '%' && name[first] != '<',
+          "comments, palette and bitmap lines are no cel names");
+  const size_t end = FindPiece(text, from, name, ".Cel");
+  Require(end != std::string_view::npos, "cel names come from the file in order");
+  from = end;
+
+  std::string partner = name;
+  MakePartnerName(partner);
+  Require(partner.ends_with("_.Cel") && partner.size() <= name.size() + 5, "a partner's name ends in _.Cel");
+}
+
+void CheckOtherName(const std::string& name, std::string_view text, std::string_view ext) {
+  Require(name.find('\0') == std::string::npos && name.find('\r') == std::string::npos,
+          "palette and bitmap names hold no NUL and no carriage return");
+  Require(name.size() <= 78 + ext.size(), "palette and bitmap names are at most 78 bytes and the extension");
+  Require(FindPiece(text, 0, name, ext) != std::string_view::npos, "palette and bitmap names come from the file");
+}
+
+}  // namespace
+}  // namespace kisscut::fuzz
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  kisscut::fuzz::KeepStandardError();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace kisscut;
+  using namespace kisscut::fuzz;
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  Workspace& work = TheWorkspace();
+  const Workspace::Stay stay = work.Begin();
+  work.Write("SET.TXT", bytes);
+  const std::string text = SeenText(bytes);
+
+  NameState names;
+  names.CelNameFile = work.Path("SET.TXT");
+  Require(OpenCelNameFile(names) == 1, "the cel name file opens");
+  size_t from = 0;
+  size_t count = 0;
+  while (NextCelName(names) == 1) {
+    CheckCelName(names.CelName, text, from);
+    Require(++count <= size, "no more cel names than bytes");
+  }
+  Require(names.CelName == "Kiss0000.Cel", "the first automatic name");
+  Require(NextCelName(names) == 0 && names.CelName == "Kiss0001.Cel", "automatic names count on");
+  CloseCelNameFile(names);
+  if (names.PaletteName != "Kiss.Kcf") CheckOtherName(names.PaletteName, text, ".Kcf");
+  if (!names.DibName.empty()) CheckOtherName(names.DibName, text, ".DIB");
+  return 0;
+}

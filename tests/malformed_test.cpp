@@ -1,0 +1,155 @@
+// Malformed sheets, end to end: every way a sheet's headers, tables and rows
+// can be wrong, each with its status and exact messages. A sheet that is
+// refused gives no file at all; one that loads despite an odd header gives
+// exactly the cel and palette of the picture it holds.
+#include <gtest/gtest.h>
+
+#include "support.h"
+
+namespace kisscut::test {
+namespace {
+
+using test::PrintTo;
+
+// One frame, its flag pixel set, holding two pixels one above the other: the
+// cel shows at once whether the rows were read in order and from the right
+// place.
+constexpr std::string_view kFrame = R"(
+........
+.######.
+.#.3..#.
+.#..a.#.
+.#..b.#.
+.#....#.
+.######.
+........
+)";
+
+// Where the fields lie in the file of a sheet with a 40-byte info header.
+constexpr size_t kSizeField = 2;
+constexpr size_t kPixelOffset = 10;
+constexpr size_t kInfoSize = 14;
+constexpr size_t kWidth = 18;
+constexpr size_t kHeight = 22;
+constexpr size_t kBitsPerPixel = 28;
+constexpr size_t kCompression = 30;
+constexpr size_t kColorsUsed = 46;
+
+// 14 + 40 + 4 × 256 + 8 × 8 bytes.
+constexpr long kFrameSize = 1142;
+
+struct MalformedCase {
+  std::string name;
+  std::string bytes;
+  int status;
+  std::string err;  // after the "make Cel from" line
+  int colours = 0;  // for a sheet that converts: the colours its palette takes from it
+};
+
+struct Field {
+  size_t at;
+  uint32_t value;
+  int width = 4;
+};
+
+std::string FrameWith(std::initializer_list<Field> fields, const sheetart::BmpOptions& options = {}) {
+  std::string bytes = Sheet(kFrame, options);
+  for (const Field& field : fields) Patch(bytes, field.at, field.value, field.width);
+  return bytes;
+}
+
+const std::string kFileSize = "FileSize = 1142 \n";
+const std::string kTooTall = kFileSize + Sjis("絵の縦が長過ぎます\n");
+const std::string kTooManyColours = kFileSize + Sjis("数が多過ぎます\n");
+const std::string kNotEightBit = kFileSize + Sjis("256色のビットマップのみ対応しています\n");
+const std::string kCompressed = kFileSize + Sjis("無圧縮のビットマップのみ対応しています\n");
+const std::string kBadDimensions = kFileSize + Sjis("絵の大きさが正しくありません\n");
+
+std::string Converted(int colours) { return Stats(kFrameSize, colours, 8, 8) + "- 000 -\n"; }
+
+std::vector<MalformedCase> Cases() {
+  std::vector<MalformedCase> cases;
+  // Cut short at every boundary between fields of the headers, after the
+  // colour table, and one byte into the last row. The size field still says
+  // 1142: the file holds less.
+  for (size_t length : {0, 2, 6, 10, 13, 14, 18, 22, 26, 28, 30, 34, 38, 42, 46, 50, 54, 1078, 1141}) {
+    cases.push_back({"CutAt" + std::to_string(length), Sheet(kFrame).substr(0, length), length < 14 ? 2 : 5,
+                     length < 14 ? "" : kFileSize});
+  }
+  const std::vector<MalformedCase> fields = {
+      // The size field.
+      {"SizeField57", FrameWith({{kSizeField, 57}}), 3, ""},
+      {"SizeFieldMinusOne", FrameWith({{kSizeField, 0xFFFFFFFF}}), 3, ""},
+      {"SizeFieldMostNegative", FrameWith({{kSizeField, 0x80000000}}), 3, ""},
+      {"SizeField58LeavesTheColourTableOutside", FrameWith({{kSizeField, 58}}), 5, "FileSize = 58 \n"},
+      {"SizeFieldFarBeyondTheFile", FrameWith({{kSizeField, 0x7FFFFFFF}}), 5, "FileSize = 2147483647 \n"},
+      // Width and height.
+      {"WidthZero", FrameWith({{kWidth, 0}}), 11, kBadDimensions},
+      {"WidthNegative", FrameWith({{kWidth, 0xFFFFFFF8}}), 11, kBadDimensions},
+      {"WidthHighBitsIgnored", FrameWith({{kWidth, 0x00010008}}), 0, Converted(256), 256},
+      {"NoRows", FrameWith({{kHeight, 0}}), 11, kBadDimensions},
+      {"Rows601", FrameWith({{kHeight, 601}}), 6, kTooTall},
+      {"TopDown", Sheet(kFrame, {.topDown = true}), 0, Converted(256), 256},
+      {"TopDown601Rows", FrameWith({{kHeight, static_cast<uint32_t>(-601)}}, {.topDown = true}), 6, kTooTall},
+      {"RowsPastTheEnd", FrameWith({{kHeight, 9}}), 5, kFileSize},
+      // The colour count.
+      {"ColoursUsed0", Sheet(kFrame), 0, Converted(256), 256},
+      {"ColoursUsed257", FrameWith({{kColorsUsed, 257}}), 7, kTooManyColours},
+      {"ColoursUsed300", FrameWith({{kColorsUsed, 300}}), 7, kTooManyColours},
+      {"ColoursUsed65537CountsAsOne", FrameWith({{kColorsUsed, 65537}}), 0, Converted(1), 1},
+      {"ColoursUsed0x8000IsNegative", FrameWith({{kColorsUsed, 0x8000}}), 7, kTooManyColours},
+      {"ColoursUsed0xFFFFIsNegative", FrameWith({{kColorsUsed, 0xFFFF}}), 7, kTooManyColours},
+      // Depth and compression.
+      {"OneBit", FrameWith({{kBitsPerPixel, 1, 2}}), 8, kNotEightBit},
+      {"FourBits", FrameWith({{kBitsPerPixel, 4, 2}}), 8, kNotEightBit},
+      {"TwentyFourBits", FrameWith({{kBitsPerPixel, 24, 2}}), 8, kNotEightBit},
+      {"ThirtyTwoBits", FrameWith({{kBitsPerPixel, 32, 2}}), 8, kNotEightBit},
+      {"RunLength8", FrameWith({{kCompression, 1}}), 9, kCompressed},
+      {"RunLength4", FrameWith({{kCompression, 2}}), 9, kCompressed},
+      {"BitFields", FrameWith({{kCompression, 3}}), 9, kCompressed},
+      // Where the tables and rows lie.
+      {"PixelOffsetZero", FrameWith({{kPixelOffset, 0}}), 0, Converted(256), 256},
+      {"PixelOffsetInsideTheHeaders", FrameWith({{kPixelOffset, 20}}), 0, Converted(256), 256},
+      {"PixelOffsetInsideTheColourTable", FrameWith({{kPixelOffset, 54 + 1023}}), 0, Converted(256), 256},
+      {"PixelOffsetOneByteLate", FrameWith({{kPixelOffset, 1079}}), 5, kFileSize},
+      {"PixelOffsetPastTheEnd", FrameWith({{kPixelOffset, 5000}}), 5, kFileSize},
+      {"InfoHeaderPastTheEnd", FrameWith({{kInfoSize, 0xF0}}), 5, kFileSize},
+      // 16 colours written where the depth implies 256.
+      {"ColourTablePastTheEnd", Sheet(kFrame, {.colours = 16}), 5, "FileSize = 182 \n"},
+      // The first check that fails decides.
+      {"TooTallBeforeTooManyColours", FrameWith({{kHeight, 601}, {kColorsUsed, 300}}), 6, kTooTall},
+      {"TooManyColoursBeforeDepth", FrameWith({{kColorsUsed, 300}, {kBitsPerPixel, 24, 2}}), 7, kTooManyColours},
+      {"DepthBeforeCompression", FrameWith({{kBitsPerPixel, 4, 2}, {kCompression, 2}}), 8, kNotEightBit},
+      {"CompressionBeforeWidth", FrameWith({{kCompression, 1}, {kWidth, 0}}), 9, kCompressed},
+      {"WidthBeforeNegativeColours", FrameWith({{kWidth, 0}, {kColorsUsed, 0x8000}}), 11, kBadDimensions},
+      {"NegativeColoursBeforeRowsPastTheEnd", FrameWith({{kColorsUsed, 0x8000}, {kHeight, 9}}), 7, kTooManyColours},
+  };
+  cases.insert(cases.end(), fields.begin(), fields.end());
+  return cases;
+}
+
+class MalformedSheetTest : public ::testing::TestWithParam<MalformedCase> {};
+
+TEST_P(MalformedSheetTest, EndsWithItsStatusAndMessagesAndWritesOnlyWhatItConverts) {
+  const MalformedCase& c = GetParam();
+  TempDir dir;
+  WriteFile(dir / "SHEET.BMP", c.bytes);
+  WriteFile(dir / "SET.TXT", "BODY\n");
+  const RunResult result = RunKisscut(dir.path(), {"SET.TXT", "SHEET.BMP"});
+  EXPECT_EQ(result.status, c.status);
+  EXPECT_EQ(result.err, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + c.err);
+  std::map<std::string, std::string> files = Files(dir.path());
+  if (c.status == 0) {
+    EXPECT_EQ(ParseCel(files["BODY.Cel"]), MakeCel(3, 2, "a\nb"));
+    EXPECT_EQ(files["Kiss.Kcf"], Palette(c.colours, 0));
+    files.erase("BODY.Cel");
+    files.erase("Kiss.Kcf");
+  }
+  EXPECT_EQ(files, (std::map<std::string, std::string>{{"SHEET.BMP", c.bytes}, {"SET.TXT", "BODY\n"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, MalformedSheetTest, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace kisscut::test
