@@ -58,11 +58,6 @@ void CheckLoaded(DibImage& image) {
 }  // namespace
 }  // namespace kisscut::fuzz
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  kisscut::fuzz::KeepStandardError();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kisscut;
   using namespace kisscut::fuzz;

@@ -72,11 +72,6 @@ void ForEachEntry(const std::string& dir, Visit visit) {
 
 }  // namespace
 
-void KeepStandardError() {
-  const int fd = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-  if (fd >= 0) keptError = fd;
-}
-
 void Require(bool condition, std::string_view what) {
   if (condition) return;
   WriteAll(keptError, "==fuzz== property failed: " + std::string(what) + "\n");
@@ -159,3 +154,9 @@ Workspace& TheWorkspace() {
 }
 
 }  // namespace kisscut::fuzz
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  const int fd = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (fd >= 0) kisscut::fuzz::keptError = fd;
+  return 0;
+}

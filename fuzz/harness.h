@@ -8,10 +8,10 @@
 
 namespace kisscut::fuzz {
 
-// Keeps a handle on the real standard error for Require. Called from
-// LLVMFuzzerInitialize, before libFuzzer sends standard error to /dev/null
-// (-close_fd_mask=2) so that the program's messages cost nothing.
-void KeepStandardError();
+// Every target's LLVMFuzzerInitialize (in harness.cpp) keeps a handle on
+// the real standard error for Require, before libFuzzer sends standard
+// error to /dev/null (-close_fd_mask=2) so that the program's messages cost
+// nothing.
 
 // Ends the process with `what` on the kept standard error when `condition`
 // is false; libFuzzer then saves the input as a crash.

@@ -69,11 +69,6 @@ void CheckOtherName(const std::string& name, std::string_view text, std::string_
 }  // namespace
 }  // namespace kisscut::fuzz
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  kisscut::fuzz::KeepStandardError();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kisscut;
   using namespace kisscut::fuzz;
