@@ -2,6 +2,7 @@
 // land and which files it refuses to write.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "support.h"
 
@@ -121,6 +122,16 @@ TEST_F(RunTest, MissingListIsStatus10AfterTheSheetIsChecked) {
 
 TEST_F(RunTest, PaletteInAMissingDirectoryIsStatus10) {
   WriteFile(dir / "SET.TXT", "%NODIR\\SET\n");
+  const RunResult result = Run({"SET.TXT", "SHEET.BMP"});
+  EXPECT_EQ(result.status, 10);
+  EXPECT_EQ(result.err, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + kBlankStats + "- 000 -\n" + kCannotWritePalette);
+}
+
+TEST_F(RunTest, PaletteThatCannotBeWrittenInFullIsStatus10) {
+  // A device that takes no data: every write to it fails as on a full disk.
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
+  fs::create_symlink("/dev/full", dir / "FULL.Kcf");
+  WriteFile(dir / "SET.TXT", "%FULL\n");
   const RunResult result = Run({"SET.TXT", "SHEET.BMP"});
   EXPECT_EQ(result.status, 10);
   EXPECT_EQ(result.err, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + kBlankStats + "- 000 -\n" + kCannotWritePalette);
