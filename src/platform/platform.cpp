@@ -242,6 +242,12 @@ File CreateOutput(std::string_view path, std::span<const FileId> inputs) {
 
 // ---------------------------------------------------------------- text input
 
+void TextInput::End() {
+  ended_ = true;
+  buffer_.clear();
+  next_ = 0;
+}
+
 bool TextInput::Fill() {
   if (ended_ || !file_.IsOpen()) return false;
   buffer_.resize(64 * 1024);
@@ -250,10 +256,8 @@ bool TextInput::Fill() {
     got = read(file_.Fd(), buffer_.data(), buffer_.size());
   } while (got < 0 && errno == EINTR);
   if (got <= 0) {
-    ended_ = true;
     failed_ = got < 0;
-    buffer_.clear();
-    next_ = 0;
+    End();
     return false;
   }
   buffer_.resize(static_cast<size_t>(got));
@@ -268,9 +272,7 @@ bool TextInput::ReadLine(std::string& line, size_t limit) {
     const char c = buffer_[next_++];
     if (c == '\r') continue;
     if (c == '\x1a') {
-      ended_ = true;
-      buffer_.clear();
-      next_ = 0;
+      End();
       break;
     }
     line.push_back(c);

@@ -107,6 +107,8 @@ class TextInput {
 
  private:
   bool Fill();
+  // Nothing more is read: the text has ended, at its end or at a Ctrl-Z.
+  void End();
   File file_;
   std::string buffer_;
   size_t next_ = 0;
