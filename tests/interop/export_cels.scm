@@ -31,8 +31,9 @@
     (gimp-image-delete image)
     (kisscut-write-place offsets place)))
 
-(define (kisscut-export-cels jobs)
-  (let* ((port (open-input-file jobs))
-         (list (read port)))
+(define (kisscut-export-cels jobs-file)
+  (let* ((port (open-input-file jobs-file))
+         (jobs (read port)))
     (close-input-port port)
-    (for-each (lambda (job) (catch #f (apply kisscut-export-cel job))) list)))
+    ; catch: a refused cel ends its own job alone.
+    (for-each (lambda (job) (catch #f (apply kisscut-export-cel job))) jobs)))
