@@ -6,8 +6,12 @@ PREFIX ?= /usr/local
 CMAKE_FLAGS ?=
 BENCH_BUILD ?= build-bench
 BENCH_PAIRS ?= 11
+# Release builds: optimised, without tests or tools.
+RELEASE_BUILD ?= build-release
+RELEASE_FLAGS = -DCMAKE_BUILD_TYPE=Release -DKISSCUT_TESTS=OFF -DKISSCUT_TOOLS=OFF
+DIST ?= dist
 
-.PHONY: all check check-interop clean demo example-sheet pictures install bench
+.PHONY: all check check-interop clean demo example-sheet pictures install bench dist deb release
 
 all:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
@@ -39,6 +43,7 @@ demo: all
 
 # Draws the example sheet anew from examples/make_sheet.cpp.
 example-sheet: all
+	cmake --build $(BUILD) --target make_example_sheet
 	$(BUILD)/make_example_sheet examples/doll/SHEET.BMP
 
 # Renders the guide's pictures (docs/) from the example set and what
@@ -56,12 +61,33 @@ pictures: demo
 	done
 	$(BUILD)/celpng cel $(DEMO)/doll-fixed/HAT.Cel $(DEMO)/doll-fixed/DOLL.Kcf docs/cels/HAT-fixed.png --scale 3
 
-# Installs kisscut and its manual page below PREFIX.
-install: all
-	cmake --install $(BUILD) --prefix $(PREFIX)
+# Installs kisscut, its manual page and its copyright file below PREFIX (and
+# DESTDIR): a release build of only what is installed, stripped.
+install:
+	cmake -S . -B $(RELEASE_BUILD) $(RELEASE_FLAGS)
+	cmake --build $(RELEASE_BUILD) -j
+	cmake --install $(RELEASE_BUILD) --prefix $(PREFIX) --strip
+
+# Release products in $(DIST)/: the source tarball and the Debian package.
+dist:
+	cmake -S . -B $(RELEASE_BUILD) $(RELEASE_FLAGS)
+	mkdir -p $(DIST)
+	cd $(RELEASE_BUILD) && cpack --config CPackSourceConfig.cmake -B "$(CURDIR)/$(DIST)"
+	rm -rf $(DIST)/_CPack_Packages
+
+deb:
+	cmake -S . -B $(RELEASE_BUILD) $(RELEASE_FLAGS)
+	cmake --build $(RELEASE_BUILD) -j
+	mkdir -p $(DIST)
+	cd $(RELEASE_BUILD) && cpack -G DEB -B "$(CURDIR)/$(DIST)"
+	rm -rf $(DIST)/_CPack_Packages
+
+# Builds every release product and checks them (tests/release/check).
+release: dist deb
+	DIST=$(DIST) tests/release/check
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(RELEASE_BUILD) $(DIST)
 
 bench:
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKISSCUT_BENCH=ON -DKISSCUT_TESTS=OFF

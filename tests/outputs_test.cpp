@@ -357,11 +357,14 @@ TEST(OutputsTest, ClosedConsolePipeStopsNothing) {
 
 // Runs the program as a user other than the superuser, who would pass every
 // permission check: `nobody` when the tests run as the superuser (the test's
-// directories are then made theirs), the tests' own user otherwise.
+// directories, and a copy of the program that they may reach, are then made
+// theirs), the tests' own user otherwise.
 RunResult RunAsUser(const fs::path& root, const fs::path& dir, const std::vector<std::string>& args) {
   RunOptions options;
   if (geteuid() == 0) {
     options.user = {65534, 65534};
+    options.program = root / "kisscut";
+    fs::copy_file(KISSCUT_BINARY, options.program);
     fs::permissions(root, fs::perms::owner_all | fs::perms::others_exec);
     for (const auto& entry : fs::recursive_directory_iterator(root)) lchown(entry.path().c_str(), 65534, 65534);
     lchown(root.c_str(), 65534, 65534);

@@ -296,6 +296,37 @@ TEST_F(RunTest, WrongNumberOfArgumentsShowsTheUsage) {
   }
 }
 
+// --help and --version answer on standard output, before anything else.
+TEST_F(RunTest, HelpAndVersionAnswerOnStandardOutput) {
+  const std::string help =
+      kUsage + Sjis("-O, -o     フラグのある枠を絵に合わせて切り抜き、位置を記録します (既定)\n"
+                    "-O-, -o-   フラグのある枠を決まった大きさの箱で切り抜きます\n"
+                    "--help     この説明を表示します\n"
+                    "--version  バージョンを表示します\n"
+                    "終了状態 : 0 = 変換しました、1-9 = 絵を読めません (1 は無効なオプションも)、\n"
+                    "           10 = セルの名前のファイルを開けないかパレットを書けません、\n"
+                    "           11 = 絵の大きさが正しくありません、12 = 書けなかったセルがあります、\n"
+                    "           100 = 引数が正しくありません\n");
+  for (const auto& [args, out] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{"--help"}, help},
+           {{"SET.TXT", "--help", "-x"}, help},
+           {{"--version"}, "kisscut " KISSCUT_VERSION "\n"},
+           {{"-O-", "--version", "SET.TXT"}, "kisscut " KISSCUT_VERSION "\n"}}) {
+    const RunResult result = RunKisscut(dir.path(), args);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, out);
+    EXPECT_EQ(result.err, "");
+  }
+  // Only the exact words are new: anything else beginning with `-` is
+  // invalid, and so is an invalid option before them.
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--helpme"}, {"-x", "--help"}, {"--"}}) {
+    const RunResult result = RunKisscut(dir.path(), args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, Banner() + Sjis("無効なオプションです"));
+    EXPECT_EQ(result.out, "");
+  }
+}
+
 TEST_F(RunTest, InvalidOptionEndsTheRunAtOnce) {
   WriteFile(dir / "SET.TXT", "");
   for (const std::vector<std::string>& args : {std::vector<std::string>{"-x", "SET.TXT", "SHEET.BMP"},

@@ -181,6 +181,7 @@ RunResult RunKisscut(const fs::path& dir, const std::vector<std::string>& args, 
   std::vector<char*> argvPointers = Pointers(argv);
   std::vector<char*> envPointers = Pointers(env);
   const std::string directory = dir.string();
+  const std::string program = options.program.string();
   int pipeEnds[2] = {-1, -1};
   if (options.errors != ErrorSink::kFile && pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
   if (options.errors == ErrorSink::kInterruptedPipe) fcntl(pipeEnds[1], F_SETPIPE_SZ, 4096);
@@ -210,7 +211,7 @@ RunResult RunKisscut(const fs::path& dir, const std::vector<std::string>& args, 
         _exit(125);
       }
     }
-    execve(KISSCUT_BINARY, argvPointers.data(), envPointers.data());
+    execve(program.c_str(), argvPointers.data(), envPointers.data());
     _exit(127);
   }
   if (pipeEnds[1] >= 0) close(pipeEnds[1]);

@@ -82,6 +82,7 @@ struct RunOptions {
   std::vector<std::string> extraEnvironment = {};
   ErrorSink errors = ErrorSink::kFile;
   std::optional<std::pair<uid_t, gid_t>> user = {};  // run as this user and group (needs the superuser)
+  fs::path program = KISSCUT_BINARY;              // a copy of the built program, for a user who cannot reach it
   std::chrono::microseconds killAfter = std::chrono::seconds(60);  // SIGKILL then: the status is 128 + 9
 };
 

@@ -40,25 +40,19 @@ Status LoadDib(const Name& DibName, DibImage& image, Inputs& inputs) {
   return status;
 }
 
-// Options, dispatch on the positional arguments, and the run.
-Status Run(std::vector<Name>& args) {
-  int OffsetMode = 1;
-  const std::optional<int> n = ParseOptions(args, OffsetMode);
-  if (!n) {
-    ReportInvalidOption();
-    return kCannotOpenSheet;
-  }
+// Dispatch on the positional arguments, and the run.
+Status Run(const std::vector<Name>& args, int OffsetMode) {
   const Name program = args.empty() ? Name{"kisscut"} : args[0];
   const Directory start = Directory::Current();
   RunNames names;
-  if (*n == 2) {
+  if (args.size() == 2) {
     names.CelNameFile = args[1];
     FindDibName(names, start);
     if (names.DibName.bytes.empty()) {
       ReportUsage(program);
       return kUsage;
     }
-  } else if (*n == 3) {
+  } else if (args.size() == 3) {
     names.CelNameFile = args[1];
     names.DibName = args[2];
   } else {
@@ -70,21 +64,23 @@ Status Run(std::vector<Name>& args) {
 
 }  // namespace
 
-std::optional<int> ParseOptions(std::vector<Name>& args, int& OffsetMode) {
+Request ParseOptions(std::vector<Name>& args, int& OffsetMode) {
   size_t n = args.empty() ? 0 : 1;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& argument = args[i].bytes;
+    if (argument == "--help") return Request::kHelp;
+    if (argument == "--version") return Request::kVersion;
     if (argument.empty() || argument[0] != '-') {
       if (n != i) args[n] = std::move(args[i]);
       ++n;
     } else if (argument[1] == 'O' || argument[1] == 'o') {
       OffsetMode = argument[2] == '-' ? 0 : 1;
     } else {
-      return std::nullopt;
+      return Request::kInvalidOption;
     }
   }
   args.resize(n);
-  return static_cast<int>(std::max<size_t>(n, 1));
+  return Request::kConvert;
 }
 
 bool ScanFrames(DibImage& image, const CelContext& context) {
@@ -143,8 +139,21 @@ Status ConvertDib(RunNames& names, const Directory& start, int OffsetMode) {
 
 int Main(std::vector<Name> args) {
   InitConsole();
+  const Name program = args.empty() ? Name{"kisscut"} : args[0];
+  int OffsetMode = 1;
+  const Request request = ParseOptions(args, OffsetMode);
+  if (request == Request::kHelp || request == Request::kVersion) {
+    request == Request::kHelp ? ReportHelp(program) : ReportVersion();
+    Flush(Stream::kOutput);
+    return kConverted;
+  }
   ReportBanner();
-  const Status status = Run(args);
+  Status status = kCannotOpenSheet;
+  if (request == Request::kInvalidOption) {
+    ReportInvalidOption();
+  } else {
+    status = Run(args, OffsetMode);
+  }
   Flush(Stream::kError);
   return status;
 }

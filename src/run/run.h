@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "names/names.h"
@@ -36,11 +35,19 @@ enum Status : int {
 // or palette replaces an input, whatever name it is given.
 using Inputs = std::vector<FileId>;
 
+// What the command line asks for.
+enum class Request {
+  kConvert,        // a conversion, or the usage text when the arguments are wrong
+  kHelp,           // --help: the usage text, the options and the statuses
+  kVersion,        // --version
+  kInvalidOption,  // an argument beginning with `-` that is no option
+};
+
 // Takes the options out of `args`, keeping argument 0 and then the
 // positional arguments in their order, and sets OffsetMode (0 for -O-, 1 for
-// -O). The count left, 1 plus the positional arguments; nothing when an
-// argument is an invalid option.
-std::optional<int> ParseOptions(std::vector<Name>& args, int& OffsetMode);
+// -O). The arguments are looked at in order: --help, --version or an invalid
+// option ends the scan.
+Request ParseOptions(std::vector<Name>& args, int& OffsetMode);
 
 struct DibImage;
 struct CelContext;
@@ -62,6 +69,9 @@ int Main(std::vector<Name> args);
 // run calls them.
 
 void ReportBanner();
+// The answers to --help and --version, on standard output.
+void ReportHelp(const Name& program);
+void ReportVersion();
 void ReportInvalidOption();
 void ReportUsage(const Name& program);
 void ReportStart(const RunNames& names);
