@@ -198,17 +198,7 @@ TEST_F(CelsTest, FrameWithItsLeftSideBrokenBelowTheCornerIsRejectedPieceByPiece)
 
 // ------------------------------------------------------------ several frames
 
-constexpr std::string_view kTwoFrames = R"(
-.................
-.#######.#######.
-.#.....#.#.....#.
-.#..a..#.#...b.#.
-.#.....#.#.....#.
-.#.....#.#.....#.
-.#.....#.#.....#.
-.#######.#######.
-.................
-)";
+using sheetart::kTwoFrames;
 
 TEST_F(CelsTest, FramesSideBySideAreCutLeftFirst) {
   const RunResult result = Convert(kTwoFrames, "BODY\nARM\n");
@@ -411,17 +401,7 @@ TEST_F(CelsTest, DrawingMovedWhollyToThePartnerLeavesAnEmptyCel) {
 }
 
 TEST_F(CelsTest, EmptyFrameGivesOneTransparentPixel) {
-  const std::string_view art = R"(
-.........
-.######..
-.#.2..#..
-.#....#..
-.#....#..
-.#....#..
-.######..
-.........
-)";
-  ASSERT_EQ(Convert(art, "BODY\n").status, 0);
+  ASSERT_EQ(Convert(sheetart::kEmptyFrame, "BODY\n").status, 0);
   EXPECT_EQ(ReadFile(dir / "BODY.Cel"), std::string("KiSS\x20\x08\0\0\x01\0\x01\0\0\0\0\0", 16) + std::string(17, '\0'));
 }
 

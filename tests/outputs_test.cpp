@@ -305,17 +305,7 @@ TEST(OutputsTest, DeviceAsTheOutputIsRefused) {
 TEST(OutputsTest, NamesWithDirectoriesInsideTheSetAreWritten) {
   TempDir dir;
   fs::create_directory(dir / "inner");
-  WriteFile(dir / "SHEET.BMP", Sheet(R"(
-.................
-.#######.#######.
-.#.....#.#.....#.
-.#..a..#.#...b.#.
-.#.....#.#.....#.
-.#.....#.#.....#.
-.#.....#.#.....#.
-.#######.#######.
-.................
-)"));
+  WriteFile(dir / "SHEET.BMP", Sheet(sheetart::kTwoFrames));
   WriteFile(dir / "SET.TXT", "inner\\A\ninner\\..\\B\n");
   EXPECT_EQ(RunKisscut(dir.path(), {"SET.TXT", "SHEET.BMP"}).status, 0);
   EXPECT_EQ(ParseCel(ReadFile(dir / "inner" / "A.Cel")), MakeCel(0, 0, "a"));

@@ -70,6 +70,9 @@ constexpr std::string_view kCannotOpenListText =
 // パレットファイルが開けません
 constexpr std::string_view kCannotWritePaletteText =
     "\x83p\x83\x8C\x83" "b\x83g\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x8AJ\x82\xAF\x82\xDC\x82\xB9\x82\xF1\n";
+// 終わるには何かキーを押してください
+constexpr std::string_view kPressAKeyText =
+    "\x8FI\x82\xED\x82\xE9\x82\xC9\x82\xCD\x89\xBD\x82\xA9\x83L\x81[\x82\xF0\x89\x9F\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\n";
 // セルが小さ過ぎます
 constexpr std::string_view kTooSmallText = "\x83Z\x83\x8B\x82\xAA\x8F\xAC\x82\xB3\x89\xDF\x82\xAC\x82\xDC\x82\xB7";
 // ファイルの %s が書き込めません
@@ -180,6 +183,8 @@ void ReportTooSmall(int m, int x1, int x0, int y1, int y0) {
   *--at = '(';
   WriteProgramText(Stream::kError, kTooSmallText, std::string_view(at, static_cast<size_t>(end - at)));
 }
+
+void ReportPressAKey() { Text(kPressAKeyText); }
 
 void ReportCannotWrite(const Name& CelName) {
   Text(kCannotWriteBeforeText);

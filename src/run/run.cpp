@@ -154,6 +154,13 @@ int Main(std::vector<Name> args) {
   } else {
     status = Run(args, OffsetMode);
   }
+  // Started by dropping a set onto the program's icon, the window would
+  // close before anyone could read it.
+  if (ConsoleClosesAtExit()) {
+    ReportPressAKey();
+    Flush(Stream::kError);
+    WaitForKey();
+  }
   Flush(Stream::kError);
   return status;
 }

@@ -86,5 +86,8 @@ void ReportProgressMark();
 void ReportProgressEnd();
 void ReportTooSmall(int m, int x1, int x0, int y1, int y0);
 void ReportCannotWrite(const Name& CelName);
+// Before the program ends in a console window of its own, which would close
+// at once: ask for a key.
+void ReportPressAKey();
 
 }  // namespace kisscut

@@ -123,18 +123,6 @@ constexpr std::string_view kPair = R"(
 ............................
 )";
 
-// A flagged frame with nothing drawn in it.
-constexpr std::string_view kEmptyFrame = R"(
-.........
-.######..
-.#.2..#..
-.#....#..
-.#....#..
-.#....#..
-.######..
-.........
-)";
-
 // Colour 7 is the background; colour 0 is drawn, in a drawing 4 wide and 3
 // high at (4, 3) with a hole at (5, 4).
 constexpr std::string_view kBackgroundSeven = R"(
@@ -184,7 +172,7 @@ std::vector<Case> Cases() {
        .cels = {{"BODY.Cel", {5, 4, 8, 6}, 4, 3, Share::kLeftBehind},
                 {"BODY_.Cel", {6, 4, 7, 5}, 5, 3, Share::kMoved}}},
       {.name = "EmptyFrame",
-       .sheet = test::Sheet(kEmptyFrame),
+       .sheet = test::Sheet(sheetart::kEmptyFrame),
        .list = "%SET\nBODY\n",
        .cels = {{"BODY.Cel", {3, 3, 3, 3}}}},  // one transparent pixel
       {.name = "CelWiderThan1000Pixels",

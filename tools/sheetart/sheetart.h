@@ -100,6 +100,31 @@ inline constexpr std::string_view kPair = R"(
 ...................
 )";
 
+// Two frames side by side, neither flagged nor marked, holding a and b.
+inline constexpr std::string_view kTwoFrames = R"(
+.................
+.#######.#######.
+.#.....#.#.....#.
+.#..a..#.#...b.#.
+.#.....#.#.....#.
+.#.....#.#.....#.
+.#.....#.#.....#.
+.#######.#######.
+.................
+)";
+
+// A flagged frame with nothing drawn in it.
+inline constexpr std::string_view kEmptyFrame = R"(
+.........
+.######..
+.#.2..#..
+.#....#..
+.#....#..
+.#....#..
+.######..
+.........
+)";
+
 // A KiSS cel file, as read back.
 struct CelFile {
   int width = 0;
