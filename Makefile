@@ -79,3 +79,20 @@ fuzz:
 	cmake -S . -B $(FUZZ_BUILD) -DKISSCUT_FUZZ=ON -DKISSCUT_TESTS=OFF -DCMAKE_CXX_COMPILER=clang++
 	cmake --build $(FUZZ_BUILD) -j
 	fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# `make windows` cross-compiles kisscut.exe for Windows into WINDOWS_BUILD;
+# `make check-windows` runs its tests there under wine (README.md, "Windows").
+WINDOWS_BUILD ?= build-windows
+WINDOWS_TARGETS ?= kisscut_platform windows_platform_tests
+
+.PHONY: windows check-windows
+
+windows:
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+	cmake --build $(WINDOWS_BUILD) -j2 --target $(WINDOWS_TARGETS)
+
+# The tests leave the build's wine server to end by itself; waiting for it
+# here means nothing of the run is left behind.
+check-windows: windows
+	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j2
+	WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wineprefix wineserver -w
