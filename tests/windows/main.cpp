@@ -1,5 +1,6 @@
 // Entry of the Windows host layer's tests: GoogleTest, or, with
-// --write-streams, the child whose redirected streams a test reads back.
+// --write-streams or --write-console, the child whose redirected streams or
+// console a test reads back.
 #include <gtest/gtest.h>
 
 #include <string_view>
@@ -8,6 +9,7 @@
 
 int wmain(int argc, wchar_t** argv) {
   if (argc == 2 && std::wstring_view(argv[1]) == kisscut::test::kWriteStreams) return kisscut::test::WriteStreams();
+  if (argc == 2 && std::wstring_view(argv[1]) == kisscut::test::kWriteConsole) return kisscut::test::WriteToConsole();
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -1,7 +1,8 @@
 // Tests of the Windows host layer (windows.cpp): names to UTF-16, paths and
 // drive-relative names, identity, reading, outputs replaced by rename and
-// confined to the current directory, the redirected streams.
+// confined to the current directory, the redirected streams and the console.
 #define NOMINMAX
+#define NTDDI_VERSION 0x0A000006  // Windows 10 1809: pseudo consoles
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -13,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/host.h"
@@ -478,30 +480,77 @@ TEST(CommandLineTest, ArgumentsAreHeldAsUtf8) {
 
 // ---------------------------------------------------------------- streams
 
-// 作ります, as the program holds its text.
+// 作ります, as the program holds its text, and as a console shows it.
 constexpr std::string_view kProgramText = "\x8D\xEC\x82\xE8\x82\xDC\x82\xB7";
+constexpr std::string_view kProgramTextUtf8 = "\xE4\xBD\x9C\xE3\x82\x8A\xE3\x81\xBE\xE3\x81\x99";
 // A name from a Shift-JIS list (表\SET.TXT) and one from the command line.
 constexpr std::string_view kSjisName = "\x95\x5C\\SET.TXT";
+constexpr std::string_view kSjisNameUtf8 = "\xE8\xA1\xA8\\SET.TXT";
 constexpr std::string_view kUtf8Name = "Jos\xC3\xA9";
 // More than a buffer holds.
 const std::string kLong(5000, '+');
+
+void WriteMessages() {
+  WriteProgramText(Stream::kError, kProgramText);
+  WriteUserText(Stream::kError, kSjisName);
+  WriteUserText(Stream::kError, kUtf8Name, Encoding::kUtf8);
+  WriteUserText(Stream::kError, ConsoleClosesAtExit() ? " closes" : " stays");
+}
+
+HANDLE OpenConsole(const wchar_t* name) {
+  return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                     0, nullptr);
+}
 
 }  // namespace
 
 int WriteStreams() {
   InitConsole();
-  WriteProgramText(Stream::kError, kProgramText);
-  WriteUserText(Stream::kError, kSjisName);
-  WriteUserText(Stream::kError, kUtf8Name, Encoding::kUtf8);
+  WriteMessages();
   WriteProgramText(Stream::kOutput, "help\n");
   WriteProgramText(Stream::kOutput, kLong);
   Flush(Stream::kOutput);
-  WriteUserText(Stream::kOutput, ConsoleClosesAtExit() ? "closes" : "stays");
+  WriteProgramText(Stream::kOutput, "end");
   // What is still held is written at the end of the process.
   return 3;
 }
 
+int WriteToConsole() {
+  // Windows gives a program started in a console of its own handles to it;
+  // wine does not for a pseudo console, so they are opened here.
+  SetStdHandle(STD_INPUT_HANDLE, OpenConsole(L"CONIN$"));
+  SetStdHandle(STD_ERROR_HANDLE, OpenConsole(L"CONOUT$"));
+  InitConsole();
+  WriteMessages();
+  WaitForKey();
+  return 4;
+}
+
 namespace {
+
+// Starts this program as the child `mode` and returns its exit status.
+// `input`, when given, is written to the console the child runs in.
+std::optional<DWORD> RunChild(const wchar_t* mode, STARTUPINFOW& startup, DWORD flags, std::string_view input = {},
+                              HANDLE inputPipe = nullptr) {
+  PROCESS_INFORMATION process{};
+  const fs::path program = ProgramDirectory() / "windows_platform_tests.exe";
+  std::wstring commandLine = L"\"" + program.wstring() + L"\" " + mode;
+  const bool inherit = (startup.dwFlags & STARTF_USESTDHANDLES) != 0;
+  if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, inherit, flags, nullptr, nullptr, &startup,
+                      &process)) {
+    return std::nullopt;
+  }
+  DWORD written = 0;
+  if (!input.empty()) WriteFile(inputPipe, input.data(), static_cast<DWORD>(input.size()), &written, nullptr);
+  // Not a measure of time: a child that hangs fails the test instead of the run.
+  const bool ended = WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0;
+  if (!ended) TerminateProcess(process.hProcess, 1);
+  DWORD status = 0;
+  GetExitCodeProcess(process.hProcess, &status);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return ended ? std::optional(status) : std::nullopt;
+}
 
 HANDLE Inheritable(const fs::path& path, DWORD disposition) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
@@ -510,32 +559,56 @@ HANDLE Inheritable(const fs::path& path, DWORD disposition) {
 }
 
 TEST_F(HostTest, RedirectedStreamsTakeTheBytesAsTheyAre) {
-  const HANDLE input = Inheritable(L"NUL", OPEN_EXISTING);
-  const HANDLE output = Inheritable(dir() / "out", CREATE_ALWAYS);
-  const HANDLE error = Inheritable(dir() / "err", CREATE_ALWAYS);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = input;
-  startup.hStdOutput = output;
-  startup.hStdError = error;
-  PROCESS_INFORMATION process{};
-  const fs::path program = ProgramDirectory() / "windows_platform_tests.exe";
-  std::wstring commandLine = L"\"" + program.wstring() + L"\" " + kWriteStreams;
-  const bool started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                                      nullptr, nullptr, &startup, &process);
-  CloseHandle(input);
-  CloseHandle(output);
-  CloseHandle(error);
-  ASSERT_TRUE(started);
-  WaitForSingleObject(process.hProcess, INFINITE);
-  DWORD status = 0;
-  GetExitCodeProcess(process.hProcess, &status);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  startup.hStdInput = Inheritable(L"NUL", OPEN_EXISTING);
+  startup.hStdOutput = Inheritable(dir() / "out", CREATE_ALWAYS);
+  startup.hStdError = Inheritable(dir() / "err", CREATE_ALWAYS);
+  const std::optional<DWORD> status = RunChild(kWriteStreams, startup, CREATE_NO_WINDOW);
+  CloseHandle(startup.hStdInput);
+  CloseHandle(startup.hStdOutput);
+  CloseHandle(startup.hStdError);
   EXPECT_EQ(status, 3u);
-  EXPECT_EQ(Contents(dir() / "err"), std::string(kProgramText) + std::string(kSjisName) + std::string(kUtf8Name));
-  EXPECT_EQ(Contents(dir() / "out"), "help\n" + kLong + "stays");
+  EXPECT_EQ(Contents(dir() / "err"),
+            std::string(kProgramText) + std::string(kSjisName) + std::string(kUtf8Name) + " stays");
+  EXPECT_EQ(Contents(dir() / "out"), "help\n" + kLong + "end");
+}
+
+// The child runs in a console of its own, as a program started from
+// Explorer does; the test reads the console through a pseudo console, which
+// shows its text as UTF-8, and presses a key in it.
+TEST(ConsoleTest, ShowsTheTextAsUnicodeAndWaitsForAKey) {
+  HANDLE inRead = nullptr, inWrite = nullptr, outRead = nullptr, outWrite = nullptr;
+  ASSERT_TRUE(CreatePipe(&inRead, &inWrite, nullptr, 0));
+  ASSERT_TRUE(CreatePipe(&outRead, &outWrite, nullptr, 0));
+  HPCON console = nullptr;
+  ASSERT_EQ(CreatePseudoConsole(COORD{200, 25}, inRead, outWrite, 0, &console), S_OK);
+  std::string shown;
+  std::thread reader([&] { shown = ReadHandle(outRead); });
+  SIZE_T size = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+  std::vector<char> list(size);
+  const auto attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list.data());
+  InitializeProcThreadAttributeList(attributes, 1, 0, &size);
+  UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_PSEUDOCONSOLE, console, sizeof console, nullptr,
+                            nullptr);
+  STARTUPINFOEXW startup{};
+  startup.StartupInfo.cb = sizeof startup;
+  startup.lpAttributeList = attributes;
+  const std::optional<DWORD> status =
+      RunChild(kWriteConsole, startup.StartupInfo, EXTENDED_STARTUPINFO_PRESENT, "x", inWrite);
+  DeleteProcThreadAttributeList(attributes);
+  ClosePseudoConsole(console);
+  CloseHandle(outWrite);
+  reader.join();
+  CloseHandle(outRead);
+  CloseHandle(inRead);
+  CloseHandle(inWrite);
+  EXPECT_EQ(status, 4u);
+  const std::string expected =
+      std::string(kProgramTextUtf8) + std::string(kSjisNameUtf8) + std::string(kUtf8Name) + " closes";
+  EXPECT_NE(shown.find(expected), std::string::npos) << shown;
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // What the Windows host layer's tests share: how a table case is shown, and
-// the child mode, in which the program writes a fixed set of messages
-// through the layer and ends, its streams redirected by the test that
-// started it.
+// the child modes, in which the program writes a fixed set of messages
+// through the layer and ends, its streams redirected or its console made by
+// the test that started it.
 #pragma once
 
 #include <ostream>
@@ -16,10 +16,13 @@ void PrintTo(const Case& c, std::ostream* out) {
   *out << c.name;
 }
 
-// The argument that starts the child.
+// The arguments that start the child: with its streams redirected to files,
+// or in a console of its own.
 inline constexpr const wchar_t* kWriteStreams = L"--write-streams";
+inline constexpr const wchar_t* kWriteConsole = L"--write-console";
 
-// Writes the messages and returns the exit status.
+// Write the messages and return the exit status.
 int WriteStreams();
+int WriteToConsole();
 
 }  // namespace kisscut::test
