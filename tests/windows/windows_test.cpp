@@ -119,10 +119,14 @@ void RemoveAll(const fs::path& dir) {
 class HostTest : public testing::Test {
  protected:
   void SetUp() override {
-    static int made = 0;
-    dir_ = fs::temp_directory_path() /
-           ("kisscut-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++made));
-    fs::create_directories(dir_ / "sub");
+    // Process numbers come back soon on Windows: the number of the directory
+    // goes up until it names one that is new.
+    for (int made = 1;; ++made) {
+      dir_ = fs::temp_directory_path() /
+             ("kisscut-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(made));
+      if (fs::create_directory(dir_)) break;
+    }
+    fs::create_directory(dir_ / "sub");
     previous_ = CurrentDirectory();
     ASSERT_TRUE(SetCurrentDirectoryW(dir_.c_str()));
   }
@@ -554,25 +558,32 @@ std::optional<DWORD> RunChild(const wchar_t* mode, STARTUPINFOW& startup, DWORD 
 
 HANDLE Inheritable(const fs::path& path, DWORD disposition) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  return CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+  return CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     &inherit,
                      disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-TEST_F(HostTest, RedirectedStreamsTakeTheBytesAsTheyAre) {
+// The child's streams go to files beside the test's directories, not in one:
+// wine may hold a child's directory and files a moment after it has ended.
+TEST(StreamsTest, RedirectedStreamsTakeTheBytesAsTheyAre) {
+  const fs::path files = fs::temp_directory_path() / ("kisscut-streams-" + std::to_string(GetCurrentProcessId()));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = Inheritable(L"NUL", OPEN_EXISTING);
-  startup.hStdOutput = Inheritable(dir() / "out", CREATE_ALWAYS);
-  startup.hStdError = Inheritable(dir() / "err", CREATE_ALWAYS);
+  startup.hStdOutput = Inheritable(files.wstring() + L".out", CREATE_ALWAYS);
+  startup.hStdError = Inheritable(files.wstring() + L".err", CREATE_ALWAYS);
   const std::optional<DWORD> status = RunChild(kWriteStreams, startup, CREATE_NO_WINDOW);
   CloseHandle(startup.hStdInput);
   CloseHandle(startup.hStdOutput);
   CloseHandle(startup.hStdError);
+  const std::optional<std::string> error = Contents(files.wstring() + L".err");
+  const std::optional<std::string> output = Contents(files.wstring() + L".out");
+  DeleteFileW((files.wstring() + L".err").c_str());
+  DeleteFileW((files.wstring() + L".out").c_str());
   EXPECT_EQ(status, 3u);
-  EXPECT_EQ(Contents(dir() / "err"),
-            std::string(kProgramText) + std::string(kSjisName) + std::string(kUtf8Name) + " stays");
-  EXPECT_EQ(Contents(dir() / "out"), "help\n" + kLong + "end");
+  EXPECT_EQ(error, std::string(kProgramText) + std::string(kSjisName) + std::string(kUtf8Name) + " stays");
+  EXPECT_EQ(output, "help\n" + kLong + "end");
 }
 
 // The child runs in a console of its own, as a program started from
