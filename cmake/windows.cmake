@@ -2,8 +2,11 @@
 # with cmake/mingw-w64-x86_64.cmake: kisscut.exe, and the tests of the Windows
 # host layer, which run under wine.
 
-# kisscut.exe takes its arguments as UTF-16 (wmain) and carries no symbols.
+# kisscut.exe takes its arguments as UTF-16 (wmain), carries no symbols, and
+# has a manifest that lets it take long paths.
 target_link_options(kisscut PRIVATE -municode -s)
+enable_language(RC)
+target_sources(kisscut PRIVATE src/platform/windows.rc)
 
 # Windows programs of this build run through wine-run: the tests, and the
 # listing of the tests that a GoogleTest program holds.
