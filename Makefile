@@ -39,11 +39,11 @@ example-sheet: all
 # kisscut makes of it.
 pictures: demo
 	mkdir -p docs/cels
-	$(BUILD)/celpng sheet examples/doll/SHEET.BMP docs/sheet.png --scale 3 2>/dev/null
+	$(BUILD)/celpng sheet examples/doll/SHEET.BMP docs/sheet.png --scale 3
 	$(BUILD)/celpng sheet examples/doll/SHEET.BMP docs/pair.png --scale 5 --crop 68,2,110,51 \
-	  --mark 71,5 --mark 72,5 --mark 127,5 --mark 128,5 2>/dev/null
+	  --mark 71,5 --mark 72,5 --mark 127,5 --mark 128,5
 	$(BUILD)/celpng sheet examples/doll/SHEET.BMP docs/corner.png --scale 16 --crop 68,2,9,7 \
-	  --mark 71,5 --mark 72,5 2>/dev/null
+	  --mark 71,5 --mark 72,5
 	for cel in $(DEMO)/doll/*.Cel; do \
 	  name=$${cel##*/}; \
 	  $(BUILD)/celpng cel $$cel $(DEMO)/doll/DOLL.Kcf docs/cels/$${name%.Cel}.png --scale 3; \
@@ -83,13 +83,12 @@ fuzz:
 # `make windows` cross-compiles kisscut.exe for Windows into WINDOWS_BUILD;
 # `make check-windows` runs its tests there under wine (README.md, "Windows").
 WINDOWS_BUILD ?= build-windows
-WINDOWS_TARGETS ?= kisscut_platform windows_platform_tests
 
 .PHONY: windows check-windows
 
 windows:
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
-	cmake --build $(WINDOWS_BUILD) -j2 --target $(WINDOWS_TARGETS)
+	cmake --build $(WINDOWS_BUILD) -j2
 
 # The tests leave the build's wine server to end by itself; waiting for it
 # here means nothing of the run is left behind.

@@ -18,7 +18,7 @@ namespace {
 
 using kisscut::DibImage;
 
-// A sheet in memory the way LoadDib leaves it, bottom row stored first, and
+// A sheet in memory the way the decoder leaves it, bottom row stored first, and
 // its pixels as loaded, to start every iteration from.
 struct Loaded {
   bench::Sheet sheet;
@@ -93,8 +93,7 @@ class QuietStandardError {
 void ScanFrames(benchmark::State& state, const char* name) {
   Loaded& loaded = Sheet(name);
   loaded.Normalized();
-  kisscut::NameState names;
-  kisscut::CelContext context{names, 1, {}};
+  const kisscut::CelContext context{[] { return kisscut::Name{"UNUSED.Cel"}; }, 1, {}};
   const QuietStandardError quiet;
   for (auto _ : state) kisscut::ScanFrames(loaded.image, context);
   state.SetItemsProcessed(state.iterations() * loaded.Pixels());

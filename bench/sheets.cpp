@@ -1,3 +1,5 @@
+// The benchmark sheets drawn: shelves of frames, lines, marked rows, one huge
+// frame and dense outlines, from a fixed random sequence.
 #include "sheets.h"
 
 #include <algorithm>

@@ -57,25 +57,23 @@ bool IsPalette(const std::string& bytes) {
   return bytes.size() == 32 + 3 * 256 && bytes.compare(0, header.size(), header) == 0 && AllZero(bytes, 12, 32);
 }
 
-bool IsStatus(int status) {
-  return (status >= kConverted && status <= kCannotOpenList) || status == kBadDimensions || status == kUsage;
+// Statuses for which the run has written nothing: every status but these.
+bool WritesNothing(int status) {
+  return status != kConverted && status != kListOrPaletteFailed;
 }
 
-// Statuses for which the run has written nothing.
-bool WritesNothing(int status) {
-  return (status >= kCannotOpen && status <= kCompressed) || status == kBadDimensions || status == kUsage;
+bool IsStatus(int status) {
+  return status == kConverted || status == kCannotOpenSheet || status == kListOrPaletteFailed || status == kUsage ||
+         RefusesSheet(status);
 }
 
 // Runs the program as the command line would: the list and the sheet, or
 // the list alone.
 int Run(const Workspace& work, const ConvertInput& input) {
-  std::vector<std::string> arguments{"kisscut", work.Path(kList)};
-  if (!input.oneArgument) arguments.push_back(work.Path(kSheet));
-  if (input.noOffsets) arguments.push_back("-O-");
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  return Main(static_cast<int>(arguments.size()), argv.data());
+  std::vector<Name> arguments{{"kisscut"}, {work.Path(kList)}};
+  if (!input.oneArgument) arguments.push_back({work.Path(kSheet)});
+  if (input.noOffsets) arguments.push_back({"-O-"});
+  return Main(std::move(arguments));
 }
 
 }  // namespace

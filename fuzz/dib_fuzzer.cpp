@@ -1,7 +1,7 @@
-// The bitmap loader on arbitrary bytes. Every file either loads into a
-// picture whose rows lie wholly inside the block, which background
-// normalisation may then read and change, or ends with one of the loader's
-// statuses and keeps nothing.
+// The sheet's reader and decoder on arbitrary bytes. Every file either
+// decodes into a picture whose rows lie wholly inside its block, which
+// background normalisation may then read and change, or ends with one of the
+// sheet's statuses and keeps nothing.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -12,10 +12,6 @@
 
 namespace kisscut::fuzz {
 namespace {
-
-bool IsFailureStatus(int status) {
-  return (status >= kCannotOpen && status <= kCompressed) || status == kBadDimensions;
-}
 
 using Grid = std::vector<std::vector<uint8_t>>;
 
@@ -61,15 +57,14 @@ void CheckLoaded(DibImage& image) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kisscut;
   using namespace kisscut::fuzz;
-  Workspace& work = TheWorkspace();
-  const Workspace::Stay stay = work.Begin();
-  work.Write("S.BMP", std::string_view(reinterpret_cast<const char*>(data), size));
+  DibFile file;
   DibImage image;
-  const int status = LoadDib(work.Path("S.BMP"), image);
-  if (status == kLoaded) {
+  Status status = ReadDibBytes(std::string_view(reinterpret_cast<const char*>(data), size), file);
+  if (status == kConverted) status = DecodeDib(std::move(file), image);
+  if (status == kConverted) {
     CheckLoaded(image);
   } else {
-    Require(IsFailureStatus(status), "the loader ends with one of its statuses");
+    Require(RefusesSheet(status), "a sheet that does not decode ends with one of the sheet's statuses");
     Require(image.Block == nullptr && image.RowTable.empty(), "a sheet that fails keeps nothing");
   }
   return 0;

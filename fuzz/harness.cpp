@@ -1,3 +1,5 @@
+// The fuzz targets' shared pieces: the kept standard error, the workspace
+// directory and its checks.
 #include "harness.h"
 
 #include <dirent.h>
@@ -7,6 +9,8 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+
+#include "run/run.h"
 
 namespace kisscut::fuzz {
 
@@ -71,6 +75,23 @@ void ForEachEntry(const std::string& dir, Visit visit) {
 }
 
 }  // namespace
+
+bool RefusesSheet(int status) {
+  switch (status) {
+    case kNoFileHeader:
+    case kSizeBelowMinimum:
+    case kNoMemory:
+    case kFileShort:
+    case kTooTall:
+    case kTooManyColours:
+    case kNotEightBit:
+    case kCompressed:
+    case kBadDimensions:
+      return true;
+    default:
+      return false;
+  }
+}
 
 void Require(bool condition, std::string_view what) {
   if (condition) return;

@@ -13,6 +13,9 @@ namespace kisscut::fuzz {
 // error to /dev/null (-close_fd_mask=2) so that the program's messages cost
 // nothing.
 
+// True for the statuses with which the bytes of a sheet are refused.
+bool RefusesSheet(int status);
+
 // Ends the process with `what` on the kept standard error when `condition`
 // is false; libFuzzer then saves the input as a crash.
 void Require(bool condition, std::string_view what);

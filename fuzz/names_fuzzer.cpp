@@ -54,8 +54,7 @@ void CheckCelName(const std::string& name, std::string_view text, size_t& from) 
   Require(end != std::string_view::npos, "cel names come from the file in order");
   from = end;
 
-  std::string partner = name;
-  MakePartnerName(partner);
+  const std::string partner = PartnerName(Name{name}).bytes;
   Require(partner.ends_with("_.Cel") && partner.size() <= name.size() + 5, "a partner's name ends in _.Cel");
 }
 
@@ -78,19 +77,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   work.Write("SET.TXT", bytes);
   const std::string text = SeenText(bytes);
 
-  NameState names;
-  names.CelNameFile = work.Path("SET.TXT");
-  Require(OpenCelNameFile(names) == 1, "the cel name file opens");
+  RunNames names{.CelNameFile = {work.Path("SET.TXT")}};
+  CelNameList list;
+  Require(OpenCelNameFile(names, Directory(), list), "the cel name file opens");
   size_t from = 0;
   size_t count = 0;
-  while (NextCelName(names) == 1) {
-    CheckCelName(names.CelName, text, from);
+  Name CelName;
+  while (NextCelName(list, names, CelName)) {
+    CheckCelName(CelName.bytes, text, from);
     Require(++count <= size, "no more cel names than bytes");
   }
-  Require(names.CelName == "Kiss0000.Cel", "the first automatic name");
-  Require(NextCelName(names) == 0 && names.CelName == "Kiss0001.Cel", "automatic names count on");
-  CloseCelNameFile(names);
-  if (names.PaletteName != "Kiss.Kcf") CheckOtherName(names.PaletteName, text, ".Kcf");
-  if (!names.DibName.empty()) CheckOtherName(names.DibName, text, ".DIB");
+  Require(CelName.bytes == "Kiss0000.Cel", "the first automatic name");
+  Require(!NextCelName(list, names, CelName) && CelName.bytes == "Kiss0001.Cel", "automatic names count on");
+  if (names.PaletteName.bytes != kDefaultPaletteName) CheckOtherName(names.PaletteName.bytes, text, ".Kcf");
+  if (!names.DibName.bytes.empty()) CheckOtherName(names.DibName.bytes, text, ".DIB");
   return 0;
 }

@@ -27,30 +27,9 @@ std::string Draw(std::string_view art, const sheetart::BmpOptions& options = {})
   return sheetart::MakeBmp(sheetart::Parse(art), options);
 }
 
-// One frame, its flag pixel set, with a drawing of two pixels.
-constexpr std::string_view kFrame = R"(
-........
-.######.
-.#.3..#.
-.#..a.#.
-.#..b.#.
-.#....#.
-.######.
-........
-)";
-
-// A marked frame and its partner.
-constexpr std::string_view kPair = R"(
-...................
-.#######..#######..
-.#m....#..#m....#..
-.#.abc.#..#.mm..#..
-.#.abc.#..#..m..#..
-.#.....#..#.....#..
-.#.....#..#.....#..
-.#######..#######..
-...................
-)";
+using sheetart::kFlaggedFrame;
+using sheetart::kPair;
+namespace field = sheetart::field;
 
 // Frames side by side, a frame too small, a stray pixel and a line.
 constexpr std::string_view kMixed = R"(
@@ -79,22 +58,22 @@ constexpr std::string_view kMarkedRow = R"(
 )";
 
 std::string Patched(std::string bytes, size_t at, uint32_t value, int width) {
-  for (int i = 0; i < width; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  sheetart::Patch(bytes, at, value, width);
   return bytes;
 }
 
 std::vector<Seed> Sheets(const fs::path& editors) {
   std::vector<Seed> seeds{
-      {"frame", Draw(kFrame)},
+      {"frame", Draw(kFlaggedFrame)},
       {"pair", Draw(kPair)},
       {"mixed", Draw(kMixed)},
       {"marked-row", Draw(kMarkedRow)},
-      {"core12", Draw(kFrame, {.infoHeaderSize = 12})},
-      {"v4-108", Draw(kFrame, {.infoHeaderSize = 108})},
-      {"v5-124", Draw(kFrame, {.infoHeaderSize = 124})},
-      {"top-down", Draw(kFrame, {.topDown = true})},
-      {"gap", Draw(kFrame, {.gapBeforePixels = 5})},
-      {"colours16", Draw(kFrame, {.colours = 16, .colorsUsed = 16})},
+      {"core12", Draw(kFlaggedFrame, {.infoHeaderSize = 12})},
+      {"v4-108", Draw(kFlaggedFrame, {.infoHeaderSize = 108})},
+      {"v5-124", Draw(kFlaggedFrame, {.infoHeaderSize = 124})},
+      {"top-down", Draw(kFlaggedFrame, {.topDown = true})},
+      {"gap", Draw(kFlaggedFrame, {.gapBeforePixels = 5})},
+      {"colours16", Draw(kFlaggedFrame, {.colours = 16, .coloursUsed = 16})},
   };
   if (!editors.empty()) {
     for (const auto& entry : fs::directory_iterator(editors)) {
@@ -108,7 +87,7 @@ std::vector<Seed> Sheets(const fs::path& editors) {
 
 // Each kind of malformed header, made from the frame sheet.
 std::vector<Seed> MalformedSheets() {
-  const std::string frame = Draw(kFrame);
+  const std::string frame = Draw(kFlaggedFrame);
   struct Field {
     const char* name;
     size_t at;
@@ -116,22 +95,40 @@ std::vector<Seed> MalformedSheets() {
     uint32_t value;
   };
   std::vector<Seed> seeds;
-  for (const Field& f : {Field{"size57", 2, 4, 57}, Field{"size58", 2, 4, 58}, Field{"size-1", 2, 4, 0xFFFFFFFF},
-                         Field{"size-min", 2, 4, 0x80000000}, Field{"size-max", 2, 4, 0x7FFFFFFF},
-                         Field{"width0", 18, 4, 0}, Field{"width-8", 18, 4, 0xFFFFFFF8},
-                         Field{"height0", 22, 4, 0}, Field{"height601", 22, 4, 601},
-                         Field{"height-601", 22, 4, 0xFFFFFDA7}, Field{"height9", 22, 4, 9},
-                         Field{"colours257", 46, 4, 257}, Field{"colours300", 46, 4, 300},
-                         Field{"colours65537", 46, 4, 65537}, Field{"colours8000", 46, 4, 0x8000},
-                         Field{"colours-1", 46, 4, 0xFFFF}, Field{"bits1", 28, 2, 1}, Field{"bits4", 28, 2, 4},
-                         Field{"bits24", 28, 2, 24}, Field{"bits32", 28, 2, 32}, Field{"rle8", 30, 4, 1},
-                         Field{"rle4", 30, 4, 2}, Field{"bitfields", 30, 4, 3}, Field{"offset20", 10, 4, 20},
-                         Field{"offset5000", 10, 4, 5000}, Field{"info240", 14, 4, 240},
-                         Field{"info13", 14, 4, 13}}) {
+  const Field fields[] = {
+      Field{"size57", field::kFileSize, 4, 57},
+      Field{"size58", field::kFileSize, 4, 58},
+      Field{"size-1", field::kFileSize, 4, 0xFFFFFFFF},
+      Field{"size-min", field::kFileSize, 4, 0x80000000},
+      Field{"size-max", field::kFileSize, 4, 0x7FFFFFFF},
+      Field{"width0", field::kWidth, 4, 0},
+      Field{"width-8", field::kWidth, 4, 0xFFFFFFF8},
+      Field{"height0", field::kHeight, 4, 0},
+      Field{"height601", field::kHeight, 4, 601},
+      Field{"height-601", field::kHeight, 4, 0xFFFFFDA7},
+      Field{"height9", field::kHeight, 4, 9},
+      Field{"colours257", field::kColoursUsed, 4, 257},
+      Field{"colours300", field::kColoursUsed, 4, 300},
+      Field{"colours65537", field::kColoursUsed, 4, 65537},
+      Field{"colours8000", field::kColoursUsed, 4, 0x8000},
+      Field{"colours-1", field::kColoursUsed, 4, 0xFFFF},
+      Field{"bits1", field::kBitsPerPixel, 2, 1},
+      Field{"bits4", field::kBitsPerPixel, 2, 4},
+      Field{"bits24", field::kBitsPerPixel, 2, 24},
+      Field{"bits32", field::kBitsPerPixel, 2, 32},
+      Field{"rle8", field::kCompression, 4, 1},
+      Field{"rle4", field::kCompression, 4, 2},
+      Field{"bitfields", field::kCompression, 4, 3},
+      Field{"offset20", field::kPixelOffset, 4, 20},
+      Field{"offset5000", field::kPixelOffset, 4, 5000},
+      Field{"info240", field::kInfoSize, 4, 240},
+      Field{"info13", field::kInfoSize, 4, 13},
+  };
+  for (const Field& f : fields) {
     seeds.push_back({std::string("bad-") + f.name, Patched(frame, f.at, f.value, f.width)});
   }
   // Cut at every boundary between header fields, in the table and in the rows.
-  for (size_t length : {0, 2, 6, 10, 13, 14, 18, 22, 26, 28, 30, 34, 38, 42, 46, 50, 54, 1078, 1141}) {
+  for (const size_t length : sheetart::kFlaggedFrameCuts) {
     seeds.push_back({"cut" + std::to_string(length), frame.substr(0, length)});
   }
   return seeds;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include "cels/cels.h"
 #include "support.h"
 
@@ -45,14 +47,15 @@ std::string CannotWrite(std::string_view name) {
 
 class CelsTest : public ::testing::Test {
  protected:
-  RunResult Convert(const Grid& picture, std::string_view list, const std::vector<std::string>& options = {}) {
+  RunResult Convert(const Grid& picture, std::string_view list, const std::vector<std::string>& options = {},
+                    const RunOptions& run = {}) {
     picture_ = picture;
     sheet_ = sheetart::MakeBmp(picture);
     WriteFile(dir / "SHEET.BMP", sheet_);
     WriteFile(dir / "SET.TXT", list);
     std::vector<std::string> args{"SET.TXT", "SHEET.BMP"};
     args.insert(args.end(), options.begin(), options.end());
-    RunResult result = RunKisscut(dir.path(), args);
+    RunResult result = RunKisscut(dir.path(), args, run);
     EXPECT_EQ(ReadFile(dir / "SHEET.BMP"), sheet_) << "the sheet is never changed";
     return result;
   }
@@ -66,7 +69,7 @@ class CelsTest : public ::testing::Test {
   // What a run writes up to its progress header.
   std::string Start() const {
     return Banner() + MakeLine("SHEET.BMP", "SET.TXT") + Stats(static_cast<long>(sheet_.size()), 256, Width(), Height()) +
-           Printf("- %03d -", (Height() - 1) / 20);
+           "- " + Decimal((Height() - 1) / 20, 3) + " -";
   }
 
   // The cels written, by file name; every other file must be an input or the palette.
@@ -281,19 +284,7 @@ TEST_F(CelsTest, FrameInsideAnotherBecomesPartOfTheOuterCel) {
 
 // ------------------------------------------------------------ paired frames
 
-// A frame marked 'm' with its drawing, and its partner to the right whose
-// 'm' spots take the pixels beneath them.
-constexpr std::string_view kPair = R"(
-...................
-.#######..#######..
-.#m....#..#m....#..
-.#.abc.#..#.mm..#..
-.#.abc.#..#..m..#..
-.#.....#..#.....#..
-.#.....#..#.....#..
-.#######..#######..
-...................
-)";
+using sheetart::kPair;
 
 TEST_F(CelsTest, PairedFrameMovesTheMarkedPixelsToItsPartner) {
   const RunResult result = Convert(kPair, "BODY\nARM\n");
@@ -301,6 +292,26 @@ TEST_F(CelsTest, PairedFrameMovesTheMarkedPixelsToItsPartner) {
   EXPECT_EQ(result.err, Start() + "\n");
   EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"BODY.Cel", MakeCel(0, 0, "..c\na.c")},
                                                 {"BODY_.Cel", MakeCel(0, 0, "ab\n.b")}}));
+}
+
+TEST_F(CelsTest, EachFrameOfAPairIsCutByItsOwnFlagPixel) {
+  // Only the partner is flagged ('3' beside its marker): its cel carries the
+  // offsets of the moved pixels from its own corner, the first cel none.
+  const RunResult result = Convert(R"(
+...................
+.#######..#######..
+.#m....#..#m3...#..
+.#.abc.#..#..m..#..
+.#.abc.#..#..m..#..
+.#.....#..#.....#..
+.#.....#..#.....#..
+.#######..#######..
+...................
+)",
+                                   "BODY\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"BODY.Cel", MakeCel(0, 0, "a.c\na.c")},
+                                                {"BODY_.Cel", MakeCel(3, 2, "b\nb")}}));
 }
 
 // A pair wider than the sixteen pixels moved at once, the marked spots
@@ -434,14 +445,23 @@ TEST(PartnerNameTest, ReplacesTheLastDotAndWhatFollows) {
   for (const auto& [name, partner] : std::vector<std::pair<std::string, std::string>>{
            {"ARM.Cel", "ARM_.Cel"}, {"ARM.XYZ", "ARM_.Cel"}, {"Kiss0003.Cel", "Kiss0003_.Cel"},
            {"DIR.X\\ARM", "DIR_.Cel"}, {"ARM", "ARM_.Cel"}, {"A\x81.B", "A\x81.B_.Cel"}}) {
-    std::string made = name;
-    MakePartnerName(made);
-    EXPECT_EQ(made, partner) << name;
+    EXPECT_EQ(PartnerName(Name{name}).bytes, partner) << name;
   }
 }
 
 // ------------------------------------------------------------ names
 
+
+TEST_F(CelsTest, ShiftJisNamesKeepTheSecondBytesOfTheirCharacters) {
+  // 表 is 0x95 0x5C and 十 0x8F 0x5C: their second bytes are no `\`, while
+  // the `\` after 十 separates a directory.
+  const std::string table = Sjis("表");
+  const std::string ten = Sjis("十");
+  fs::create_directory(dir / ten);
+  ASSERT_EQ(Convert(kTwoFrames, table + "\n" + ten + "\\" + Sjis("下着") + "\n").status, 0);
+  EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{table + ".Cel", MakeCel(0, 0, "a")},
+                                                {ten + "/" + Sjis("下着") + ".Cel", MakeCel(0, 0, "b")}}));
+}
 
 TEST_F(CelsTest, NamesLeftOverAreReadAndAPaletteLineAfterThemCounts) {
   ASSERT_EQ(Convert(kTwoFrames, "A\nB\nC\nD\n%SET\n").status, 0);
@@ -458,37 +478,47 @@ TEST_F(CelsTest, FramesBeyondTheListGetAutomaticNames) {
 
 // ------------------------------------------------------------ cels not written
 
-TEST_F(CelsTest, CelsThatCannotBeWrittenAreReportedAndTheRunGoesOn) {
-  WriteFile(dir / "OLD.Cel", "kept");
-  fs::permissions(dir / "OLD.Cel", fs::perms::owner_read | fs::perms::group_read);
-  const RunResult result = Convert(R"(
-..........................
-.#######.#######.#######..
-.#.....#.#.....#.#.....#..
-.#..a..#.#...b.#.#...c.#..
-.#.....#.#.....#.#.....#..
-.#.....#.#.....#.#.....#..
-.#.....#.#.....#.#.....#..
-.#######.#######.#######..
-..........................
-)",
-                                   "OLD\nSHEET.BMP\nNEW\n");
+// A first cel that cannot be written: it is reported, the run goes on with
+// the next frame, and no file but the next cel and the palette changes.
+struct RefusedCelCase {
+  std::string name;
+  std::string line;   // the first cel's line in the list
+  std::string shown;  // the name the message gives
+  std::function<void(const fs::path&)> prepare = [](const fs::path&) {};
+};
+
+class RefusedCelTest : public CelsTest, public ::testing::WithParamInterface<RefusedCelCase> {};
+
+TEST_P(RefusedCelTest, IsReportedAndTheRunGoesOn) {
+  const RefusedCelCase& c = GetParam();
+  c.prepare(dir.path());
+  const auto prepared = Files(dir.path());
+  const std::string list = c.line + "\nB\n";
+  const RunResult result = Convert(kTwoFrames, list);
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, Start() + CannotWrite("OLD.Cel") + CannotWrite("SHEET.BMP") + "\n");
-  EXPECT_EQ(ReadFile(dir / "OLD.Cel"), "kept");
-  EXPECT_EQ(ParseCel(ReadFile(dir / "NEW.Cel")), MakeCel(0, 0, "c"));
+  EXPECT_EQ(result.err, Start() + CannotWrite(c.shown) + "\n");
+  auto files = Files(dir.path());
+  EXPECT_EQ(ParseCel(files["B.Cel"]), MakeCel(0, 0, "b"));
+  EXPECT_EQ(files["SET.TXT"], list);
+  for (const char* made : {"B.Cel", "Kiss.Kcf", "SHEET.BMP", "SET.TXT"}) files.erase(made);
+  EXPECT_EQ(files, prepared);
 }
 
-TEST_F(CelsTest, CelThatCannotBeWrittenInFullIsReported) {
-  // A device that takes no data: every write to it fails as on a full disk.
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
-  fs::create_symlink("/dev/full", dir / "FULL.Cel");
-  const RunResult result = Convert(kTwoFrames, "FULL\nB\n");
-  fs::remove(dir / "FULL.Cel");
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, Start() + CannotWrite("FULL.Cel") + "\n");
-  EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"B.Cel", MakeCel(0, 0, "b")}}));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cels, RefusedCelTest,
+    ::testing::Values(
+        RefusedCelCase{"InAMissingDirectory", "NODIR\\BODY", "NODIR\\BODY.Cel"},
+        RefusedCelCase{"ReadOnlyEvenForTheSuperuser", "OLD", "OLD.Cel",
+                       [](const fs::path& dir) {
+                         WriteFile(dir / "OLD.Cel", "kept");
+                         fs::permissions(dir / "OLD.Cel", fs::perms::owner_read | fs::perms::group_read);
+                       }},
+        RefusedCelCase{"NamedLikeTheSheet", "SHEET.BMP", "SHEET.BMP"},
+        RefusedCelCase{"NamedLikeTheList", "SET.TXT", "SET.TXT"},
+        // A device that takes no data: every write to it fails as on a full disk.
+        RefusedCelCase{"OnAFullDevice", "FULL", "FULL.Cel",
+                       [](const fs::path& dir) { fs::create_symlink("/dev/full", dir / "FULL.Cel"); }}),
+    [](const auto& info) { return info.param.name; });
 
 // ------------------------------------------------------------ progress marks
 
@@ -553,6 +583,24 @@ TEST_F(CelsTest, SheetOfStrayPixelsOnlyGivesAMessageForEachAndNoCel) {
   EXPECT_TRUE(fs::exists(dir / "SET.Kcf"));
 }
 
+TEST_F(CelsTest, MessagesTakenInPartByTheConsoleArriveWhole) {
+  // Some 40,000 messages through a pipe of one page whose writer is stopped
+  // again and again: every write is cut short somewhere and must be resumed
+  // from the byte where it stopped.
+  Grid picture = Blank(400, 202);
+  std::string messages;
+  for (int y = 1; y <= 200; ++y) {
+    for (int x = 1; x <= 398; x += 2) {
+      At(picture, x + y % 2, y) = static_cast<uint8_t>(2 + (x + y) % 50);
+      messages += TooSmall(0, x + y % 2, x + y % 2, y, y);
+    }
+    if (y % 20 == 0) messages += "+";
+  }
+  const RunResult result = Convert(picture, "", {}, {.errors = ErrorSink::kInterruptedPipe});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(result.err == Start() + messages + "\n") << "the messages arrived changed or in part";
+}
+
 TEST_F(CelsTest, HundredsOfMarkedFramesOnOneRowWithoutPartnersAreEachCutAlone) {
   // 300 frames of one colour side by side, their markers alternating, so
   // that every frame's candidate carries the other marker colour.
@@ -565,7 +613,7 @@ TEST_F(CelsTest, HundredsOfMarkedFramesOnOneRowWithoutPartnersAreEachCutAlone) {
     At(picture, x0 + 1, 2) = sheetart::IndexOf(i % 2 == 0 ? 'm' : 'n');
     const auto drawing = static_cast<uint8_t>(2 + i % 50);
     At(picture, x0 + 3, 4) = drawing;
-    expected[Printf("Kiss%04d.Cel", i)] = Cel{1, 1, 0, 0, {{drawing}}};
+    expected["Kiss" + Decimal(i, 4) + ".Cel"] = Cel{1, 1, 0, 0, {{drawing}}};
   }
   const RunResult result = Convert(picture, "");
   EXPECT_EQ(result.status, 0);

@@ -15,11 +15,11 @@ sheetart::Grid Pixels(const DibImage& image) {
   return grid;
 }
 
-// Loads `bytes` as a sheet in a fresh directory.
-int Load(const std::string& bytes, DibImage& image) {
-  TempDir dir;
-  WriteFile(dir / "S.BMP", bytes);
-  return LoadDib((dir / "S.BMP").string(), image);
+// Decodes the bytes of a sheet's file.
+Status Load(const std::string& bytes, DibImage& image) {
+  DibFile file;
+  const Status status = ReadDibBytes(bytes, file);
+  return status == kConverted ? DecodeDib(std::move(file), image) : status;
 }
 
 constexpr std::string_view kArt = R"(
@@ -41,7 +41,7 @@ class LoaderVariantTest : public ::testing::TestWithParam<VariantCase> {};
 TEST_P(LoaderVariantTest, LoadsTheSamePixelsAndColours) {
   const sheetart::Grid picture = sheetart::Parse(kArt);
   DibImage image;
-  ASSERT_EQ(Load(sheetart::MakeBmp(picture, GetParam().options), image), kLoaded);
+  ASSERT_EQ(Load(sheetart::MakeBmp(picture, GetParam().options), image), kConverted);
   EXPECT_EQ(image.Lx, 7);
   EXPECT_EQ(image.Ly, 5);
   EXPECT_EQ(image.ALx, 8);
@@ -49,7 +49,7 @@ TEST_P(LoaderVariantTest, LoadsTheSamePixelsAndColours) {
   EXPECT_EQ(Pixels(image), picture);
   for (int i = 0; i < 256; ++i) {
     const auto c = i < GetParam().colours ? sheetart::DefaultColour(i) : sheetart::Colour{0, 0, 0};
-    EXPECT_EQ(image.ColorTable[static_cast<size_t>(i)], (Rgb{c[0], c[1], c[2]})) << "entry " << i;
+    EXPECT_EQ(image.ColourTable[static_cast<size_t>(i)], (Rgb{c[0], c[1], c[2]})) << "entry " << i;
   }
 }
 
@@ -59,19 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
                       VariantCase{"V5Header124", {.infoHeaderSize = 124}, 256},
                       VariantCase{"Os2Core12", {.infoHeaderSize = 12}, 256},
                       VariantCase{"GapBeforeRows", {.gapBeforePixels = 84}, 256},
-                      VariantCase{"FewColoursWithGap", {.colours = 39, .colorsUsed = 39, .gapBeforePixels = 3}, 39}),
+                      VariantCase{"FewColoursWithGap", {.colours = 39, .coloursUsed = 39, .gapBeforePixels = 3}, 39}),
     [](const auto& info) { return info.param.name; });
-
-TEST(ColorCountTest, FollowsColoursUsedOrElseTheDepth) {
-  EXPECT_EQ(ColorCount(16, 8), 16);
-  EXPECT_EQ(ColorCount(300, 8), 300);
-  EXPECT_EQ(ColorCount(-32768, 8), -32768);
-  EXPECT_EQ(ColorCount(0, 1), 2);
-  EXPECT_EQ(ColorCount(0, 4), 16);
-  EXPECT_EQ(ColorCount(0, 8), 256);
-  EXPECT_EQ(ColorCount(0, 24), 0);
-  EXPECT_EQ(ColorCount(0, 32), 0);
-}
 
 struct BackgroundCase {
   std::string name;
@@ -84,7 +73,7 @@ class NormalizeBackgroundTest : public ::testing::TestWithParam<BackgroundCase> 
 
 TEST_P(NormalizeBackgroundTest, MakesTheTopLeftColourIndex0AndClearsTheBorder) {
   DibImage image;
-  ASSERT_EQ(Load(Sheet(GetParam().before), image), kLoaded);
+  ASSERT_EQ(Load(Sheet(GetParam().before), image), kConverted);
   NormalizeBackground(image);
   EXPECT_EQ(image.BackColor, GetParam().backColor);
   EXPECT_EQ(Pixels(image), sheetart::Parse(GetParam().after));
@@ -142,7 +131,7 @@ TEST(NormalizeBackgroundTest, ExchangesAcrossWideRowsOfEveryWidth) {
       before[2][static_cast<size_t>(x)] = 7;
     }
     DibImage image;
-    ASSERT_EQ(Load(sheetart::MakeBmp(before), image), kLoaded);
+    ASSERT_EQ(Load(sheetart::MakeBmp(before), image), kConverted);
     NormalizeBackground(image);
     for (int x = 1; x + 1 < width; ++x) {
       const uint8_t was = before[1][static_cast<size_t>(x)];

@@ -11,29 +11,8 @@ namespace {
 
 using test::PrintTo;
 
-// One frame, its flag pixel set, holding two pixels one above the other: the
-// cel shows at once whether the rows were read in order and from the right
-// place.
-constexpr std::string_view kFrame = R"(
-........
-.######.
-.#.3..#.
-.#..a.#.
-.#..b.#.
-.#....#.
-.######.
-........
-)";
-
-// Where the fields lie in the file of a sheet with a 40-byte info header.
-constexpr size_t kSizeField = 2;
-constexpr size_t kPixelOffset = 10;
-constexpr size_t kInfoSize = 14;
-constexpr size_t kWidth = 18;
-constexpr size_t kHeight = 22;
-constexpr size_t kBitsPerPixel = 28;
-constexpr size_t kCompression = 30;
-constexpr size_t kColorsUsed = 46;
+using sheetart::kFlaggedFrame;
+namespace field = sheetart::field;
 
 // 14 + 40 + 4 × 256 + 8 × 8 bytes.
 constexpr long kFrameSize = 1142;
@@ -53,7 +32,7 @@ struct Field {
 };
 
 std::string FrameWith(std::initializer_list<Field> fields, const sheetart::BmpOptions& options = {}) {
-  std::string bytes = Sheet(kFrame, options);
+  std::string bytes = Sheet(kFlaggedFrame, options);
   for (const Field& field : fields) Patch(bytes, field.at, field.value, field.width);
   return bytes;
 }
@@ -72,57 +51,57 @@ std::vector<MalformedCase> Cases() {
   // Cut short at every boundary between fields of the headers, after the
   // colour table, and one byte into the last row. The size field still says
   // 1142: the file holds less.
-  for (size_t length : {0, 2, 6, 10, 13, 14, 18, 22, 26, 28, 30, 34, 38, 42, 46, 50, 54, 1078, 1141}) {
-    cases.push_back({"CutAt" + std::to_string(length), Sheet(kFrame).substr(0, length), length < 14 ? 2 : 5,
+  for (const size_t length : sheetart::kFlaggedFrameCuts) {
+    cases.push_back({"CutAt" + std::to_string(length), Sheet(kFlaggedFrame).substr(0, length), length < 14 ? 2 : 5,
                      length < 14 ? "" : kFileSize});
   }
   const std::vector<MalformedCase> fields = {
       // The size field.
-      {"SizeField57", FrameWith({{kSizeField, 57}}), 3, ""},
-      {"SizeFieldMinusOne", FrameWith({{kSizeField, 0xFFFFFFFF}}), 3, ""},
-      {"SizeFieldMostNegative", FrameWith({{kSizeField, 0x80000000}}), 3, ""},
-      {"SizeField58LeavesTheColourTableOutside", FrameWith({{kSizeField, 58}}), 5, "FileSize = 58 \n"},
-      {"SizeFieldFarBeyondTheFile", FrameWith({{kSizeField, 0x7FFFFFFF}}), 5, "FileSize = 2147483647 \n"},
+      {"SizeField57", FrameWith({{field::kFileSize, 57}}), 3, ""},
+      {"SizeFieldMinusOne", FrameWith({{field::kFileSize, 0xFFFFFFFF}}), 3, ""},
+      {"SizeFieldMostNegative", FrameWith({{field::kFileSize, 0x80000000}}), 3, ""},
+      {"SizeField58LeavesTheColourTableOutside", FrameWith({{field::kFileSize, 58}}), 5, "FileSize = 58 \n"},
+      {"SizeFieldFarBeyondTheFile", FrameWith({{field::kFileSize, 0x7FFFFFFF}}), 5, "FileSize = 2147483647 \n"},
       // Width and height.
-      {"WidthZero", FrameWith({{kWidth, 0}}), 11, kBadDimensions},
-      {"WidthNegative", FrameWith({{kWidth, 0xFFFFFFF8}}), 11, kBadDimensions},
-      {"WidthHighBitsIgnored", FrameWith({{kWidth, 0x00010008}}), 0, Converted(256), 256},
-      {"NoRows", FrameWith({{kHeight, 0}}), 11, kBadDimensions},
-      {"Rows601", FrameWith({{kHeight, 601}}), 6, kTooTall},
-      {"TopDown", Sheet(kFrame, {.topDown = true}), 0, Converted(256), 256},
-      {"TopDown601Rows", FrameWith({{kHeight, static_cast<uint32_t>(-601)}}, {.topDown = true}), 6, kTooTall},
-      {"RowsPastTheEnd", FrameWith({{kHeight, 9}}), 5, kFileSize},
+      {"WidthZero", FrameWith({{field::kWidth, 0}}), 11, kBadDimensions},
+      {"WidthNegative", FrameWith({{field::kWidth, 0xFFFFFFF8}}), 11, kBadDimensions},
+      {"WidthHighBitsIgnored", FrameWith({{field::kWidth, 0x00010008}}), 0, Converted(256), 256},
+      {"NoRows", FrameWith({{field::kHeight, 0}}), 11, kBadDimensions},
+      {"Rows601", FrameWith({{field::kHeight, 601}}), 6, kTooTall},
+      {"TopDown", Sheet(kFlaggedFrame, {.topDown = true}), 0, Converted(256), 256},
+      {"TopDown601Rows", FrameWith({{field::kHeight, static_cast<uint32_t>(-601)}}, {.topDown = true}), 6, kTooTall},
+      {"RowsPastTheEnd", FrameWith({{field::kHeight, 9}}), 5, kFileSize},
       // The colour count.
-      {"ColoursUsed0", Sheet(kFrame), 0, Converted(256), 256},
-      {"ColoursUsed257", FrameWith({{kColorsUsed, 257}}), 7, kTooManyColours},
-      {"ColoursUsed300", FrameWith({{kColorsUsed, 300}}), 7, kTooManyColours},
-      {"ColoursUsed65537CountsAsOne", FrameWith({{kColorsUsed, 65537}}), 0, Converted(1), 1},
-      {"ColoursUsed0x8000IsNegative", FrameWith({{kColorsUsed, 0x8000}}), 7, kTooManyColours},
-      {"ColoursUsed0xFFFFIsNegative", FrameWith({{kColorsUsed, 0xFFFF}}), 7, kTooManyColours},
+      {"ColoursUsed0", Sheet(kFlaggedFrame), 0, Converted(256), 256},
+      {"ColoursUsed257", FrameWith({{field::kColoursUsed, 257}}), 7, kTooManyColours},
+      {"ColoursUsed300", FrameWith({{field::kColoursUsed, 300}}), 7, kTooManyColours},
+      {"ColoursUsed65537CountsAsOne", FrameWith({{field::kColoursUsed, 65537}}), 0, Converted(1), 1},
+      {"ColoursUsed0x8000IsNegative", FrameWith({{field::kColoursUsed, 0x8000}}), 7, kTooManyColours},
+      {"ColoursUsed0xFFFFIsNegative", FrameWith({{field::kColoursUsed, 0xFFFF}}), 7, kTooManyColours},
       // Depth and compression.
-      {"OneBit", FrameWith({{kBitsPerPixel, 1, 2}}), 8, kNotEightBit},
-      {"FourBits", FrameWith({{kBitsPerPixel, 4, 2}}), 8, kNotEightBit},
-      {"TwentyFourBits", FrameWith({{kBitsPerPixel, 24, 2}}), 8, kNotEightBit},
-      {"ThirtyTwoBits", FrameWith({{kBitsPerPixel, 32, 2}}), 8, kNotEightBit},
-      {"RunLength8", FrameWith({{kCompression, 1}}), 9, kCompressed},
-      {"RunLength4", FrameWith({{kCompression, 2}}), 9, kCompressed},
-      {"BitFields", FrameWith({{kCompression, 3}}), 9, kCompressed},
+      {"OneBit", FrameWith({{field::kBitsPerPixel, 1, 2}}), 8, kNotEightBit},
+      {"FourBits", FrameWith({{field::kBitsPerPixel, 4, 2}}), 8, kNotEightBit},
+      {"TwentyFourBits", FrameWith({{field::kBitsPerPixel, 24, 2}}), 8, kNotEightBit},
+      {"ThirtyTwoBits", FrameWith({{field::kBitsPerPixel, 32, 2}}), 8, kNotEightBit},
+      {"RunLength8", FrameWith({{field::kCompression, 1}}), 9, kCompressed},
+      {"RunLength4", FrameWith({{field::kCompression, 2}}), 9, kCompressed},
+      {"BitFields", FrameWith({{field::kCompression, 3}}), 9, kCompressed},
       // Where the tables and rows lie.
-      {"PixelOffsetZero", FrameWith({{kPixelOffset, 0}}), 0, Converted(256), 256},
-      {"PixelOffsetInsideTheHeaders", FrameWith({{kPixelOffset, 20}}), 0, Converted(256), 256},
-      {"PixelOffsetInsideTheColourTable", FrameWith({{kPixelOffset, 54 + 1023}}), 0, Converted(256), 256},
-      {"PixelOffsetOneByteLate", FrameWith({{kPixelOffset, 1079}}), 5, kFileSize},
-      {"PixelOffsetPastTheEnd", FrameWith({{kPixelOffset, 5000}}), 5, kFileSize},
-      {"InfoHeaderPastTheEnd", FrameWith({{kInfoSize, 0xF0}}), 5, kFileSize},
+      {"PixelOffsetZero", FrameWith({{field::kPixelOffset, 0}}), 0, Converted(256), 256},
+      {"PixelOffsetInsideTheHeaders", FrameWith({{field::kPixelOffset, 20}}), 0, Converted(256), 256},
+      {"PixelOffsetInsideTheColourTable", FrameWith({{field::kPixelOffset, 54 + 1023}}), 0, Converted(256), 256},
+      {"PixelOffsetOneByteLate", FrameWith({{field::kPixelOffset, 1079}}), 5, kFileSize},
+      {"PixelOffsetPastTheEnd", FrameWith({{field::kPixelOffset, 5000}}), 5, kFileSize},
+      {"InfoHeaderPastTheEnd", FrameWith({{field::kInfoSize, 0xF0}}), 5, kFileSize},
       // 16 colours written where the depth implies 256.
-      {"ColourTablePastTheEnd", Sheet(kFrame, {.colours = 16}), 5, "FileSize = 182 \n"},
+      {"ColourTablePastTheEnd", Sheet(kFlaggedFrame, {.colours = 16}), 5, "FileSize = 182 \n"},
       // The first check that fails decides.
-      {"TooTallBeforeTooManyColours", FrameWith({{kHeight, 601}, {kColorsUsed, 300}}), 6, kTooTall},
-      {"TooManyColoursBeforeDepth", FrameWith({{kColorsUsed, 300}, {kBitsPerPixel, 24, 2}}), 7, kTooManyColours},
-      {"DepthBeforeCompression", FrameWith({{kBitsPerPixel, 4, 2}, {kCompression, 2}}), 8, kNotEightBit},
-      {"CompressionBeforeWidth", FrameWith({{kCompression, 1}, {kWidth, 0}}), 9, kCompressed},
-      {"WidthBeforeNegativeColours", FrameWith({{kWidth, 0}, {kColorsUsed, 0x8000}}), 11, kBadDimensions},
-      {"NegativeColoursBeforeRowsPastTheEnd", FrameWith({{kColorsUsed, 0x8000}, {kHeight, 9}}), 7, kTooManyColours},
+      {"TooTallBeforeTooManyColours", FrameWith({{field::kHeight, 601}, {field::kColoursUsed, 300}}), 6, kTooTall},
+      {"TooManyColoursBeforeDepth", FrameWith({{field::kColoursUsed, 300}, {field::kBitsPerPixel, 24, 2}}), 7, kTooManyColours},
+      {"DepthBeforeCompression", FrameWith({{field::kBitsPerPixel, 4, 2}, {field::kCompression, 2}}), 8, kNotEightBit},
+      {"CompressionBeforeWidth", FrameWith({{field::kCompression, 1}, {field::kWidth, 0}}), 9, kCompressed},
+      {"WidthBeforeNegativeColours", FrameWith({{field::kWidth, 0}, {field::kColoursUsed, 0x8000}}), 11, kBadDimensions},
+      {"NegativeColoursBeforeRowsPastTheEnd", FrameWith({{field::kColoursUsed, 0x8000}, {field::kHeight, 9}}), 7, kTooManyColours},
   };
   cases.insert(cases.end(), fields.begin(), fields.end());
   return cases;

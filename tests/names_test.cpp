@@ -18,9 +18,9 @@ struct ExtCase {
 class AddDefaultExtTest : public ::testing::TestWithParam<ExtCase> {};
 
 TEST_P(AddDefaultExtTest, AppendsOnlyWhenTheFileNamePartHasNoDot) {
-  std::string name = GetParam().name;
+  Name name{GetParam().name};
   AddDefaultExt(name, GetParam().ext);
-  EXPECT_EQ(name, GetParam().expected);
+  EXPECT_EQ(name.bytes, GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -36,15 +36,6 @@ INSTANTIATE_TEST_SUITE_P(
                       // A lead byte takes the byte after it, even a '.'.
                       ExtCase{"\x81.ABC", ".Cel", "\x81.ABC.Cel"}, ExtCase{"AB\x81", ".Cel", "AB\x81.Cel"}));
 
-TEST(FindLastCharTest, StepsOverDoubleByteCharacters) {
-  EXPECT_EQ(FindLastChar("A.B.C", '.'), 3u);
-  EXPECT_EQ(FindLastChar("ABC", '.'), std::string::npos);
-  EXPECT_EQ(FindLastChar("DIR\\\x95\x5C.TXT", '\\'), 3u);
-  EXPECT_EQ(FindLastSeparator("A/B\\C"), 3u);
-  EXPECT_EQ(FindLastSeparator("A\\B/C"), 3u);
-  EXPECT_EQ(SkipSpace(" \t\n\v\f\r\x80"), 6u);
-}
-
 struct ListCase {
   std::string name;
   std::string text;
@@ -59,19 +50,20 @@ TEST_P(NextCelNameTest, HandsOutTheNamesThenAutomaticOnes) {
   TempDir dir;
   CurrentDirGuard inDir(dir.path());
   WriteFile(dir / "SET.TXT", GetParam().text);
-  NameState names;
-  names.CelNameFile = "SET.TXT";
-  ASSERT_EQ(OpenCelNameFile(names), 1);
+  RunNames names{.CelNameFile = {"SET.TXT"}};
+  CelNameList list;
+  ASSERT_TRUE(OpenCelNameFile(names, Directory::Current(), list));
+  Name CelName;
   for (const std::string& expected : GetParam().celNames) {
-    EXPECT_EQ(NextCelName(names), 1);
-    EXPECT_EQ(names.CelName, expected);
+    EXPECT_TRUE(NextCelName(list, names, CelName));
+    EXPECT_EQ(CelName.bytes, expected);
   }
   for (const char* automatic : {"Kiss0000.Cel", "Kiss0001.Cel"}) {
-    EXPECT_EQ(NextCelName(names), 0);
-    EXPECT_EQ(names.CelName, automatic);
+    EXPECT_FALSE(NextCelName(list, names, CelName));
+    EXPECT_EQ(CelName.bytes, automatic);
   }
-  EXPECT_EQ(names.PaletteName, GetParam().paletteName);
-  EXPECT_EQ(names.DibName, GetParam().dibName);
+  EXPECT_EQ(names.PaletteName.bytes, GetParam().paletteName);
+  EXPECT_EQ(names.DibName.bytes, GetParam().dibName);
 }
 
 const std::string k78(78, 'x');
@@ -104,32 +96,32 @@ TEST(OpenCelNameFileTest, EachOpeningStartsAfreshFromTheStartingDirectory) {
   CurrentDirGuard inDir(dir.path());
   fs::create_directories(dir / "SUB");
   WriteFile(dir / "SUB" / "SET.TXT", "%PAL\nBODY\n");
-  NameState names;
-  names.CelNameFile = "SUB\\SET.TXT";
+  RunNames names{.CelNameFile = {"SUB\\SET.TXT"}};
+  const Directory start = Directory::Current();
   for (int opening = 0; opening < 2; ++opening) {
-    ASSERT_EQ(OpenCelNameFile(names), 1);
+    CelNameList list;
+    ASSERT_TRUE(OpenCelNameFile(names, start, list));
     EXPECT_EQ(fs::current_path(), fs::canonical(dir / "SUB"));
-    EXPECT_EQ(names.PaletteName, "Kiss.Kcf");
-    EXPECT_EQ(NextCelName(names), 1);
-    EXPECT_EQ(NextCelName(names), 0);
-    EXPECT_EQ(names.CelName, "Kiss0000.Cel");
-    EXPECT_EQ(names.PaletteName, "PAL.Kcf");
-    CloseCelNameFile(names);
+    EXPECT_EQ(names.PaletteName.bytes, "Kiss.Kcf");
+    Name CelName;
+    EXPECT_TRUE(NextCelName(list, names, CelName));
+    EXPECT_FALSE(NextCelName(list, names, CelName));
+    EXPECT_EQ(CelName.bytes, "Kiss0000.Cel");
+    EXPECT_EQ(names.PaletteName.bytes, "PAL.Kcf");
   }
 }
 
 TEST(OpenCelNameFileTest, FailureChangesNothing) {
   TempDir dir;
   CurrentDirGuard inDir(dir.path());
-  NameState names;
-  names.CelNameFile = "SUB/NONE.TXT";
-  names.PaletteName = "KEPT.Kcf";
-  names.AutoCelCount = 7;
+  RunNames names{.CelNameFile = {"SUB/NONE.TXT"}, .PaletteName = {"KEPT.Kcf"}};
+  CelNameList list;
+  list.AutoCelCount = 7;
   fs::create_directories(dir / "SUB");
-  EXPECT_EQ(OpenCelNameFile(names), 0);
+  EXPECT_FALSE(OpenCelNameFile(names, Directory::Current(), list));
   EXPECT_EQ(fs::current_path(), fs::canonical(dir.path()));
-  EXPECT_EQ(names.PaletteName, "KEPT.Kcf");
-  EXPECT_EQ(names.AutoCelCount, 7);
+  EXPECT_EQ(names.PaletteName.bytes, "KEPT.Kcf");
+  EXPECT_EQ(list.AutoCelCount, 7);
 }
 
 }  // namespace

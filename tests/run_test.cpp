@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include "support.h"
 
 namespace kisscut::test {
@@ -50,16 +52,34 @@ TEST_F(RunTest, ConvertsAndWritesThePaletteNamedInTheList) {
   EXPECT_EQ(files.at("SET.Kcf"), Palette(256, 0));
 }
 
-TEST_F(RunTest, MessagesAreReadableInAUtf8Locale) {
+// The program's texts are kept in Shift-JIS: a UTF-8 locale gets them
+// converted, the C locale and Shift-JIS locales get them as they are.
+struct LocaleCase {
+  std::string name;
+  std::string locale;
+  bool converted;
+};
+
+class LocaleTest : public RunTest, public ::testing::WithParamInterface<LocaleCase> {};
+
+TEST_P(LocaleTest, MessagesFollowTheLocalesCharacterSet) {
+  if (!LocaleExists(GetParam().locale)) GTEST_SKIP() << "no locale " << GetParam().locale << " here";
   std::string tall = Sheet(kBlank);
-  Patch(tall, 22, 601, 4);
+  Patch(tall, sheetart::field::kHeight, 601, 4);
   WriteFile(dir / "TALL.BMP", tall);
   WriteFile(dir / "SET.TXT", "");
-  const RunResult result = Run({"SET.TXT", "TALL.BMP"}, {.locale = "C.UTF-8"});
+  const RunResult result = Run({"SET.TXT", "TALL.BMP"}, {.locale = GetParam().locale});
+  const std::string utf8 =
+      std::string(kBannerUtf8) + MakeLine("TALL.BMP", "SET.TXT") + "FileSize = 1142 \n" + "絵の縦が長過ぎます\n";
   EXPECT_EQ(result.status, 6);
-  EXPECT_EQ(result.err, std::string(kBannerUtf8) + MakeLine("TALL.BMP", "SET.TXT") + "FileSize = 1142 \n" +
-                            "絵の縦が長過ぎます\n");
+  EXPECT_EQ(result.err, GetParam().converted ? utf8 : Sjis(utf8));
 }
+
+// The Shift-JIS locale is made with `localedef -f SHIFT_JIS -i ja_JP ja_JP.SJIS`.
+INSTANTIATE_TEST_SUITE_P(Locales, LocaleTest,
+                         ::testing::Values(LocaleCase{"Utf8", "C.UTF-8", true}, LocaleCase{"C", "C", false},
+                                           LocaleCase{"ShiftJis", "ja_JP.SJIS", false}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(RunTest, FileNamesInMessagesAreWrittenAsTheyAre) {
   const std::string list = Sjis("セット.TXT");
@@ -120,48 +140,44 @@ TEST_F(RunTest, MissingListIsStatus10AfterTheSheetIsChecked) {
   EXPECT_EQ(Files(dir.path()).size(), 1u);
 }
 
-TEST_F(RunTest, PaletteInAMissingDirectoryIsStatus10) {
-  WriteFile(dir / "SET.TXT", "%NODIR\\SET\n");
+// Palettes that cannot be written: the run ends with status 10 after the
+// scan, and no file changes.
+struct RefusedPaletteCase {
+  std::string name;
+  std::string list;
+  std::function<void(const fs::path&)> prepare = [](const fs::path&) {};
+};
+
+class RefusedPaletteTest : public RunTest, public ::testing::WithParamInterface<RefusedPaletteCase> {};
+
+TEST_P(RefusedPaletteTest, EndsWithStatus10AndChangesNoFile) {
+  WriteFile(dir / "SET.TXT", GetParam().list);
+  GetParam().prepare(dir.path());
+  const auto before = Files(dir.path());
   const RunResult result = Run({"SET.TXT", "SHEET.BMP"});
   EXPECT_EQ(result.status, 10);
   EXPECT_EQ(result.err, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + kBlankStats + "- 000 -\n" + kCannotWritePalette);
+  EXPECT_EQ(Files(dir.path()), before);
 }
 
-TEST_F(RunTest, PaletteThatCannotBeWrittenInFullIsStatus10) {
-  // A device that takes no data: every write to it fails as on a full disk.
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
-  fs::create_symlink("/dev/full", dir / "FULL.Kcf");
-  WriteFile(dir / "SET.TXT", "%FULL\n");
-  const RunResult result = Run({"SET.TXT", "SHEET.BMP"});
-  EXPECT_EQ(result.status, 10);
-  EXPECT_EQ(result.err, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + kBlankStats + "- 000 -\n" + kCannotWritePalette);
-}
-
-TEST_F(RunTest, ReadOnlyPaletteIsNotReplacedEvenByTheSuperuser) {
-  WriteFile(dir / "SET.TXT", "");
-  WriteFile(dir / "Kiss.Kcf", "old palette");
-  fs::permissions(dir / "Kiss.Kcf", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  const RunResult result = Run({"SET.TXT", "SHEET.BMP"});
-  EXPECT_EQ(result.status, 10);
-  EXPECT_EQ(result.err, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + kBlankStats + "- 000 -\n" + kCannotWritePalette);
-  EXPECT_EQ(ReadFile(dir / "Kiss.Kcf"), "old palette");
-}
-
-TEST_F(RunTest, PaletteNamedLikeAnInputIsRefusedAndTheInputKept) {
-  const std::string sheet = ReadFile(dir / "SHEET.BMP");
-  for (const std::string list : {"%SHEET.BMP\n", "%SET.TXT\n", "%sheet.bmp\n"}) {
-    SCOPED_TRACE(list);
-    WriteFile(dir / "SET.TXT", list);
-    fs::create_symlink("SHEET.BMP", dir / "sheet.bmp");
-    const RunResult result = Run({"SET.TXT", "SHEET.BMP"});
-    EXPECT_EQ(result.status, 10);
-    EXPECT_EQ(result.err,
-              Banner() + MakeLine("SHEET.BMP", "SET.TXT") + kBlankStats + "- 000 -\n" + kCannotWritePalette);
-    EXPECT_EQ(ReadFile(dir / "SHEET.BMP"), sheet);
-    EXPECT_EQ(ReadFile(dir / "SET.TXT"), list);
-    fs::remove(dir / "sheet.bmp");
-  }
-}
+INSTANTIATE_TEST_SUITE_P(
+    Palettes, RefusedPaletteTest,
+    ::testing::Values(
+        RefusedPaletteCase{"InAMissingDirectory", "%NODIR\\SET\n"},
+        // A device that takes no data: every write to it fails as on a full disk.
+        RefusedPaletteCase{"OnAFullDevice", "%FULL\n",
+                           [](const fs::path& dir) { fs::create_symlink("/dev/full", dir / "FULL.Kcf"); }},
+        RefusedPaletteCase{"ReadOnlyEvenForTheSuperuser", "",
+                           [](const fs::path& dir) {
+                             WriteFile(dir / "Kiss.Kcf", "old palette");
+                             fs::permissions(dir / "Kiss.Kcf",
+                                             fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+                           }},
+        RefusedPaletteCase{"NamedLikeTheSheet", "%SHEET.BMP\n"},
+        RefusedPaletteCase{"NamedLikeTheList", "%SET.TXT\n"},
+        RefusedPaletteCase{"ALinkToTheSheet", "%sheet.bmp\n",
+                           [](const fs::path& dir) { fs::create_symlink("SHEET.BMP", dir / "sheet.bmp"); }}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(RunTest, ReadOnlyInputsConvert) {
   WriteFile(dir / "SET.TXT", "<SHEET.BMP\n");
@@ -176,7 +192,7 @@ TEST_F(RunTest, PaletteExchangesBackgroundWithEntry0AndHolds256Entries) {
   const std::string sevens(8, '7');
   std::string art;
   for (int y = 0; y < 8; ++y) art += sevens + "\n";
-  WriteFile(dir / "SHEET.BMP", Sheet(art, {.colours = 16, .colorsUsed = 16}));
+  WriteFile(dir / "SHEET.BMP", Sheet(art, {.colours = 16, .coloursUsed = 16}));
   WriteFile(dir / "SET.TXT", "");
   const RunResult result = Run({"SET.TXT", "SHEET.BMP"});
   EXPECT_EQ(result.status, 0);
@@ -189,7 +205,7 @@ TEST_F(RunTest, PaletteExchangesBackgroundWithEntry0AndHolds256Entries) {
 TEST_F(RunTest, BackgroundOutsideTheColourTableGivesEntry0Black) {
   std::string art;
   for (int y = 0; y < 8; ++y) art += "aaaaaaaa\n";  // index 10 in a 4-colour table
-  WriteFile(dir / "SHEET.BMP", Sheet(art, {.colours = 4, .colorsUsed = 4}));
+  WriteFile(dir / "SHEET.BMP", Sheet(art, {.colours = 4, .coloursUsed = 4}));
   WriteFile(dir / "SET.TXT", "");
   EXPECT_EQ(Run({"SET.TXT", "SHEET.BMP"}).status, 0);
   EXPECT_EQ(ReadFile(dir / "Kiss.Kcf"), Palette(4, 10));

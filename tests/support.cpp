@@ -1,8 +1,13 @@
+// Test helpers: temporary directories, runs of the built program with their
+// standard error and limits, the program's texts, and cels read back.
 #include "support.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <locale.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,10 +64,6 @@ std::map<std::string, std::string> Files(const fs::path& dir) {
 
 std::string Sheet(std::string_view art, const sheetart::BmpOptions& options) {
   return sheetart::MakeBmp(sheetart::Parse(art), options);
-}
-
-void Patch(std::string& bytes, size_t at, uint32_t value, int width) {
-  for (int i = 0; i < width; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
 std::string Palette(int colours, int back) {
@@ -131,6 +132,44 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 
 }  // namespace
 
+namespace {
+
+// Reads the pipe `fd` to its end a little at a time, stopping and continuing
+// `child` every few reads: a write of the child blocked on the full pipe is
+// then cut short and must be resumed.
+std::string ReadInterrupting(int fd, pid_t child) {
+  std::string bytes;
+  char piece[512];
+  for (int reads = 1;; ++reads) {
+    const ssize_t got = read(fd, piece, sizeof piece);
+    if (got <= 0) break;
+    bytes.append(piece, static_cast<size_t>(got));
+    if (reads % 8 == 0) {
+      kill(child, SIGSTOP);
+      kill(child, SIGCONT);
+    }
+  }
+  return bytes;
+}
+
+// Waits for `child`, killing it once `limit` has passed; its exit status, or
+// 128 plus the signal that ended it.
+int WaitFor(pid_t child, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  int waitStatus = 0;
+  while (waitpid(child, &waitStatus, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() >= end) {
+      kill(child, SIGKILL);
+      waitpid(child, &waitStatus, 0);
+      break;
+    }
+    usleep(1000);
+  }
+  return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
+}
+
+}  // namespace
+
 RunResult RunKisscut(const fs::path& dir, const std::vector<std::string>& args, const RunOptions& options) {
   Capture err;
   Capture out;
@@ -140,26 +179,52 @@ RunResult RunKisscut(const fs::path& dir, const std::vector<std::string>& args, 
   std::vector<char*> argvPointers = Pointers(argv);
   std::vector<char*> envPointers = Pointers(env);
   const std::string directory = dir.string();
+  int pipeEnds[2] = {-1, -1};
+  if (options.errors != ErrorSink::kFile && pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
+  if (options.errors == ErrorSink::kInterruptedPipe) fcntl(pipeEnds[1], F_SETPIPE_SZ, 4096);
+  if (options.errors == ErrorSink::kClosedPipe) {
+    close(pipeEnds[0]);
+    pipeEnds[0] = -1;
+  }
 
   const pid_t child = fork();
   if (child == 0) {
-    dup2(err.fd(), STDERR_FILENO);
+    dup2(options.errors == ErrorSink::kFile ? err.fd() : pipeEnds[1], STDERR_FILENO);
     dup2(out.fd(), STDOUT_FILENO);
     if (chdir(directory.c_str()) != 0) _exit(126);
     if (options.addressSpaceLimit) {
       const rlimit limit{*options.addressSpaceLimit, *options.addressSpaceLimit};
       setrlimit(RLIMIT_AS, &limit);
     }
+    if (options.fileSizeLimit) {
+      // Writes past the limit then fail with EFBIG instead of ending the program.
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (options.user) {
+      if (setgroups(0, nullptr) != 0 || setgid(options.user->second) != 0 || setuid(options.user->first) != 0) {
+        _exit(125);
+      }
+    }
     execve(KISSCUT_BINARY, argvPointers.data(), envPointers.data());
     _exit(127);
   }
-  int waitStatus = 0;
-  waitpid(child, &waitStatus, 0);
+  if (pipeEnds[1] >= 0) close(pipeEnds[1]);
   RunResult result;
-  result.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
-  result.err = err.Read();
+  if (options.errors == ErrorSink::kInterruptedPipe) result.err = ReadInterrupting(pipeEnds[0], child);
+  if (pipeEnds[0] >= 0) close(pipeEnds[0]);
+  result.status = WaitFor(child, options.killAfter);
+  if (options.errors == ErrorSink::kFile) result.err = err.Read();
   result.out = out.Read();
   return result;
+}
+
+bool LocaleExists(const std::string& name) {
+  const locale_t locale = newlocale(LC_ALL_MASK, name.c_str(), nullptr);
+  if (locale == nullptr) return false;
+  freelocale(locale);
+  return true;
 }
 
 std::string Sjis(std::string_view utf8) {
@@ -197,38 +262,11 @@ std::string MakeLine(std::string_view dib, std::string_view list) {
   return "make Cel from " + std::string(dib) + " & " + std::string(list) + "\n";
 }
 
-namespace {
-
-int Signed16(const std::string& bytes, size_t at) {
-  return static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8);
-}
-
-}  // namespace
-
 Cel ParseCel(const std::string& bytes) {
-  Cel cel;
-  EXPECT_GE(bytes.size(), 32u);
-  if (bytes.size() < 32) return cel;
-  EXPECT_EQ(bytes.substr(0, 4), "KiSS");
-  EXPECT_EQ(bytes[4], 0x20);
-  EXPECT_EQ(bytes[5], 8);
-  EXPECT_EQ(bytes.substr(6, 2), std::string(2, '\0'));
-  EXPECT_EQ(bytes.substr(16, 16), std::string(16, '\0'));
-  cel.width = Signed16(bytes, 8);
-  cel.height = Signed16(bytes, 10);
-  cel.xOffset = Signed16(bytes, 12);
-  cel.yOffset = Signed16(bytes, 14);
-  EXPECT_GT(cel.width, 0);
-  EXPECT_GT(cel.height, 0);
-  EXPECT_EQ(bytes.size(), 32u + static_cast<size_t>(std::max(cel.width, 0) * std::max(cel.height, 0)));
-  if (cel.width <= 0 || cel.height <= 0 || bytes.size() != 32u + static_cast<size_t>(cel.width * cel.height)) {
-    return cel;
-  }
-  for (int y = 0; y < cel.height; ++y) {
-    const auto* row = reinterpret_cast<const uint8_t*>(bytes.data()) + 32 + y * cel.width;
-    cel.pixels.emplace_back(row, row + cel.width);
-  }
-  return cel;
+  std::string fault;
+  const std::optional<Cel> cel = sheetart::ReadCel(bytes, fault);
+  if (!cel) ADD_FAILURE() << "not a well-formed cel: " << fault;
+  return cel.value_or(Cel{});
 }
 
 Cel MakeCel(int xOffset, int yOffset, std::string_view art) {
@@ -241,7 +279,11 @@ Cel MakeCel(int xOffset, int yOffset, std::string_view art) {
   return cel;
 }
 
-std::ostream& operator<<(std::ostream& out, const Cel& cel) {
+}  // namespace kisscut::test
+
+namespace sheetart {
+
+std::ostream& operator<<(std::ostream& out, const CelFile& cel) {
   static constexpr std::string_view kChars = ".#23456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
   out << cel.width << "x" << cel.height << " at (" << cel.xOffset << "," << cel.yOffset << ")\n";
   for (const auto& row : cel.pixels) {
@@ -251,4 +293,4 @@ std::ostream& operator<<(std::ostream& out, const Cel& cel) {
   return out;
 }
 
-}  // namespace kisscut::test
+}  // namespace sheetart

@@ -2,6 +2,9 @@
 // built program, the texts it writes, and reading the cels it makes.
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -10,6 +13,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "sheetart/sheetart.h"
@@ -51,8 +55,7 @@ std::map<std::string, std::string> Files(const fs::path& dir);
 
 // A BMP file of the picture drawn in `art`.
 std::string Sheet(std::string_view art, const sheetart::BmpOptions& options = {});
-// Writes `value` into `bytes` at `at`, `width` bytes little-endian.
-void Patch(std::string& bytes, size_t at, uint32_t value, int width);
+using sheetart::Patch;
 // The palette file for a table of `colours` DefaultColour entries, entry 0
 // exchanged with `back`.
 std::string Palette(int colours, int back);
@@ -63,14 +66,29 @@ struct RunResult {
   std::string out;
 };
 
+// Where the program's standard error goes.
+enum class ErrorSink {
+  kFile,             // a file, read back into RunResult::err
+  kInterruptedPipe,  // a pipe of one page, read slowly while the program is stopped and continued again and
+                     // again, so that its writes are taken in part; read back into RunResult::err
+  kClosedPipe,       // a pipe whose reading end is closed: every write fails
+};
+
 struct RunOptions {
-  std::string locale = "C";                 // LC_ALL for the run
-  std::optional<size_t> addressSpaceLimit = {};  // bytes, set before the program starts
+  std::string locale = "C";                       // LC_ALL for the run
+  std::optional<size_t> addressSpaceLimit = {};   // bytes, set before the program starts
+  std::optional<size_t> fileSizeLimit = {};       // bytes any file may grow to; writes past it fail
   std::vector<std::string> extraEnvironment = {};
+  ErrorSink errors = ErrorSink::kFile;
+  std::optional<std::pair<uid_t, gid_t>> user = {};  // run as this user and group (needs the superuser)
+  std::chrono::milliseconds killAfter{60000};     // SIGKILL then: the result's status is 128 + 9
 };
 
 // Runs the built kisscut in `dir` with `args` (argument 0 is "kisscut").
 RunResult RunKisscut(const fs::path& dir, const std::vector<std::string>& args, const RunOptions& options = {});
+
+// True when the host has the locale `name`.
+bool LocaleExists(const std::string& name);
 
 // UTF-8 text as Shift-JIS bytes, the way the program stores its messages.
 std::string Sjis(std::string_view utf8);
@@ -85,19 +103,11 @@ std::string Stats(long fileSize, int colours, int width, int height);
 std::string MakeLine(std::string_view dib, std::string_view list);
 
 // A KiSS cel file, as read back.
-struct Cel {
-  int width = 0;
-  int height = 0;
-  int xOffset = 0;
-  int yOffset = 0;
-  sheetart::Grid pixels;
-  bool operator==(const Cel&) const = default;
-};
-// Parses a cel file, failing the test when its header is not a cel's.
+using Cel = sheetart::CelFile;
+// Reads a cel file back, failing the test when it is not a well-formed cel.
 Cel ParseCel(const std::string& bytes);
 // A cel with the picture drawn in `art`.
 Cel MakeCel(int xOffset, int yOffset, std::string_view art);
-std::ostream& operator<<(std::ostream& out, const Cel& cel);
 
 // Shows a table case in test listings by its name alone.
 template <typename Case>
@@ -107,3 +117,8 @@ void PrintTo(const Case& c, std::ostream* out) {
 }
 
 }  // namespace kisscut::test
+
+namespace sheetart {
+// Shows a cel in test failures: its size, offsets and picture.
+std::ostream& operator<<(std::ostream& out, const CelFile& cel);
+}  // namespace sheetart

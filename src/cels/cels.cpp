@@ -1,21 +1,17 @@
+// Cel extraction: frames measured along their top and left sides, the size
+// rule, pairing and the transfer of marked pixels, cel bounds and the cel
+// file writer.
 #include "cels/cels.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
-#include <iterator>
 #include <vector>
+
+#include "names/names.h"
 
 namespace kisscut {
 
 namespace {
-
-// Messages, in Shift-JIS.
-// セルが小さ過ぎます
-constexpr std::string_view kTooSmallText = "\x83Z\x83\x8B\x82\xAA\x8F\xAC\x82\xB3\x89\xDF\x82\xAC\x82\xDC\x82\xB7";
-// ファイルの %s が書き込めません
-constexpr std::string_view kCannotWriteBefore = "\x83t\x83@\x83" "C\x83\x8B\x82\xCC ";
-constexpr std::string_view kCannotWriteAfter = " \x82\xAA\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1";
 
 // A frame's top side and left side must each span more than this many pixels
 // beyond the corner.
@@ -103,62 +99,6 @@ void Put16(uint8_t* at, int value) {
   at[1] = static_cast<uint8_t>((value >> 8) & 0xFF);
 }
 
-// "000", "001" and so on to "999".
-constexpr std::array<char, 3000> kDigitTriples = [] {
-  std::array<char, 3000> triples{};
-  for (int i = 0; i < 1000; ++i) {
-    triples[static_cast<size_t>(3 * i)] = static_cast<char>('0' + i / 100);
-    triples[static_cast<size_t>(3 * i + 1)] = static_cast<char>('0' + i / 10 % 10);
-    triples[static_cast<size_t>(3 * i + 2)] = static_cast<char>('0' + i % 10);
-  }
-  return triples;
-}();
-
-// Writes the decimal digits of `value` to end just before `end`, three at a
-// time, and returns where they begin. The last group is always written whole:
-// its leading zeros land before the returned position, where the writes that
-// follow go, so at least two bytes before the digits must be free.
-char* DecimalBefore(char* end, unsigned value) {
-  while (value >= 1000) {
-    end -= 3;
-    std::memcpy(end, &kDigitTriples[3 * (value % 1000)], 3);
-    value /= 1000;
-  }
-  std::memcpy(end - 3, &kDigitTriples[3 * value], 3);
-  return end - (value >= 100 ? 3 : value >= 10 ? 2 : 1);
-}
-
-// Writes `mark` (the sign the message puts before a number), then the
-// digits of `value`, to end just before `end`.
-char* MarkedDecimalBefore(char* end, char mark, int value) {
-  end = DecimalBefore(end, static_cast<unsigned>(value));
-  *--end = mark;
-  return end;
-}
-
-// "(m=x1-x0,y1-y0)" after the message. A sheet may hold many thousands of
-// such frames, so the text is converted once and the numbers, none of them
-// negative, are written out directly, from the last one back, rather than
-// through a format.
-void ReportTooSmall(int m, int x1, int x0, int y1, int y0) {
-  static const std::string text = ConsoleForm(kTooSmallText);
-  char numbers[64];
-  char* const end = std::end(numbers);
-  char* at = end - 2;
-  at[0] = ')';
-  at[1] = '\n';
-  at = MarkedDecimalBefore(at, '-', y0);
-  at = MarkedDecimalBefore(at, ',', y1);
-  at = MarkedDecimalBefore(at, '-', x0);
-  at = MarkedDecimalBefore(at, '=', x1);
-  at = MarkedDecimalBefore(at, '(', m);
-  ConsoleBytes(text, std::string_view(at, static_cast<size_t>(end - at)));
-}
-
-void ReportCannotWrite(const std::string& name) {
-  ConsoleBytes(ConsoleForm(kCannotWriteBefore) + name + ConsoleForm(kCannotWriteAfter));
-}
-
 }  // namespace
 
 CelBounds ChooseBounds(const DibImage& image, int OffsetMode, int x0, int y0, int x1, int y1) {
@@ -172,15 +112,7 @@ CelBounds ChooseBounds(const DibImage& image, int OffsetMode, int x0, int y0, in
   return bounds;
 }
 
-int WriteCel(const DibImage& image, const CelContext& context, int x0, int y0, int x1, int y1) {
-  const CelBounds bounds = ChooseBounds(image, context.OffsetMode, x0, y0, x1, y1);
-  const std::string& name = context.Names.CelName;
-  File file = CreateOutput(name, context.Inputs);
-  if (!file.IsOpen()) {
-    ReportCannotWrite(name);
-    return 0;
-  }
-
+bool WriteCel(const Name& CelName, const DibImage& image, const CelBounds& bounds, std::span<const FileId> inputs) {
   // A cel with no drawing is written as one transparent pixel, so that the
   // file is well formed and the set finds every cel it names.
   static constexpr uint8_t kTransparent[1] = {0};
@@ -202,12 +134,7 @@ int WriteCel(const DibImage& image, const CelContext& context, int x0, int y0, i
       pieces.emplace_back(image.Row(y) + bounds.left, static_cast<size_t>(width));
     }
   }
-  const bool written = file.Write(pieces);
-  if (!file.Close() || !written) {
-    ReportCannotWrite(name);
-    return 0;
-  }
-  return 1;
+  return WriteOutput(CelName, pieces, inputs);
 }
 
 int PairFrames(DibImage& image, int x0, int y0, int x1, int y1) {
@@ -237,33 +164,43 @@ int PairFrames(DibImage& image, int x0, int y0, int x1, int y1) {
   return d;
 }
 
-void MakePartnerName(std::string& CelName) {
-  const size_t dot = FindLastChar(CelName, '.');
-  CelName.replace(dot == std::string::npos ? CelName.size() : dot, std::string::npos, "_.Cel");
+Name PartnerName(const Name& CelName) {
+  Name partner = CelName;
+  const size_t dot = FindLastChar(partner.bytes, '.', partner.encoding);
+  partner.bytes.replace(dot == std::string::npos ? partner.bytes.size() : dot, std::string::npos, "_.Cel");
+  return partner;
 }
 
-int ExtractFrame(DibImage& image, CelContext& context, int x0, int y0) {
+FrameOutcome ExtractFrame(DibImage& image, const CelContext& context, int x0, int y0) {
   const uint8_t frameColour = image.Pixel(x0, y0);
   const int x1 = TopSideEnd(image, x0, y0, frameColour);
   const int y1 = LeftSideEnd(image, x0, y0, frameColour);
   const int m = std::min(x1 - x0, y1 - y0);
   if (m < kSmallestSide) {
     Erase(image, x0, y0, x1, y1);
-    ReportTooSmall(m, x1, x0, y1, y0);
-    return 0;
+    return {.TooSmall = true, .ShorterSide = m, .x1 = x1, .y1 = y1};
   }
+  FrameOutcome outcome{.ShorterSide = m, .x1 = x1, .y1 = y1};
   const int d = PairFrames(image, x0, y0, x1, y1);
-  NextCelName(context.Names);
-  const int written = WriteCel(image, context, x0, y0, x1, y1);
+  const Name name = context.NextCelName();
+  const bool written = WriteCel(name, image, ChooseBounds(image, context.OffsetMode, x0, y0, x1, y1), context.Inputs);
   Erase(image, x0, y0, x1, y1);
   // A partner whose first cel could not be written stays on the picture and
   // is cut later as a frame of its own.
-  if (written == 0) return 0;
-  if (d == 0) return 1;
-  MakePartnerName(context.Names.CelName);
-  const int partner = WriteCel(image, context, x0 + d, y0, x1 + d, y1);
+  if (!written) {
+    outcome.Unwritten = name;
+    return outcome;
+  }
+  outcome.Written = 1;
+  if (d == 0) return outcome;
+  const Name partner = PartnerName(name);
+  if (WriteCel(partner, image, ChooseBounds(image, context.OffsetMode, x0 + d, y0, x1 + d, y1), context.Inputs)) {
+    outcome.Written = 2;
+  } else {
+    outcome.Unwritten = partner;
+  }
   Erase(image, x0 + d, y0, x1 + d, y1);
-  return 1 + partner;
+  return outcome;
 }
 
 }  // namespace kisscut

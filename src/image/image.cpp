@@ -1,31 +1,16 @@
+// Bitmap input: the sheet's reader, its decoder with every check in order,
+// the row table, the word-at-a-time row searches and background
+// normalisation.
 #include "image/image.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 
 namespace kisscut {
 
 namespace {
-
-// Messages, in Shift-JIS.
-// メモリが不足しています
-constexpr std::string_view kNoMemoryText = "\x83\x81\x83\x82\x83\x8A\x82\xAA\x95s\x91\xAB\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB7\n";
-// 絵の縦が長過ぎます
-constexpr std::string_view kTooTallText = "\x8AG\x82\xCC\x8F" "c\x82\xAA\x92\xB7\x89\xDF\x82\xAC\x82\xDC\x82\xB7\n";
-// 数が多過ぎます
-constexpr std::string_view kTooManyColorsText = "\x90\x94\x82\xAA\x91\xBD\x89\xDF\x82\xAC\x82\xDC\x82\xB7\n";
-// 256色のビットマップのみ対応しています
-constexpr std::string_view kNotEightBitText =
-    "256\x90" "F\x82\xCC\x83r\x83" "b\x83g\x83}\x83" "b\x83v\x82\xCC\x82\xDD\x91\xCE\x89\x9E\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB7\n";
-// 無圧縮のビットマップのみ対応しています
-constexpr std::string_view kCompressedText =
-    "\x96\xB3\x88\xB3\x8Fk\x82\xCC\x83r\x83" "b\x83g\x83}\x83" "b\x83v\x82\xCC\x82\xDD\x91\xCE\x89\x9E\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB7\n";
-// 絵の大きさが正しくありません
-constexpr std::string_view kBadDimensionsText =
-    "\x8AG\x82\xCC\x91\xE5\x82\xAB\x82\xB3\x82\xAA\x90\xB3\x82\xB5\x82\xAD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\n";
 
 constexpr size_t kFileHeaderSize = 14;
 constexpr int32_t kSmallestFileSize = 58;  // file header, 40-byte info header, one colour
@@ -35,73 +20,10 @@ constexpr uint32_t kInfoHeaderSize = 40;
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 uint32_t Le32(const uint8_t* p) { return static_cast<uint32_t>(Le16(p)) | static_cast<uint32_t>(Le16(p + 2)) << 16; }
 
-// The fields of the info header that kisscut uses, whichever layout holds them.
-struct InfoHeader {
-  int16_t width = 0;
-  int16_t height = 0;
-  uint16_t bitsPerPixel = 0;
-  uint32_t compression = 0;
-  int16_t colorsUsed = 0;
-  uint64_t colorTable = 0;  // block offset of the colour table
-  uint64_t entrySize = 0;   // bytes per colour table entry
-};
-
-// The block always holds at least 44 bytes, enough for either layout.
-InfoHeader ReadInfoHeader(const uint8_t* block) {
-  InfoHeader info;
-  const uint32_t size = Le32(block);
-  if (size == kCoreHeaderSize) {
-    info.width = static_cast<int16_t>(Le16(block + 4));
-    info.height = static_cast<int16_t>(Le16(block + 6));
-    info.bitsPerPixel = Le16(block + 10);
-    info.colorTable = kCoreHeaderSize;
-    info.entrySize = 3;
-    return info;
-  }
-  // Only the low 16 bits of width, height and colours used count.
-  info.width = static_cast<int16_t>(Le16(block + 4));
-  info.height = static_cast<int16_t>(Le16(block + 8));
-  info.bitsPerPixel = Le16(block + 14);
-  info.compression = Le32(block + 16);
-  info.colorsUsed = static_cast<int16_t>(Le16(block + 32));
-  info.colorTable = std::max(size, kInfoHeaderSize);  // other short sizes read as 40
-  info.entrySize = 4;
-  return info;
-}
-
-// The checks made once the file is in memory, in their order; kLoaded when all pass.
-int CheckInfoHeader(const InfoHeader& info, int rows, int colors) {
-  if (rows > kMaxRows) {
-    ConsoleText(kTooTallText);
-    return kTooTall;
-  }
-  if (colors > 256) {
-    ConsoleText(kTooManyColorsText);
-    return kTooManyColors;
-  }
-  if (info.bitsPerPixel != 8) {
-    ConsoleText(kNotEightBitText);
-    return kNotEightBit;
-  }
-  if (info.compression != 0) {
-    ConsoleText(kCompressedText);
-    return kCompressed;
-  }
-  if (info.width < 1 || rows == 0) {
-    ConsoleText(kBadDimensionsText);
-    return kBadDimensions;
-  }
-  if (colors < 0) {
-    ConsoleText(kTooManyColorsText);
-    return kTooManyColors;
-  }
-  return kLoaded;
-}
-
-}  // namespace
-
-int ColorCount(int16_t colorsUsed, int bitsPerPixel) {
-  if (colorsUsed != 0) return colorsUsed;
+// The colour count of an info header: its colours-used field when that is
+// not 0, otherwise the count its depth implies (0 for depths without a table).
+int ColorCount(int16_t coloursUsed, int bitsPerPixel) {
+  if (coloursUsed != 0) return coloursUsed;
   switch (bitsPerPixel) {
     case 1: return 2;
     case 4: return 16;
@@ -110,68 +32,143 @@ int ColorCount(int16_t colorsUsed, int bitsPerPixel) {
   }
 }
 
-int LoadDib(const std::string& DibName, DibImage& image) {
-  image = DibImage();
-  File file = OpenInput(DibName);
-  if (!file.IsOpen()) return kCannotOpen;
-  uint8_t fileHeader[kFileHeaderSize];
-  if (file.Read(fileHeader, kFileHeaderSize) < kFileHeaderSize) return kNoFileHeader;
-  const auto FileSize = static_cast<int32_t>(Le32(fileHeader + 2));
-  if (FileSize < kSmallestFileSize) return kSizeBelowMinimum;
-  ConsoleText(Printf("FileSize = %ld \n", static_cast<long>(FileSize)));
+// Where the parts of a sheet lie and what they hold, as its headers say.
+// Only the low 16 bits of width, height and colours used count.
+struct DibLayout {
+  int width = 0;
+  int height = 0;         // negative: the rows are stored top row first
+  int rows = 0;
+  int stride = 0;         // bytes a stored row takes
+  int bitsPerPixel = 0;
+  uint32_t compression = 0;
+  int colours = 0;        // ColorCount
+  uint64_t tableAt = 0;   // block offset of the colour table
+  uint64_t entrySize = 0; // bytes a colour table entry takes
+  uint64_t tableEnd = 0;
+  uint64_t rowsAt = 0;    // block offset of the first stored row
+};
 
+// The block always holds at least 44 bytes, enough for either layout of the
+// info header.
+DibLayout ReadLayout(const DibFile& file) {
+  const uint8_t* block = file.Block.get();
+  DibLayout layout;
+  const uint32_t size = Le32(block);
+  int16_t coloursUsed = 0;
+  if (size == kCoreHeaderSize) {
+    layout.width = static_cast<int16_t>(Le16(block + 4));
+    layout.height = static_cast<int16_t>(Le16(block + 6));
+    layout.bitsPerPixel = Le16(block + 10);
+    layout.tableAt = kCoreHeaderSize;
+    layout.entrySize = 3;
+  } else {
+    layout.width = static_cast<int16_t>(Le16(block + 4));
+    layout.height = static_cast<int16_t>(Le16(block + 8));
+    layout.bitsPerPixel = Le16(block + 14);
+    layout.compression = Le32(block + 16);
+    coloursUsed = static_cast<int16_t>(Le16(block + 32));
+    layout.tableAt = std::max(size, kInfoHeaderSize);  // other short sizes read as 40
+    layout.entrySize = 4;
+  }
+  layout.rows = std::abs(layout.height);
+  layout.stride = (layout.width + 3) / 4 * 4;
+  layout.colours = ColorCount(coloursUsed, layout.bitsPerPixel);
+  layout.tableEnd = layout.tableAt + layout.entrySize * static_cast<uint64_t>(std::max(layout.colours, 0));
+  // The rows start where the file header says, unless that lies inside the
+  // headers or the colour table.
+  const uint32_t pixelOffset = Le32(file.FileHeader.data() + 10);
+  layout.rowsAt = pixelOffset != 0 && pixelOffset >= kFileHeaderSize + layout.tableEnd
+                      ? pixelOffset - kFileHeaderSize
+                      : layout.tableEnd;
+  return layout;
+}
+
+// The first check of the sheet that fails, or kConverted when all pass.
+Status CheckLayout(const DibLayout& layout, size_t blockSize) {
+  if (layout.rows > kMaxRows) return kTooTall;
+  if (layout.colours > 256) return kTooManyColours;
+  if (layout.bitsPerPixel != 8) return kNotEightBit;
+  if (layout.compression != 0) return kCompressed;
+  if (layout.width < 1 || layout.rows == 0) return kBadDimensions;
+  if (layout.colours < 0) return kTooManyColours;
+  if (layout.tableEnd > blockSize) return kFileShort;
+  if (layout.rowsAt + static_cast<uint64_t>(layout.stride) * static_cast<uint64_t>(layout.rows) > blockSize) {
+    return kFileShort;
+  }
+  return kConverted;
+}
+
+// The reader, on any source with the file's Read and RegularLength.
+template <typename Source>
+Status KeepDib(Source& source, DibFile& file) {
+  if (source.Read(file.FileHeader.data(), kFileHeaderSize) < kFileHeaderSize) return kNoFileHeader;
+  file.FileSize = static_cast<int32_t>(Le32(file.FileHeader.data() + 2));
+  if (file.FileSize < kSmallestFileSize) return kSizeBelowMinimum;
   // The length on disk is known before any memory is asked for, so a size
   // field the file does not back costs nothing.
-  const int64_t length = file.RegularLength();
-  if (length >= 0 && length < FileSize) return kFileShort;
-  const size_t blockSize = static_cast<size_t>(FileSize) - kFileHeaderSize;
-  std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[blockSize]);
-  if (!block) {
-    ConsoleText(kNoMemoryText);
-    return kNoMemory;
+  const int64_t length = source.RegularLength();
+  if (length >= 0 && length < file.FileSize) return kFileShort;
+  file.BlockSize = static_cast<size_t>(file.FileSize) - kFileHeaderSize;
+  file.Block.reset(new (std::nothrow) uint8_t[file.BlockSize]);
+  if (!file.Block) return kNoMemory;
+  if (source.Read(file.Block.get(), file.BlockSize) < file.BlockSize) return kFileShort;
+  return kConverted;
+}
+
+// A sheet's file held in memory, read as a regular file.
+class MemorySource {
+ public:
+  explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
+  size_t Read(void* data, size_t size) {
+    const size_t got = std::min(size, bytes_.size());
+    std::memcpy(data, bytes_.data(), got);
+    bytes_.remove_prefix(got);
+    return got;
   }
-  if (file.Read(block.get(), blockSize) < blockSize) return kFileShort;
-  const FileId source = file.Id();
-  file.Close();
+  int64_t RegularLength() const { return static_cast<int64_t>(length_); }
 
-  const InfoHeader info = ReadInfoHeader(block.get());
-  const int rows = std::abs(static_cast<int>(info.height));
-  const int colors = ColorCount(info.colorsUsed, info.bitsPerPixel);
-  if (const int status = CheckInfoHeader(info, rows, colors); status != kLoaded) return status;
+ private:
+  std::string_view bytes_;
+  size_t length_ = bytes_.size();
+};
 
-  const int stride = (info.width + 3) / 4 * 4;
-  const uint64_t tableEnd = info.colorTable + info.entrySize * static_cast<uint64_t>(colors);
-  if (tableEnd > blockSize) return kFileShort;
-  // The pixel rows start where the file says, unless that lies inside the
-  // headers or the colour table.
-  const uint32_t pixelOffset = Le32(fileHeader + 10);
-  const uint64_t pixels = pixelOffset != 0 && pixelOffset >= kFileHeaderSize + tableEnd
-                              ? pixelOffset - kFileHeaderSize
-                              : tableEnd;
-  if (pixels + static_cast<uint64_t>(stride) * static_cast<uint64_t>(rows) > blockSize) return kFileShort;
+}  // namespace
 
-  image.Block = std::move(block);
-  image.Lx = info.width;
-  image.Ly = rows;
-  image.ALx = stride;
-  image.n_Color = colors;
-  image.Source = source;
-  for (int i = 0; i < colors; ++i) {
-    const uint8_t* entry = image.Block.get() + info.colorTable + info.entrySize * static_cast<uint64_t>(i);
-    image.ColorTable[static_cast<size_t>(i)] = Rgb{entry[2], entry[1], entry[0]};
+Status ReadDib(const Name& DibName, DibFile& file) {
+  file = DibFile();
+  Input input = OpenInput(DibName);
+  if (!input.file.IsOpen()) return kCannotOpenSheet;
+  file.Source = input.file.Id();
+  return KeepDib(input.file, file);
+}
+
+Status ReadDibBytes(std::string_view bytes, DibFile& file) {
+  file = DibFile();
+  MemorySource source(bytes);
+  return KeepDib(source, file);
+}
+
+Status DecodeDib(DibFile file, DibImage& image) {
+  image = DibImage();
+  const DibLayout layout = ReadLayout(file);
+  if (const Status status = CheckLayout(layout, file.BlockSize); status != kConverted) return status;
+
+  image.Lx = layout.width;
+  image.Ly = layout.rows;
+  image.ALx = layout.stride;
+  image.n_Color = layout.colours;
+  for (int i = 0; i < layout.colours; ++i) {
+    const uint8_t* entry = file.Block.get() + layout.tableAt + layout.entrySize * static_cast<uint64_t>(i);
+    image.ColourTable[static_cast<size_t>(i)] = Rgb{entry[2], entry[1], entry[0]};
   }
-  ConsoleText(Printf("n_Color  = %d \n", image.n_Color));
-  ConsoleText(Printf("Lx       = %d \n", image.Lx));
-  ConsoleText(Printf("Ly       = %d \n", image.Ly));
-  ConsoleText(Printf("ALx = %d \n", image.ALx));
-
   // Rows are stored bottom row first unless the height is negative.
-  image.RowTable.resize(static_cast<size_t>(rows));
-  uint8_t* stored = image.Block.get() + pixels;
-  for (int k = 0; k < rows; ++k, stored += stride) {
-    image.RowTable[static_cast<size_t>(info.height < 0 ? k : rows - 1 - k)] = stored;
+  image.RowTable.resize(static_cast<size_t>(layout.rows));
+  uint8_t* stored = file.Block.get() + layout.rowsAt;
+  for (int k = 0; k < layout.rows; ++k, stored += layout.stride) {
+    image.RowTable[static_cast<size_t>(layout.height < 0 ? k : layout.rows - 1 - k)] = stored;
   }
-  return kLoaded;
+  image.Block = std::move(file.Block);
+  return kConverted;
 }
 
 namespace {

@@ -1,31 +1,30 @@
-// Bitmap input: loading and checking the sheet, its row table, and making the
-// background colour index 0.
+// Bitmap input: reading the sheet's file, decoding and checking what it
+// holds, the picture with its row table, and making the background colour
+// index 0.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/platform.h"
+#include "run/run.h"
 
 namespace kisscut {
 
-// Results of LoadDib; they become the program's exit status.
-enum LoadStatus : int {
-  kLoaded = 0,
-  kCannotOpen = 1,       // the file cannot be opened
-  kNoFileHeader = 2,     // fewer than 14 bytes
-  kSizeBelowMinimum = 3, // size field below 58
-  kNoMemory = 4,         // no block for the file
-  kFileShort = 5,        // the file, or its tables and rows, end early
-  kTooTall = 6,          // more than 600 rows
-  kTooManyColors = 7,    // colour count above 256, or negative
-  kNotEightBit = 8,      // not 8 bits per pixel
-  kCompressed = 9,       // compressed pixel data
-  kBadDimensions = 11,   // width below 1 or no rows
+// The most rows a sheet may have.
+constexpr int kMaxRows = 600;
+
+// What the reader keeps of a sheet's file, for the decoder.
+struct DibFile {
+  int32_t FileSize = 0;                 // the file header's size field
+  std::array<uint8_t, 14> FileHeader{};
+  std::unique_ptr<uint8_t[]> Block;     // the file after its header, FileSize - 14 bytes
+  size_t BlockSize = 0;
+  FileId Source;                        // the file read
 };
 
 struct Rgb {
@@ -35,34 +34,36 @@ struct Rgb {
   bool operator==(const Rgb&) const = default;
 };
 
-// The most rows a sheet may have.
-constexpr int kMaxRows = 600;
-
-// The loaded sheet: one colour index a byte, reached through RowTable.
+// The decoded sheet: one colour index a byte, reached through RowTable.
 struct DibImage {
-  std::unique_ptr<uint8_t[]> Block;  // everything of the file after its 14-byte header
-  std::vector<uint8_t*> RowTable;    // start of each picture row, top row first
-  int Lx = 0;                        // width in pixels
-  int Ly = 0;                        // height in rows
-  int ALx = 0;                       // row stride in bytes
-  int n_Color = 0;                   // colours in the bitmap's colour table
-  std::array<Rgb, 256> ColorTable{}; // the bitmap's colours; black past n_Color
-  int BackColor = 0;                 // background index before normalisation
-  FileId Source;                     // the file loaded, never to be written over
+  std::unique_ptr<uint8_t[]> Block;   // the bytes the rows lie in
+  std::vector<uint8_t*> RowTable;     // start of each picture row, top row first
+  int Lx = 0;                         // width in pixels
+  int Ly = 0;                         // height in rows
+  int ALx = 0;                        // row stride in bytes
+  int n_Color = 0;                    // colours in the bitmap's colour table
+  std::array<Rgb, 256> ColourTable{}; // the bitmap's colours; black past n_Color
+  int BackColor = 0;                  // background index before normalisation
 
-  uint8_t* Row(int y) { return RowTable[y]; }
-  const uint8_t* Row(int y) const { return RowTable[y]; }
-  uint8_t& Pixel(int x, int y) { return RowTable[y][x]; }
-  uint8_t Pixel(int x, int y) const { return RowTable[y][x]; }
+  uint8_t* Row(int y) { return RowTable[static_cast<size_t>(y)]; }
+  const uint8_t* Row(int y) const { return RowTable[static_cast<size_t>(y)]; }
+  uint8_t& Pixel(int x, int y) { return Row(y)[x]; }
+  uint8_t Pixel(int x, int y) const { return Row(y)[x]; }
 };
 
-// Loads and checks the bitmap named `DibName`, writing its statistics.
-// Returns a LoadStatus; on anything but kLoaded `image` holds nothing.
-int LoadDib(const std::string& DibName, DibImage& image);
+// Opens the sheet `DibName` for reading only and keeps what the decoder
+// needs. kConverted, or the first of kCannotOpenSheet, kNoFileHeader,
+// kSizeBelowMinimum, kNoMemory and kFileShort that applies; file.FileSize is
+// set from kNoMemory on.
+Status ReadDib(const Name& DibName, DibFile& file);
+// The same for the bytes of a sheet's file held in memory.
+Status ReadDibBytes(std::string_view bytes, DibFile& file);
 
-// Colour count of an info header: the colours-used field when it is not 0,
-// otherwise the count the bits per pixel give (0 for depths without a table).
-int ColorCount(int16_t colorsUsed, int bitsPerPixel);
+// Checks what the file holds, in order, and builds the picture: kConverted,
+// or the status of the first check that fails (kTooTall, kTooManyColours,
+// kNotEightBit, kCompressed, kBadDimensions, kFileShort); `image` then holds
+// nothing. Prints nothing and opens nothing.
+Status DecodeDib(DibFile file, DibImage& image);
 
 // Takes the top-left pixel's colour as background, clears the picture's outer
 // ring to it and exchanges it with index 0 throughout; sets BackColor.

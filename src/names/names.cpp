@@ -1,3 +1,5 @@
+// Cel name file: reading the list's text, handing out its lines as cel,
+// palette and sheet names, the automatic names, and the name helpers.
 #include "names/names.h"
 
 #include <algorithm>
@@ -9,18 +11,18 @@ namespace {
 // A line is read with at most this many bytes, its line feed among them; the
 // rest of a longer line is read as the next line.
 constexpr size_t kLinePiece = 79;
+// Bytes read from the file at a time.
+constexpr size_t kReadPiece = 64 * 1024;
+constexpr char kCtrlZ = '\x1a';
 
-// Walks `text` one character at a time, a Shift-JIS double-byte character
-// counting as one that never matches, and returns the position of the first
-// (or, with `last`, the final) single-byte character for which `match` holds.
-// A lead byte with nothing after it ends the walk.
+// Walks `text` one character at a time in `encoding` and returns the
+// position of the first (or, with `last`, the final) single-byte character
+// for which `match` holds; npos if there is none.
 template <typename Match>
-size_t Search(std::string_view text, Match match, bool last) {
+size_t Search(std::string_view text, Encoding encoding, Match match, bool last) {
   size_t found = std::string_view::npos;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (IsLeadByte(static_cast<uint8_t>(text[i]))) {
-      ++i;
-    } else if (match(text[i])) {
+  for (size_t i = 0; i < text.size(); i += CharLength(text, i, encoding)) {
+    if (CharLength(text, i, encoding) == 1 && match(text[i])) {
       found = i;
       if (!last) break;
     }
@@ -28,11 +30,37 @@ size_t Search(std::string_view text, Match match, bool last) {
   return found;
 }
 
-size_t FindChar(std::string_view text, char c) {
-  return Search(text, [c](char x) { return x == c; }, false);
+size_t FindChar(std::string_view text, char c, Encoding encoding) {
+  return Search(text, encoding, [c](char x) { return x == c; }, false);
 }
 
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The file's text as it is read: up to its first Ctrl-Z, carriage returns
+// dropped wherever they stand. A read that fails ends the text there.
+std::string ReadText(File& file) {
+  std::string text;
+  std::string piece(kReadPiece, '\0');
+  for (;;) {
+    const size_t got = file.Read(piece.data(), piece.size());
+    const std::string_view read = std::string_view(piece).substr(0, got);
+    const size_t end = std::min(read.find(kCtrlZ), read.size());
+    std::copy_if(read.begin(), read.begin() + static_cast<std::ptrdiff_t>(end), std::back_inserter(text),
+                 [](char c) { return c != '\r'; });
+    if (end < read.size() || got < piece.size()) return text;
+  }
+}
+
+// The next line of the list, at most kLinePiece bytes ending after its line
+// feed; empty at the end of the text.
+std::string_view NextLine(CelNameList& list) {
+  const std::string_view rest = std::string_view(list.Text).substr(list.Next);
+  const std::string_view piece = rest.substr(0, kLinePiece);
+  const size_t lineFeed = piece.find('\n');
+  const std::string_view line = lineFeed == std::string_view::npos ? piece : piece.substr(0, lineFeed + 1);
+  list.Next += line.size();
+  return line;
+}
 
 }  // namespace
 
@@ -42,66 +70,53 @@ size_t SkipSpace(std::string_view text) {
   return i;
 }
 
-size_t FindLastChar(std::string_view text, char c) {
-  return Search(text, [c](char x) { return x == c; }, true);
+size_t FindLastChar(std::string_view text, char c, Encoding encoding) {
+  return Search(text, encoding, [c](char x) { return x == c; }, true);
 }
 
-size_t FindLastSeparator(std::string_view text) {
-  return Search(text, [](char x) { return x == '\\' || x == '/'; }, true);
-}
-
-void AddDefaultExt(std::string& name, std::string_view ext) {
-  const size_t separator = FindLastSeparator(name);
+void AddDefaultExt(Name& name, std::string_view ext) {
+  const size_t separator = Search(name.bytes, name.encoding, [](char x) { return x == '\\' || x == '/'; }, true);
   const size_t fileName = separator == std::string::npos ? 0 : separator + 1;
-  if (FindChar(std::string_view(name).substr(fileName), '.') == std::string::npos) name += ext;
+  if (FindChar(std::string_view(name.bytes).substr(fileName), '.', name.encoding) == std::string::npos) {
+    name.bytes += ext;
+  }
 }
 
-int OpenCelNameFile(NameState& names) {
-  const std::string_view path = std::string_view(names.CelNameFile).substr(SkipSpace(names.CelNameFile));
-  std::string found;
-  File file = OpenInput(path, names.StartDirectory, &found);
-  if (!file.IsOpen()) {
-    names.Stream = TextInput();
-    return 0;
-  }
-  names.CelNameFileId = file.Id();
-  names.Stream = TextInput(std::move(file));
-  // Drive letters have no meaning on this host; the directory is the one the
-  // file was actually found in. A file at the root enters the root.
-  const size_t separator = found.rfind('/');
-  if (separator != std::string::npos) {
-    EnterDirectory(separator == 0 ? "/" : std::string_view(found).substr(0, separator), names.StartDirectory);
-  }
-  names.AutoCelCount = 0;
-  names.PaletteName = "Kiss.Kcf";
-  return 1;
+bool OpenCelNameFile(RunNames& names, const Directory& start, CelNameList& list) {
+  const Name& given = names.CelNameFile;
+  Input input = OpenInput({given.bytes.substr(SkipSpace(given.bytes)), given.encoding}, start);
+  if (!input.file.IsOpen()) return false;
+  list = CelNameList{};
+  list.Text = ReadText(input.file);
+  list.Source = input.file.Id();
+  // As on the sets' home system, a directory that cannot be entered leaves
+  // the run where it is.
+  Enter(input.directory);
+  names.PaletteName = {std::string(kDefaultPaletteName), list.TextEncoding};
+  return true;
 }
 
-int NextCelName(NameState& names) {
-  std::string line;
-  while (names.Stream.ReadLine(line, kLinePiece)) {
+bool NextCelName(CelNameList& list, RunNames& names, Name& CelName) {
+  for (std::string_view piece = NextLine(list); !piece.empty(); piece = NextLine(list)) {
     // A NUL byte ends the text of a line, as it ends any name.
-    line.resize(std::min(line.find('\0'), line.size()));
-    const size_t lineFeed = FindChar(line, '\n');
-    if (lineFeed != std::string::npos) line.resize(lineFeed);
+    std::string_view line = piece.substr(0, piece.find('\0'));
+    line = line.substr(0, FindChar(line, '\n', list.TextEncoding));
     const size_t first = SkipSpace(line);
     if (first == line.size() || line[first] == '#') continue;
     if (line[first] == '%') {
-      names.PaletteName = line.substr(first + 1);
+      names.PaletteName = {std::string(line.substr(first + 1)), list.TextEncoding};
       AddDefaultExt(names.PaletteName, ".Kcf");
     } else if (line[first] == '<') {
-      names.DibName = line.substr(first + 1);
+      names.DibName = {std::string(line.substr(first + 1)), list.TextEncoding};
       AddDefaultExt(names.DibName, ".DIB");
     } else {
-      names.CelName = std::move(line);
-      AddDefaultExt(names.CelName, ".Cel");
-      return 1;
+      CelName = {std::string(line), list.TextEncoding};
+      AddDefaultExt(CelName, ".Cel");
+      return true;
     }
   }
-  names.CelName = Printf("Kiss%04d.Cel", names.AutoCelCount++);
-  return 0;
+  CelName = {"Kiss" + Decimal(list.AutoCelCount++, 4) + ".Cel", list.TextEncoding};
+  return false;
 }
-
-void CloseCelNameFile(NameState& names) { names.Stream.Close(); }
 
 }  // namespace kisscut

@@ -1,5 +1,5 @@
-// Cel name file: the list of cel file names, the bitmap and palette names it
-// may carry, the automatic names, and the Shift-JIS aware helpers for names.
+// Cel name file: the list of cel file names, the sheet and palette names it
+// may carry, the automatic names, and the character-aware helpers for names.
 #pragma once
 
 #include <cstddef>
@@ -10,35 +10,41 @@
 
 namespace kisscut {
 
-// The run's names and the cel name file they are read from.
-struct NameState {
-  // Where the program started: the cel name file is always found from here,
-  // however often the run has entered its directory since.
-  Directory StartDirectory = Directory::OpenCurrent();
-  std::string CelNameFile;                 // path of the cel name file
-  std::string DibName;                     // path of the bitmap; empty until set
-  std::string PaletteName = "Kiss.Kcf";    // name of the palette file to write
-  std::string CelName;                     // the line just read, then the current cel file name
-  int AutoCelCount = 0;                    // number of the next automatic name
-  TextInput Stream;                        // the open cel name file, if any
-  FileId CelNameFileId;                    // the cel name file last opened, never to be written over
+// The palette's name until a `%` line gives another.
+inline constexpr std::string_view kDefaultPaletteName = "Kiss.Kcf";
+
+// The paths the run holds.
+struct RunNames {
+  Name CelNameFile = {};  // the cel name file, as given on the command line
+  Name DibName = {};      // the sheet; empty until set
+  Name PaletteName = {};  // the palette file to write
 };
 
-// Opens the cel name file and enters its directory; 1 when open, 0 when it
-// cannot be opened (then nothing else changes).
-int OpenCelNameFile(NameState& names);
-// Puts the next cel name into CelName and returns 1; at the end of the file
-// puts the next automatic name there and returns 0.
-int NextCelName(NameState& names);
-void CloseCelNameFile(NameState& names);
+// The cel name file, once opened: its text, read whole at the opening, and
+// where the next line begins.
+struct CelNameList {
+  std::string Text;          // up to the first Ctrl-Z, carriage returns dropped
+  Encoding TextEncoding = Encoding::kShiftJis;
+  size_t Next = 0;           // where the next line begins in Text
+  int AutoCelCount = 0;      // number of the next automatic name
+  FileId Source;             // the file read, never to be written over
+};
+
+// Opens the cel name file `names.CelNameFile`, resolved against `start`,
+// reads its text and enters its directory; sets PaletteName to the default.
+// False when it cannot be opened: then nothing changes.
+bool OpenCelNameFile(RunNames& names, const Directory& start, CelNameList& list);
+// Puts the next cel name of the list into CelName and returns true; `%` and
+// `<` lines on the way set PaletteName and DibName. At the end of the list
+// puts the next automatic name there instead and returns false.
+bool NextCelName(CelNameList& list, RunNames& names, Name& CelName);
 
 // Appends `ext` when the file-name part of `name` holds no `.`.
-void AddDefaultExt(std::string& name, std::string_view ext);
+void AddDefaultExt(Name& name, std::string_view ext);
 // Position of the first byte of `text` that is not white space.
 size_t SkipSpace(std::string_view text);
-// Position of the last single-byte `c` in `text`, Shift-JIS aware; npos if none.
-size_t FindLastChar(std::string_view text, char c);
-// Position of the last directory separator (`\` or `/`), Shift-JIS aware; npos if none.
-size_t FindLastSeparator(std::string_view text);
+// Position of the last single-byte character `c` in `text`, read in
+// `encoding`; npos if there is none.
+size_t FindLastChar(std::string_view text, char c, Encoding encoding);
 
 }  // namespace kisscut

@@ -1,3 +1,5 @@
+// Palette output: the KiSS palette header and the colour table as 256
+// red, green, blue entries.
 #include "palette/palette.h"
 
 #include <array>
@@ -8,26 +10,22 @@ namespace kisscut {
 namespace {
 
 constexpr size_t kHeaderSize = 32;
-constexpr size_t kColors = 256;
+constexpr size_t kColours = 256;
 
 }  // namespace
 
-int WritePalette(const DibImage& image, const std::string& PaletteName, std::span<const FileId> inputs) {
-  File file = CreateOutput(PaletteName, inputs);
-  if (!file.IsOpen()) return 0;
-
-  uint8_t header[kHeaderSize] = {'K', 'i', 'S', 'S', 0x10, 24, 0, 0, kColors & 0xFF, kColors >> 8, 1, 0};
-  std::array<Rgb, kColors> colors = image.ColorTable;
-  std::swap(colors[0], colors[static_cast<size_t>(image.BackColor)]);
-  uint8_t entries[kColors * 3];
-  for (size_t i = 0; i < kColors; ++i) {
-    entries[3 * i] = colors[i].Red;
-    entries[3 * i + 1] = colors[i].Green;
-    entries[3 * i + 2] = colors[i].Blue;
+bool WritePalette(const DibImage& image, const Name& PaletteName, std::span<const FileId> inputs) {
+  const uint8_t header[kHeaderSize] = {'K', 'i', 'S', 'S', 0x10, 24, 0, 0, kColours & 0xFF, kColours >> 8, 1, 0};
+  std::array<Rgb, kColours> colours = image.ColourTable;
+  std::swap(colours[0], colours[static_cast<size_t>(image.BackColor)]);
+  uint8_t entries[kColours * 3];
+  for (size_t i = 0; i < kColours; ++i) {
+    entries[3 * i] = colours[i].Red;
+    entries[3 * i + 1] = colours[i].Green;
+    entries[3 * i + 2] = colours[i].Blue;
   }
   const Bytes pieces[] = {header, entries};
-  const bool written = file.Write(pieces);
-  return file.Close() && written ? 1 : 0;
+  return WriteOutput(PaletteName, pieces, inputs);
 }
 
 }  // namespace kisscut

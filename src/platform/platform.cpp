@@ -1,60 +1,98 @@
-// The host-independent part of the host layer: UTF-8 validation, decimal
-// digits, and the path rules that posix.cpp and windows.cpp share (host.h).
-#include "platform/platform.h"
-
+// Host layer, the parts every host shares: UTF-8 validation, decimal digits,
+// and what posix.cpp and windows.cpp share behind host.h.
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <iterator>
 
 #include "platform/host.h"
+#include "platform/platform.h"
 
 namespace kisscut {
 
-namespace {
-
-// The number of continuation bytes after `lead`, or -1 when `lead` cannot
-// begin a character.
-int ContinuationCount(uint8_t lead) {
-  if (lead < 0x80) return 0;
-  if (lead >= 0xC2 && lead <= 0xDF) return 1;
-  if (lead >= 0xE0 && lead <= 0xEF) return 2;
-  if (lead >= 0xF0 && lead <= 0xF4) return 3;
-  return -1;
-}
-
-// The smallest code point that needs `count` continuation bytes: anything
-// below it is an overlong form.
-constexpr uint32_t kShortest[] = {0, 0x80, 0x800, 0x10000};
-
-}  // namespace
-
 bool IsValidUtf8(std::string_view text) {
-  size_t at = 0;
-  while (at < text.size()) {
-    const auto lead = static_cast<uint8_t>(text[at]);
-    const int count = ContinuationCount(lead);
-    if (count < 0 || text.size() - at <= static_cast<size_t>(count)) return false;
-    uint32_t point = lead & (0x7F >> count);
-    for (int i = 1; i <= count; ++i) {
-      const auto next = static_cast<uint8_t>(text[at + static_cast<size_t>(i)]);
-      if ((next & 0xC0) != 0x80) return false;
-      point = point << 6 | (next & 0x3F);
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<uint8_t>(text[i]);
+    if (lead < 0x80) {
+      ++i;
+      continue;
     }
-    if (point < kShortest[count] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return false;
-    at += 1 + static_cast<size_t>(count);
+    // The length the lead byte announces, and the range its second byte must
+    // lie in so that the form is the shortest one, no surrogate and at most
+    // U+10FFFF.
+    size_t length = 0;
+    uint8_t low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (text.size() - i < length) return false;
+    const auto second = static_cast<uint8_t>(text[i + 1]);
+    if (second < low || second > high) return false;
+    for (size_t k = 2; k < length; ++k) {
+      const auto next = static_cast<uint8_t>(text[i + k]);
+      if (next < 0x80 || next > 0xBF) return false;
+    }
+    i += length;
   }
   return true;
 }
 
+namespace {
+
+// "000", "001" and so on to "999".
+constexpr std::array<char, 3000> kDigitTriples = [] {
+  std::array<char, 3000> triples{};
+  for (size_t i = 0; i < 1000; ++i) {
+    triples[3 * i] = static_cast<char>('0' + i / 100);
+    triples[3 * i + 1] = static_cast<char>('0' + i / 10 % 10);
+    triples[3 * i + 2] = static_cast<char>('0' + i % 10);
+  }
+  return triples;
+}();
+
+// The number of digits of each number below 1000.
+constexpr std::array<uint8_t, 1000> kDigitCount = [] {
+  std::array<uint8_t, 1000> counts{};
+  for (size_t i = 0; i < 1000; ++i) counts[i] = i >= 100 ? 3 : i >= 10 ? 2 : 1;
+  return counts;
+}();
+
+}  // namespace
+
+char* PutDecimalBefore(char* end, uint32_t value) {
+  // Three digits at a time from a table, the last group always whole: its
+  // leading zeros land before the returned position, where the next writes
+  // go. Sheets can have hundreds of thousands of frames too small to cut,
+  // each reported with five numbers, so this is counted in instructions.
+  while (value >= 1000) {
+    const uint32_t high = value / 1000;
+    end -= 3;
+    std::memcpy(end, &kDigitTriples[3 * (value - 1000 * high)], 3);
+    value = high;
+  }
+  std::memcpy(end - 3, &kDigitTriples[3 * value], 3);
+  return end - kDigitCount[value];
+}
+
 std::string Decimal(long value, int width) {
-  // The magnitude is taken unsigned, so that the most negative value has one.
-  unsigned long magnitude = value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
-  std::string text;
-  do {
-    text.push_back(static_cast<char>('0' + magnitude % 10));
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (text.size() < static_cast<size_t>(std::max(width, 0))) text.append(static_cast<size_t>(width) - text.size(), '0');
-  if (value < 0) text.push_back('-');
-  std::reverse(text.begin(), text.end());
+  char digits[16];
+  char* const end = std::end(digits);
+  const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  const std::string_view number(PutDecimalBefore(end, static_cast<uint32_t>(magnitude)), end);
+  std::string text = value < 0 ? "-" : "";
+  if (number.size() < static_cast<size_t>(std::max(width, 0))) text.append(static_cast<size_t>(width) - number.size(), '0');
+  text.append(number);
   return text;
 }
 

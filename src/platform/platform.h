@@ -49,6 +49,10 @@ struct Name {
   bool operator==(const Name&) const = default;
 };
 
+// Writes the decimal digits of `value` to end just before `end` and returns
+// where they begin. The two bytes before them may be written as well: there
+// must be room for twelve bytes before `end`.
+char* PutDecimalBefore(char* end, uint32_t value);
 // The decimal digits of `value`, at least `width` of them (zeros in front).
 std::string Decimal(long value, int width = 0);
 
@@ -180,11 +184,14 @@ enum class Stream { kError, kOutput };
 // and no signal for a closed pipe.
 void InitConsole();
 
-// The program's own text, held as Shift-JIS bytes, as the console shows it:
+// The program's own text, one of its constant Shift-JIS texts (never a
+// temporary one: a text is known again by where it is), as the console
+// shows it:
 // converted for the user's locale on POSIX (written as it is in the C locale
 // and in Shift-JIS locales); on Windows shown through the console's Unicode
 // interface, or written as it is when the stream is a file or a pipe.
-void WriteProgramText(Stream stream, std::string_view shiftJis);
+// `thenAsIs`, when given, follows it as the bytes it is (digits and signs).
+void WriteProgramText(Stream stream, std::string_view shiftJis, std::string_view thenAsIs = {});
 
 // Text the user gave (a path, a name, a number): written as the bytes it is;
 // a Windows console shows it from its encoding.

@@ -567,8 +567,11 @@ Channel& ChannelOf(Stream stream) {
 // setting up is finding out which stream is a console.
 void InitConsole() { ChannelOf(Stream::kError); }
 
-void WriteProgramText(Stream stream, std::string_view shiftJis) {
-  ChannelOf(stream).Write(shiftJis, CodePage(Encoding::kShiftJis));
+void WriteProgramText(Stream stream, std::string_view shiftJis, std::string_view thenAsIs) {
+  Channel& channel = ChannelOf(stream);
+  channel.Write(shiftJis, CodePage(Encoding::kShiftJis));
+  // Digits and signs, the same in every code page.
+  channel.Write(thenAsIs, CodePage(Encoding::kShiftJis));
 }
 
 void WriteUserText(Stream stream, std::string_view bytes, Encoding encoding) {

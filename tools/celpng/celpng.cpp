@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "celpng/png.h"
 #include "image/image.h"
+#include "sheetart/sheetart.h"
 
 namespace {
 
@@ -33,10 +35,6 @@ void WriteAll(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path);
-}
-
-int Signed16(const std::string& bytes, size_t at) {
-  return static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8);
 }
 
 std::vector<int> Numbers(const std::string& text, size_t count) {
@@ -103,8 +101,12 @@ void Ring(Picture& out, int x, int y, int scale) {
 }
 
 Picture RenderSheet(const std::string& path, const Options& options) {
+  kisscut::DibFile file;
   kisscut::DibImage image;
-  if (kisscut::LoadDib(path, image) != kisscut::kLoaded) throw std::runtime_error("cannot load the sheet " + path);
+  if (kisscut::ReadDibBytes(ReadAll(path), file) != kisscut::kConverted ||
+      kisscut::DecodeDib(std::move(file), image) != kisscut::kConverted) {
+    throw std::runtime_error("cannot load the sheet " + path);
+  }
   std::vector<int> crop = options.crop.empty() ? std::vector<int>{0, 0, image.Lx, image.Ly} : options.crop;
   if (crop[0] < 0 || crop[1] < 0 || crop[2] < 1 || crop[3] < 1 || crop[0] + crop[2] > image.Lx ||
       crop[1] + crop[3] > image.Ly) {
@@ -113,7 +115,7 @@ Picture RenderSheet(const std::string& path, const Options& options) {
   Picture picture{crop[2], crop[3], {}};
   for (int y = 0; y < crop[3]; ++y) {
     for (int x = 0; x < crop[2]; ++x) {
-      const kisscut::Rgb c = image.ColorTable[image.Pixel(crop[0] + x, crop[1] + y)];
+      const kisscut::Rgb c = image.ColourTable[image.Pixel(crop[0] + x, crop[1] + y)];
       picture.pixels.push_back({c.Red, c.Green, c.Blue, 255});
     }
   }
@@ -123,23 +125,19 @@ Picture RenderSheet(const std::string& path, const Options& options) {
 }
 
 Picture RenderCel(const std::string& celPath, const std::string& palettePath, const Options& options) {
-  const std::string cel = ReadAll(celPath);
+  std::string fault;
+  const std::optional<sheetart::CelFile> cel = sheetart::ReadCel(ReadAll(celPath), fault);
+  if (!cel) throw std::runtime_error(celPath + ": " + fault);
   const std::string palette = ReadAll(palettePath);
-  if (cel.size() < 32 || cel.compare(0, 4, "KiSS") != 0 || cel[4] != 0x20 || cel[5] != 8) {
-    throw std::runtime_error(celPath + " is not an 8-bit KiSS cel");
-  }
   if (palette.size() < 32 + 3 * 256 || palette.compare(0, 4, "KiSS") != 0 || palette[4] != 0x10) {
     throw std::runtime_error(palettePath + " is not a 256-colour KiSS palette");
   }
-  Picture picture{Signed16(cel, 8), Signed16(cel, 10), {}};
-  if (picture.width < 1 || picture.height < 1 ||
-      cel.size() != 32 + static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height)) {
-    throw std::runtime_error(celPath + " has the wrong size for its header");
-  }
-  for (size_t i = 32; i < cel.size(); ++i) {
-    const auto index = static_cast<uint8_t>(cel[i]);
-    const auto* entry = reinterpret_cast<const uint8_t*>(palette.data()) + 32 + 3 * index;
-    picture.pixels.push_back(index == 0 ? Rgba{} : Rgba{entry[0], entry[1], entry[2], 255});
+  Picture picture{cel->width, cel->height, {}};
+  for (const auto& row : cel->pixels) {
+    for (const uint8_t index : row) {
+      const auto* entry = reinterpret_cast<const uint8_t*>(palette.data()) + 32 + 3 * index;
+      picture.pixels.push_back(index == 0 ? Rgba{} : Rgba{entry[0], entry[1], entry[2], 255});
+    }
   }
   return Scaled(picture, options.scale);
 }

@@ -1,3 +1,4 @@
+// PNG encoding with zlib: one IDAT of unfiltered RGBA rows.
 #include "celpng/png.h"
 
 #include <zlib.h>

@@ -1,6 +1,8 @@
+// Pictures from text, BMP files from pictures, and KiSS cel files read back.
 #include "sheetart/sheetart.h"
 
 #include <stdexcept>
+#include <string>
 
 namespace sheetart {
 
@@ -75,7 +77,7 @@ std::string MakeBmp(const Grid& pixels, const BmpOptions& options) {
     Put(out, stride * height, 4);
     Put(out, 2835, 4);
     Put(out, 2835, 4);
-    Put(out, options.colorsUsed, 4);
+    Put(out, options.coloursUsed, 4);
     Put(out, 0, 4);
     if (options.infoHeaderSize > 40) out.append(options.infoHeaderSize - 40, '\0');  // later versions' fields
   }
@@ -94,6 +96,45 @@ std::string MakeBmp(const Grid& pixels, const BmpOptions& options) {
     out.append(stride - width, '\0');
   }
   return out;
+}
+
+void Patch(std::string& bytes, size_t at, uint32_t value, int width) {
+  for (int i = 0; i < width; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+namespace {
+
+int Signed16(std::string_view bytes, size_t at) {
+  return static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8);
+}
+
+}  // namespace
+
+std::optional<CelFile> ReadCel(std::string_view bytes, std::string& fault) {
+  constexpr size_t kHeader = 32;
+  if (bytes.size() < kHeader) {
+    fault = "shorter than a cel header";
+    return std::nullopt;
+  }
+  if (bytes.substr(0, 8) != std::string_view("KiSS\x20\x08\0\0", 8) ||
+      bytes.substr(16, 16).find_first_not_of('\0') != std::string_view::npos) {
+    fault = "not the header of an 8-bit cel";
+    return std::nullopt;
+  }
+  CelFile cel{Signed16(bytes, 8), Signed16(bytes, 10), Signed16(bytes, 12), Signed16(bytes, 14), {}};
+  if (cel.width < 1 || cel.height < 1) {
+    fault = "width or height below 1";
+    return std::nullopt;
+  }
+  if (bytes.size() != kHeader + static_cast<size_t>(cel.width) * static_cast<size_t>(cel.height)) {
+    fault = "not as many pixels as the header announces";
+    return std::nullopt;
+  }
+  for (int y = 0; y < cel.height; ++y) {
+    const auto* row = reinterpret_cast<const uint8_t*>(bytes.data()) + kHeader + static_cast<size_t>(y * cel.width);
+    cel.pixels.emplace_back(row, row + cel.width);
+  }
+  return cel;
 }
 
 }  // namespace sheetart

@@ -1,12 +1,15 @@
-// Pictures drawn as text, one character per colour index, and the BMP files
-// they make. Used by the tests, the example set and the benchmark sheets.
+// Pictures drawn as text, one character per colour index, the BMP files they
+// make, and KiSS cel files read back. Used by the tests, the fuzz seeds, the
+// example set, the benchmark sheets and the picture tool.
 //
 // Legend: '.' is 0, '#' is 1, '0'-'9' are 0-9, 'a'-'z' are 10-35 and
 // 'A'-'Z' are 36-61.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,7 +32,7 @@ struct BmpOptions {
   uint32_t infoHeaderSize = 40;  // 12 gives the OS/2 core header
   bool topDown = false;          // negative height, first stored row on top
   int colours = 256;             // entries in the colour table
-  uint32_t colorsUsed = 0;       // the colours-used field
+  uint32_t coloursUsed = 0;      // the colours-used field
   uint16_t bitsPerPixel = 8;
   uint32_t compression = 0;
   uint32_t gapBeforePixels = 0;  // bytes between the colour table and the rows
@@ -38,5 +41,68 @@ struct BmpOptions {
 
 // The bytes of an uncompressed BMP file holding `pixels`.
 std::string MakeBmp(const Grid& pixels, const BmpOptions& options = {});
+
+// Where the fields lie in a BMP file with a 40-byte info header.
+namespace field {
+constexpr size_t kFileSize = 2;
+constexpr size_t kPixelOffset = 10;
+constexpr size_t kInfoSize = 14;
+constexpr size_t kWidth = 18;
+constexpr size_t kHeight = 22;
+constexpr size_t kBitsPerPixel = 28;
+constexpr size_t kCompression = 30;
+constexpr size_t kColoursUsed = 46;
+}  // namespace field
+
+// Writes `value` into `bytes` at `at`, `width` bytes little-endian.
+void Patch(std::string& bytes, size_t at, uint32_t value, int width);
+
+// One frame, its flag pixel set, holding two pixels one above the other: the
+// cel shows at once whether the rows were read in order and from the right
+// place.
+inline constexpr std::string_view kFlaggedFrame = R"(
+........
+.######.
+.#.3..#.
+.#..a.#.
+.#..b.#.
+.#....#.
+.######.
+........
+)";
+
+// Lengths at which to cut kFlaggedFrame's file: every boundary between fields
+// of its headers, after its colour table, and one byte into its last row.
+inline constexpr size_t kFlaggedFrameCuts[] = {0,  2,  6,  10, 13, 14, 18, 22,   26,  28,
+                                               30, 34, 38, 42, 46, 50, 54, 1078, 1141};
+
+// A frame marked 'm' with its drawing, and its partner to the right whose
+// 'm' spots take the pixels beneath them.
+inline constexpr std::string_view kPair = R"(
+...................
+.#######..#######..
+.#m....#..#m....#..
+.#.abc.#..#.mm..#..
+.#.abc.#..#..m..#..
+.#.....#..#.....#..
+.#.....#..#.....#..
+.#######..#######..
+...................
+)";
+
+// A KiSS cel file, as read back.
+struct CelFile {
+  int width = 0;
+  int height = 0;
+  int xOffset = 0;
+  int yOffset = 0;
+  Grid pixels;
+  bool operator==(const CelFile&) const = default;
+};
+
+// The cel held in `bytes`, or nothing (and why, in `fault`) when they are
+// not a well-formed 8-bit KiSS cel: header, a width and height of at least
+// 1, and exactly the pixels they announce.
+std::optional<CelFile> ReadCel(std::string_view bytes, std::string& fault);
 
 }  // namespace sheetart
