@@ -90,8 +90,14 @@ windows:
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 	cmake --build $(WINDOWS_BUILD) -j2
 
-# The tests leave the build's wine server to end by itself; waiting for it
-# here means nothing of the run is left behind.
-check-windows: windows
+# Two kinds of test: those of the Windows host layer, cross-built, and the
+# end-to-end tests of the Linux build with every run started as kisscut.exe
+# under wine, less those in tests/windows/excluded-tests.txt. The tests leave
+# the build's wine server to end by itself; waiting for it here means nothing
+# of the run is left behind.
+WINDOWS_EXCLUDED = $(shell sed -e 's/[[:space:]]*\#.*//' -e '/^$$/d' tests/windows/excluded-tests.txt | paste -sd: -)
+
+check-windows: windows all
 	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j2
+	KISSCUT_WINDOWS_BUILD=$(abspath $(WINDOWS_BUILD)) $(BUILD)/tests/kisscut_tests --gtest_filter=-$(WINDOWS_EXCLUDED)
 	WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wineprefix wineserver -w
