@@ -27,7 +27,7 @@ demo: all
 	@for set in doll doll-fixed; do \
 	  echo "Written in $(DEMO)/$$set:"; \
 	  for file in $(DEMO)/$$set/*; do \
-	    case $${file##*/} in SET.TXT|SHEET.BMP) ;; *) printf '%8d  %s\n' $$(stat -c %s "$$file") "$${file##*/}";; esac; \
+	    case $${file##*/} in SET.TXT|SET-JA.TXT|SHEET.BMP) ;; *) printf '%8d  %s\n' $$(stat -c %s "$$file") "$${file##*/}";; esac; \
 	  done; \
 	done
 

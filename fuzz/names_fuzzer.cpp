@@ -1,6 +1,6 @@
 // The cel name file reader on arbitrary bytes: every line kind, lines cut
-// into pieces of 79 bytes, carriage returns, Ctrl-Z, NUL bytes and Shift-JIS
-// lead bytes anywhere. The reader must hand out each cel name of the file
+// into pieces of 79 bytes, carriage returns, Ctrl-Z, NUL bytes, Shift-JIS
+// lead bytes anywhere, and UTF-8 lists with and without a byte-order mark. The reader must hand out each cel name of the file
 // once, in order, as a piece of the file's text, then automatic names.
 #include <algorithm>
 #include <cstddef>
@@ -15,11 +15,13 @@
 namespace kisscut::fuzz {
 namespace {
 
-// The file as the reader sees it: up to the first Ctrl-Z, carriage returns
-// dropped.
+// The file as the reader sees it: up to the first Ctrl-Z, without a leading
+// byte-order mark (which makes the list UTF-8), carriage returns dropped.
 std::string SeenText(std::string_view bytes) {
+  bytes = bytes.substr(0, bytes.find('\x1a'));
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   std::string text;
-  for (char c : bytes.substr(0, bytes.find('\x1a'))) {
+  for (char c : bytes) {
     if (c != '\r') text.push_back(c);
   }
   return text;

@@ -154,6 +154,10 @@ std::vector<Seed> Lists() {
       {"sheet-line", "<SHEET.BMP\nBODY\nARM\n%SET\n"},
       {"inputs-and-directories", "SHEET.BMP\nset.txt\n.\n..\n%SET.TXT\n"},
       {"empty", ""},
+      {"utf8", "シャツ\nスカート\nツ.Cel\nツ\\シャツ\n%ドール\n"},
+      {"utf8-byte-order-mark", "\xEF\xBB\xBF%ドール\r\nシャツ\r\n<絵\r\n"},
+      {"utf8-long-line", std::string(26, 'A') + "ドールドールドールドールドールドールドール\n"},
+      {"almost-utf8", "シャツ\n\xE3\x83\n"},
   };
 }
 

@@ -33,12 +33,27 @@ TEST(ExampleSetTest, ConvertsWithTheOneArgumentForm) {
   const auto files = Files(dir / "doll");
   std::vector<std::string> names;
   for (const auto& [name, bytes] : files) names.push_back(name);
-  EXPECT_EQ(names, (std::vector<std::string>{"BODY.Cel", "DOLL.Kcf", "HAT.Cel", "SET.TXT", "SHEET.BMP", "SHIRT.Cel",
-                                             "SHIRT_.Cel", "SHOES.Cel", "SKIRT.Cel"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"BODY.Cel", "DOLL.Kcf", "HAT.Cel", "SET-JA.TXT", "SET.TXT", "SHEET.BMP",
+                                             "SHIRT.Cel", "SHIRT_.Cel", "SHOES.Cel", "SKIRT.Cel"}));
   for (const auto& [name, bytes] : files) {
     if (name.ends_with(".Cel")) ParseCel(bytes);
   }
   EXPECT_EQ(files.at("DOLL.Kcf").size(), 800u);
+}
+
+// The README's UTF-8 list names the same cels in Japanese.
+TEST(ExampleSetTest, Utf8ListGivesTheSameCelsUnderJapaneseNames) {
+  TempDir dir;
+  fs::copy(kExample, dir.path());
+  ASSERT_EQ(RunKisscut(dir.path(), {"SET.TXT"}).status, 0);
+  ASSERT_EQ(RunKisscut(dir.path(), {"SET-JA.TXT"}).status, 0);
+  for (const auto& [ascii, japanese] : std::vector<std::pair<std::string, std::string>>{
+           {"BODY.Cel", "からだ.Cel"}, {"SHIRT.Cel", "シャツ.Cel"}, {"SHIRT_.Cel", "シャツ_.Cel"},
+           {"SHOES.Cel", "くつ.Cel"}, {"SKIRT.Cel", "スカート.Cel"}, {"HAT.Cel", "ぼうし.Cel"},
+           {"DOLL.Kcf", "ドール.Kcf"}}) {
+    EXPECT_EQ(ReadFile(dir / japanese), ReadFile(dir / ascii)) << japanese;
+  }
+  EXPECT_EQ(Files(dir.path()).size(), 17u);
 }
 
 // ------------------------------------------------------------ what the cels show

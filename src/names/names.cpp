@@ -1,5 +1,6 @@
-// Cel name file: reading the list's text, handing out its lines as cel,
-// palette and sheet names, the automatic names, and the name helpers.
+// Cel name file: reading the list's text and telling its encoding, handing
+// out its lines as cel, palette and sheet names, the automatic names, and the
+// name helpers.
 #include "names/names.h"
 
 #include <algorithm>
@@ -36,19 +37,43 @@ size_t FindChar(std::string_view text, char c, Encoding encoding) {
 
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// The file's text as it is read: up to its first Ctrl-Z, carriage returns
-// dropped wherever they stand. A read that fails ends the text there.
-std::string ReadText(File& file) {
-  std::string text;
+// The longest text a list may have before its Ctrl-Z.
+constexpr size_t kLongestText = 64 << 20;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The file's text: its bytes up to the first Ctrl-Z, or all of them. A read
+// that fails ends the text there. False when the text is longer than a list
+// may be.
+bool ReadText(File& file, std::string& text) {
+  text.clear();
   std::string piece(kReadPiece, '\0');
   for (;;) {
     const size_t got = file.Read(piece.data(), piece.size());
     const std::string_view read = std::string_view(piece).substr(0, got);
     const size_t end = std::min(read.find(kCtrlZ), read.size());
-    std::copy_if(read.begin(), read.begin() + static_cast<std::ptrdiff_t>(end), std::back_inserter(text),
-                 [](char c) { return c != '\r'; });
-    if (end < read.size() || got < piece.size()) return text;
+    text.append(read.substr(0, end));
+    if (text.size() > kLongestText) return false;
+    if (end < read.size() || got < piece.size()) return true;
   }
+}
+
+// UTF-8 when the text begins with a byte-order mark, or when it holds a byte
+// of 0x80 or above and is UTF-8 throughout; otherwise Shift-JIS. An ASCII
+// text reads the same either way.
+Encoding EncodingOf(std::string_view text) {
+  if (text.starts_with(kByteOrderMark)) return Encoding::kUtf8;
+  const bool high = std::any_of(text.begin(), text.end(), [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
+  return high && IsValidUtf8(text) ? Encoding::kUtf8 : Encoding::kShiftJis;
+}
+
+// The text as its lines are read: no byte-order mark, carriage returns
+// dropped wherever they stand.
+std::string LinesOf(std::string_view text, Encoding encoding) {
+  if (encoding == Encoding::kUtf8 && text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  std::string lines;
+  lines.reserve(text.size());
+  std::copy_if(text.begin(), text.end(), std::back_inserter(lines), [](char c) { return c != '\r'; });
+  return lines;
 }
 
 // The next line of the list, at most kLinePiece bytes ending after its line
@@ -85,9 +110,11 @@ void AddDefaultExt(Name& name, std::string_view ext) {
 bool OpenCelNameFile(RunNames& names, const Directory& start, CelNameList& list) {
   const Name& given = names.CelNameFile;
   Input input = OpenInput({given.bytes.substr(SkipSpace(given.bytes)), given.encoding}, start);
-  if (!input.file.IsOpen()) return false;
+  std::string text;
+  if (!input.file.IsOpen() || !ReadText(input.file, text)) return false;
   list = CelNameList{};
-  list.Text = ReadText(input.file);
+  list.TextEncoding = EncodingOf(text);
+  list.Text = LinesOf(text, list.TextEncoding);
   list.Source = input.file.Id();
   // As on the sets' home system, a directory that cannot be entered leaves
   // the run where it is.

@@ -21,10 +21,12 @@ struct RunNames {
 };
 
 // The cel name file, once opened: its text, read whole at the opening, and
-// where the next line begins.
+// where the next line begins. A list is UTF-8 when it begins with a
+// byte-order mark, or when its text holds a byte of 0x80 or above and is
+// UTF-8 throughout; otherwise it is Shift-JIS.
 struct CelNameList {
-  std::string Text;          // up to the first Ctrl-Z, carriage returns dropped
-  Encoding TextEncoding = Encoding::kShiftJis;
+  std::string Text;          // up to the first Ctrl-Z, no byte-order mark, carriage returns dropped
+  Encoding TextEncoding = Encoding::kShiftJis;  // also the encoding of every name taken from it
   size_t Next = 0;           // where the next line begins in Text
   int AutoCelCount = 0;      // number of the next automatic name
   FileId Source;             // the file read, never to be written over
@@ -32,7 +34,8 @@ struct CelNameList {
 
 // Opens the cel name file `names.CelNameFile`, resolved against `start`,
 // reads its text and enters its directory; sets PaletteName to the default.
-// False when it cannot be opened: then nothing changes.
+// False when it cannot be opened or its text before a Ctrl-Z exceeds 64 MiB:
+// then nothing changes.
 bool OpenCelNameFile(RunNames& names, const Directory& start, CelNameList& list);
 // Puts the next cel name of the list into CelName and returns true; `%` and
 // `<` lines on the way set PaletteName and DibName. At the end of the list

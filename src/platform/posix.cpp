@@ -322,12 +322,21 @@ std::string_view LocaleCodeset() {
   return codeset;
 }
 
-// Character sets in which the program's Shift-JIS text is written as it is.
-bool WrittenAsShiftJis(std::string_view codeset) {
+// A character set's name in lower case without `-`, `_` and `.`: "utf8"
+// for UTF-8, utf-8 and UTF_8.
+std::string PlainCodesetName(std::string_view codeset) {
   std::string name;
   for (char c : codeset) {
     if (c != '-' && c != '_' && c != '.') name.push_back(AsciiLower(c));
   }
+  return name;
+}
+
+bool IsUtf8(std::string_view codeset) { return PlainCodesetName(codeset) == "utf8"; }
+
+// Character sets in which the program's Shift-JIS text is written as it is.
+bool WrittenAsShiftJis(std::string_view codeset) {
+  const std::string name = PlainCodesetName(codeset);
   for (std::string_view same : {"", "ansix341968", "ascii", "usascii", "shiftjis", "sjis", "cp932", "windows31j",
                                 "mskanji"}) {
     if (name == same) return true;
@@ -495,8 +504,12 @@ void WaitForKey() {}
 // ---------------------------------------------------------------- command line
 
 std::vector<Name> CommandLine(int argc, char** argv) {
+  const bool utf8Locale = IsUtf8(LocaleCodeset());
   std::vector<Name> arguments;
-  for (int i = 0; i < argc; ++i) arguments.push_back({argv[i], Encoding::kShiftJis});
+  for (int i = 0; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    arguments.push_back({std::string(argument), utf8Locale && IsValidUtf8(argument) ? Encoding::kUtf8 : Encoding::kShiftJis});
+  }
   return arguments;
 }
 
