@@ -84,9 +84,11 @@ std::optional<std::wstring> HostPath(const Name& name) {
   return Widen(*path, CodePage(name.encoding), MB_ERR_INVALID_CHARS);
 }
 
+// `path` after `directory`, with one `\` between them.
 std::wstring Join(std::wstring_view directory, std::wstring_view path) {
   std::wstring joined(directory);
-  if (!joined.empty() && !IsSeparator(joined.back())) joined.push_back(L'\\');
+  const bool separated = joined.empty() || IsSeparator(joined.back()) || (!path.empty() && IsSeparator(path[0]));
+  if (!separated) joined.push_back(L'\\');
   return joined.append(path);
 }
 

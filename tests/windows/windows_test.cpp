@@ -312,6 +312,44 @@ TEST_F(OtherDriveTest, DriveRelativeNameEntersThatDrivesDirectory) {
   EXPECT_EQ(fs::path(CurrentDirectory()), other());
 }
 
+// \\kisscut\share is a share that the build makes for the tests (under wine,
+// tests/windows/CMakeLists.txt links it into the prefix).
+class ShareTest : public HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    if (!fs::is_directory(kShare)) GTEST_SKIP() << "no share \\\\kisscut\\share";
+    set_ = fs::path(kShare) / ("kisscut-test-" + std::to_string(GetCurrentProcessId()));
+    fs::create_directories(set_ / "doll");
+    Put(set_ / "doll" / "SET.TXT", "list");
+  }
+  void TearDown() override {
+    HostTest::TearDown();
+    if (!set_.empty()) RemoveAll(set_);
+  }
+  static constexpr const wchar_t* kShare = L"\\\\kisscut\\share";
+  fs::path set_;
+};
+
+TEST_F(ShareTest, ListOnAShareIsFoundEnteredAndFoundAgainFromTheShareRoot) {
+  const std::string list = Bytes8(set_ / "doll" / "SET.TXT");
+  Input input = OpenInput(Utf8(list), Directory::Current());
+  ASSERT_TRUE(input.file.IsOpen());
+  EXPECT_EQ(ReadAll(input.file), "list");
+  ASSERT_TRUE(Enter(input.directory));
+  EXPECT_EQ(fs::path(CurrentDirectory()), set_ / "doll");
+  // On the share, a rooted name begins at the share, also once the process
+  // has gone back to a local directory.
+  const Directory onShare = Directory::Current();
+  ASSERT_TRUE(SetCurrentDirectoryW(dir().c_str()));
+  const std::string rooted = "\\" + set_.filename().string() + "\\doll\\SET.TXT";
+  EXPECT_EQ(InputContents(Sjis(rooted), onShare), "list");
+  // An output on the share lies in the current directory when that is there.
+  ASSERT_TRUE(Enter(onShare));
+  EXPECT_TRUE(Write(Sjis("OUT.Cel"), {"out"}));
+  EXPECT_EQ(Contents(set_ / "doll" / "OUT.Cel"), "out");
+}
+
 // ---------------------------------------------------------------- files
 
 TEST_F(HostTest, NamesOfOneFileGiveOneIdentity) {
