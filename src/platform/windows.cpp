@@ -53,6 +53,22 @@ std::string Utf8(std::wstring_view text) {
   return bytes;
 }
 
+// What a Windows call that fills a buffer gives: `call(buffer, size)` returns
+// the length written, or the size it needs when the buffer is too small, or
+// 0 when it fails. The buffer is grown once as asked.
+template <typename Call>
+std::optional<std::wstring> Filled(Call call) {
+  std::wstring text(MAX_PATH, L'\0');
+  DWORD length = call(text.data(), static_cast<DWORD>(text.size()));
+  if (length >= text.size()) {
+    text.resize(length);
+    length = call(text.data(), static_cast<DWORD>(text.size()));
+  }
+  if (length == 0 || length >= text.size()) return std::nullopt;
+  text.resize(length);
+  return text;
+}
+
 }  // namespace
 
 std::vector<Name> CommandLine(int argc, wchar_t** argv) {
@@ -105,15 +121,8 @@ std::wstring_view RootOf(std::wstring_view directory) {
 // drive, as Windows keeps it: the variable `=X:`, or the drive's root.
 std::wstring DriveDirectory(wchar_t letter) {
   const wchar_t variable[] = {L'=', letter, L':', L'\0'};
-  std::wstring value(MAX_PATH, L'\0');
-  DWORD length = GetEnvironmentVariableW(variable, value.data(), static_cast<DWORD>(value.size()));
-  if (length >= value.size()) {
-    value.resize(length);
-    length = GetEnvironmentVariableW(variable, value.data(), static_cast<DWORD>(value.size()));
-  }
-  if (length == 0 || length >= value.size()) return {letter, L':', L'\\'};
-  value.resize(length);
-  return value;
+  return Filled([&](wchar_t* buffer, DWORD size) { return GetEnvironmentVariableW(variable, buffer, size); })
+      .value_or(std::wstring{letter, L':', L'\\'});
 }
 
 // `path` made independent of the process's current directory and drive by
@@ -128,25 +137,18 @@ std::wstring AgainstBase(std::wstring_view path, std::wstring_view base) {
   return Join(DriveDirectory(path[0]), path.substr(2));
 }
 
-// A full path, as GetFullPathNameW makes it, and where its last component begins.
+// A full path, as GetFullPathNameW makes it (`\` between its components).
 struct FullPath {
   std::wstring path;
-  size_t name = 0;
-  std::wstring_view Directory() const { return std::wstring_view(path).substr(0, name); }
+  // Up to its last component, with the `\` before it: `C:\sets\` of
+  // `C:\sets\SET.TXT`, `C:\` of `C:\SET.TXT`.
+  std::wstring_view Directory() const { return std::wstring_view(path).substr(0, path.rfind(L'\\') + 1); }
 };
 
 std::optional<FullPath> Full(const std::wstring& path) {
-  std::wstring full(MAX_PATH, L'\0');
-  wchar_t* name = nullptr;
-  DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), &name);
-  if (length >= full.size()) {
-    full.resize(length);
-    length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), &name);
-  }
-  if (length == 0 || length >= full.size()) return std::nullopt;
-  const size_t start = name != nullptr ? static_cast<size_t>(name - full.data()) : length;
-  full.resize(length);
-  return FullPath{std::move(full), start};
+  auto full = Filled([&](wchar_t* buffer, DWORD size) { return GetFullPathNameW(path.c_str(), size, buffer, nullptr); });
+  if (!full) return std::nullopt;
+  return FullPath{std::move(*full)};
 }
 
 }  // namespace
@@ -269,15 +271,9 @@ const std::wstring* HostAccess::PathOf(const Directory& directory) {
 }
 
 Directory Directory::Current() {
-  std::wstring path(MAX_PATH, L'\0');
-  DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(path.size()), path.data());
-  if (length >= path.size()) {
-    path.resize(length);
-    length = GetCurrentDirectoryW(static_cast<DWORD>(path.size()), path.data());
-  }
-  if (length == 0 || length >= path.size()) return Directory();
-  path.resize(length);
-  return HostAccess::At(std::move(path));
+  std::optional<std::wstring> path =
+      Filled([](wchar_t* buffer, DWORD size) { return GetCurrentDirectoryW(size, buffer); });
+  return path ? HostAccess::At(std::move(*path)) : Directory();
 }
 
 bool Enter(const Directory& directory) {
@@ -323,16 +319,9 @@ File OpenForAttributes(const std::wstring& path, DWORD flags) {
 // The path of an open file or directory with every link followed, in the
 // form `\\?\X:\...` or `\\?\UNC\server\share\...`.
 std::optional<std::wstring> FinalPath(const File& file) {
-  std::wstring path(MAX_PATH, L'\0');
-  const DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
-  DWORD length = GetFinalPathNameByHandleW(HostAccess::Of(file), path.data(), static_cast<DWORD>(path.size()), flags);
-  if (length >= path.size()) {
-    path.resize(length);
-    length = GetFinalPathNameByHandleW(HostAccess::Of(file), path.data(), static_cast<DWORD>(path.size()), flags);
-  }
-  if (length == 0 || length >= path.size()) return std::nullopt;
-  path.resize(length);
-  return path;
+  return Filled([&](wchar_t* buffer, DWORD size) {
+    return GetFinalPathNameByHandleW(HostAccess::Of(file), buffer, size, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  });
 }
 
 // Compares as Windows compares file names: ignoring case.
