@@ -1,4 +1,5 @@
-# Wraps CMake: `make` builds, `make check` builds and runs every test,
+# Wraps CMake: `make` builds, `make check` builds and runs every test but
+# the GIMP suite, `make check-interop` runs that one (tests/interop),
 # `make bench` measures an optimised build on large sheets (bench/README.md).
 BUILD ?= build
 PREFIX ?= /usr/local
@@ -6,14 +7,19 @@ CMAKE_FLAGS ?=
 BENCH_BUILD ?= build-bench
 BENCH_PAIRS ?= 11
 
-.PHONY: all check clean demo example-sheet pictures install bench
+.PHONY: all check check-interop clean demo example-sheet pictures install bench
 
 all:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j
 
 check: all
-	ctest --test-dir $(BUILD) --output-on-failure -j 4
+	ctest --test-dir $(BUILD) --output-on-failure -j 4 -LE interop
+
+# GIMP's KiSS cel loader reads every cel of the example set and of sheets
+# drawn for the purpose; skipped, and says why, without GIMP or libpng.
+check-interop: all
+	ctest --test-dir $(BUILD) -L interop --verbose
 
 # Converts the example set in a copy inside the build tree, as is and with
 # -O-, and lists the files each conversion wrote.

@@ -257,9 +257,11 @@ void PrintTargets(const std::vector<Row>& rows) {
     std::printf("- %s peak memory <= sheet + 4 MiB (%.1f MiB): %.1f MiB, %s\n", r.name.c_str(), limit / kMiB,
                 r.peakKiB / 1024.0, verdict(r.peakKiB * 1024.0 <= limit));
   }
+  const Row& strays = rows.back();
+  std::printf("- strays, messages to a file, wall time < 3 s: %.2f s, %s\n", strays.kisscut, verdict(strays.kisscut < 3));
   if (!typical.perPixel) return;
   for (const Row& r : rows) {
-    if (&r == &typical || !r.perPixel) continue;
+    if (&r == &typical || &r == &strays || !r.perPixel) continue;
     std::printf("- %s <= 3 x typical instructions per pixel (%.2f): %.2f, %s\n", r.name.c_str(),
                 3 * *typical.perPixel, *r.perPixel, verdict(*r.perPixel <= 3 * *typical.perPixel));
   }
@@ -283,7 +285,8 @@ int main(int argc, char** argv) {
     rows.push_back(*row);
   }
   PrintMachine();
-  std::printf("Medians of %d paired runs; every sheet is %d x %d pixels.\n\n", pairs, bench::kWidth, bench::kHeight);
+  std::printf("Medians of %d paired runs; every sheet is %d x %d pixels but strays, %d x %d.\n\n", pairs, bench::kWidth,
+              bench::kHeight, bench::kWidestSheet, bench::kHeight);
   PrintTable(rows);
   PrintTargets(rows);
   return 0;

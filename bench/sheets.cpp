@@ -1,5 +1,5 @@
 // The benchmark sheets drawn: shelves of frames, lines, marked rows, one huge
-// frame and dense outlines, from a fixed random sequence.
+// frame, dense outlines and stray pixels, from a fixed random sequence.
 #include "sheets.h"
 
 #include <algorithm>
@@ -39,7 +39,7 @@ class Random {
 
 class Canvas {
  public:
-  Canvas() : pixels_(kHeight, std::vector<uint8_t>(kWidth, kBackground)) {}
+  explicit Canvas(int width = kWidth) : pixels_(kHeight, std::vector<uint8_t>(static_cast<size_t>(width), kBackground)) {}
 
   void Set(int x, int y, int colour) { pixels_[Index(y)][Index(x)] = static_cast<uint8_t>(colour); }
   void Fill(int left, int top, int right, int bottom, int colour) {
@@ -232,6 +232,20 @@ Sheet DenseRejects() {
   return sheet;
 }
 
+// Stray pixels on every other pixel of the widest sheet that decodes, a
+// checkerboard: 9.8 million pixels rejected one by one, each with its
+// message.
+Sheet Strays() {
+  Sheet sheet{"strays", "a checkerboard of stray pixels, 32767 by 600, all rejected", {}, {}, {}};
+  Canvas canvas(kWidestSheet);
+  for (int y = 1; y <= kHeight - 2; ++y) {
+    for (int x = 1 + y % 2; x <= kWidestSheet - 2; x += 2) canvas.Set(x, y, 1 + (7 * x + y) % kLastDrawingColour);
+  }
+  sheet.pixels = canvas.Take();
+  sheet.list = "%STRAYS\n";
+  return sheet;
+}
+
 // Background alone: what the scan passes over between frames.
 Sheet Empty() {
   Sheet sheet{"empty", "background alone", {}, {}, {}};
@@ -241,7 +255,9 @@ Sheet Empty() {
 
 }  // namespace
 
-std::vector<std::string> SheetNames() { return {"typical", "longlines", "markedrows", "hugeframe", "dense"}; }
+std::vector<std::string> SheetNames() {
+  return {"typical", "longlines", "markedrows", "hugeframe", "dense", "strays"};
+}
 
 Sheet MakeSheet(std::string_view name) {
   if (name == "typical") return Typical();
@@ -249,6 +265,7 @@ Sheet MakeSheet(std::string_view name) {
   if (name == "markedrows") return MarkedRows();
   if (name == "hugeframe") return HugeFrame();
   if (name == "dense") return DenseRejects();
+  if (name == "strays") return Strays();
   if (name == "empty") return Empty();
   throw std::invalid_argument("no benchmark sheet " + std::string(name));
 }

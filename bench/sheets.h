@@ -12,6 +12,8 @@ namespace bench {
 
 constexpr int kWidth = 20000;
 constexpr int kHeight = 600;
+// The widest sheet that decodes, for the sheet of stray pixels.
+constexpr int kWidestSheet = 32767;
 // The colour the artist painted the background in; not 0, so that the
 // background exchange has work to do, as it has on most editors' sheets.
 constexpr int kBackground = 200;
@@ -34,7 +36,8 @@ struct Sheet {
   std::string list;            // the cel name file
 };
 
-// The classes, in the order the benchmark reports them; "typical" first.
+// The classes, in the order the benchmark reports them; "typical" first,
+// "strays", measured against its own target, last.
 std::vector<std::string> SheetNames();
 
 // The sheet of the class `name`: one of SheetNames(), or "empty", background

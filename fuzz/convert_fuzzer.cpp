@@ -59,12 +59,12 @@ bool IsPalette(const std::string& bytes) {
 
 // Statuses for which the run has written nothing: every status but these.
 bool WritesNothing(int status) {
-  return status != kConverted && status != kListOrPaletteFailed;
+  return status != kConverted && status != kCelMissing && status != kListOrPaletteFailed;
 }
 
 bool IsStatus(int status) {
-  return status == kConverted || status == kCannotOpenSheet || status == kListOrPaletteFailed || status == kUsage ||
-         RefusesSheet(status);
+  return status == kConverted || status == kCelMissing || status == kCannotOpenSheet || status == kListOrPaletteFailed ||
+         status == kUsage || RefusesSheet(status);
 }
 
 // Runs the program as the command line would: the list and the sheet, or
@@ -107,6 +107,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     palette = palette || IsPalette(bytes);
     Require(IsCel(bytes) || IsPalette(bytes), "every file written is a cel or a palette");
   }
-  Require(status != kConverted || palette, "a finished run has written its palette");
+  Require((status != kConverted && status != kCelMissing) || palette, "a finished run has written its palette");
   return 0;
 }

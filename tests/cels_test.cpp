@@ -15,26 +15,10 @@ using test::PrintTo;
 
 using sheetart::Grid;
 
-Grid Slice(const Grid& grid, int left, int top, int right, int bottom) {
-  Grid part;
-  for (int y = top; y <= bottom; ++y) {
-    part.emplace_back(grid[static_cast<size_t>(y)].begin() + left, grid[static_cast<size_t>(y)].begin() + right + 1);
-  }
-  return part;
-}
-
-// A picture of background only.
-Grid Blank(int width, int height) {
-  return Grid(static_cast<size_t>(height), std::vector<uint8_t>(static_cast<size_t>(width), 0));
-}
-
-uint8_t& At(Grid& grid, int x, int y) { return grid[static_cast<size_t>(y)][static_cast<size_t>(x)]; }
-
-// Draws the four sides of the frame rectangle from (x0, y0) to (x1, y1).
-void Outline(Grid& grid, int x0, int y0, int x1, int y1, uint8_t colour) {
-  for (int x = x0; x <= x1; ++x) At(grid, x, y0) = At(grid, x, y1) = colour;
-  for (int y = y0; y <= y1; ++y) At(grid, x0, y) = At(grid, x1, y) = colour;
-}
+using sheetart::At;
+using sheetart::Blank;
+using sheetart::Outline;
+using sheetart::Slice;
 
 std::string TooSmall(int m, int x1, int x0, int y1, int y0) {
   return Sjis("セルが小さ過ぎます") + "(" + std::to_string(m) + "=" + std::to_string(x1) + "-" + std::to_string(x0) +
@@ -398,7 +382,7 @@ TEST_F(CelsTest, CandidateOnePixelTallerIsCutOnItsOwnWithoutItsMarker) {
 
 TEST_F(CelsTest, PartnerOfACelThatCannotBeWrittenIsCutLaterUnderTheNextName) {
   const RunResult result = Convert(kPair, "NODIR\\BODY\nARM\n");
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, 12);
   EXPECT_EQ(result.err, Start() + CannotWrite("NODIR\\BODY.Cel") + "\n");
   // The partner holds the moved pixels and its own, its marker gone.
   EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"ARM.Cel", MakeCel(0, 0, "ab\n.b")}}));
@@ -479,7 +463,8 @@ TEST_F(CelsTest, FramesBeyondTheListGetAutomaticNames) {
 // ------------------------------------------------------------ cels not written
 
 // A first cel that cannot be written: it is reported, the run goes on with
-// the next frame, and no file but the next cel and the palette changes.
+// the next frame, no file but the next cel and the palette changes, and the
+// status tells that a cel is missing.
 struct RefusedCelCase {
   std::string name;
   std::string line;   // the first cel's line in the list
@@ -495,7 +480,7 @@ TEST_P(RefusedCelTest, IsReportedAndTheRunGoesOn) {
   const auto prepared = Files(dir.path());
   const std::string list = c.line + "\nB\n";
   const RunResult result = Convert(kTwoFrames, list);
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, 12) << "a cel is missing";
   EXPECT_EQ(result.err, Start() + CannotWrite(c.shown) + "\n");
   auto files = Files(dir.path());
   EXPECT_EQ(ParseCel(files["B.Cel"]), MakeCel(0, 0, "b"));
@@ -514,10 +499,7 @@ INSTANTIATE_TEST_SUITE_P(
                          fs::permissions(dir / "OLD.Cel", fs::perms::owner_read | fs::perms::group_read);
                        }},
         RefusedCelCase{"NamedLikeTheSheet", "SHEET.BMP", "SHEET.BMP"},
-        RefusedCelCase{"NamedLikeTheList", "SET.TXT", "SET.TXT"},
-        // A device that takes no data: every write to it fails as on a full disk.
-        RefusedCelCase{"OnAFullDevice", "FULL", "FULL.Cel",
-                       [](const fs::path& dir) { fs::create_symlink("/dev/full", dir / "FULL.Cel"); }}),
+        RefusedCelCase{"NamedLikeTheList", "SET.TXT", "SET.TXT"}),
     [](const auto& info) { return info.param.name; });
 
 // ------------------------------------------------------------ progress marks

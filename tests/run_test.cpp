@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <thread>
 
 #include "support.h"
 
@@ -100,27 +101,34 @@ TEST_F(RunTest, MissingSheetIsStatus1) {
   EXPECT_EQ(result.err, Banner() + MakeLine("NONE.BMP", "SET.TXT"));
 }
 
-TEST_F(RunTest, NoMemoryForTheSheetIsStatus4) {
-  // A sparse file larger than the memory the run may have.
-  constexpr uint32_t kSize = 400u << 20;
+// The widest and tallest sheet that decodes, 32767 × 600 pixels, as a sparse
+// file of 19,661,878 bytes: its rows take 19.7 MB.
+std::string WidestSheetHeader() {
   std::string header = Sheet(kBlank);
-  Patch(header, 2, kSize, 4);
-  WriteFile(dir / "BIG.BMP", header);
-  fs::resize_file(dir / "BIG.BMP", kSize);
+  Patch(header, sheetart::field::kFileSize, 14 + 40 + 1024 + 32768 * 600, 4);
+  Patch(header, sheetart::field::kWidth, 32767, 4);
+  Patch(header, sheetart::field::kHeight, 600, 4);
+  return header.substr(0, 14 + 40 + 1024);
+}
+
+TEST_F(RunTest, NoMemoryForTheSheetIsStatus4) {
+  WriteFile(dir / "BIG.BMP", WidestSheetHeader());
+  fs::resize_file(dir / "BIG.BMP", 14 + 40 + 1024 + 32768 * 600);
   WriteFile(dir / "SET.TXT", "");
   RunOptions options;
 #if defined(KISSCUT_SANITIZED)
   // The checked build refuses blocks above the limit set here and reports the
   // refusal itself; its reports go to a log beside the sheet.
   const fs::path log = dir / "sanitizer";
-  options.extraEnvironment = {"ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=100:log_path=" +
+  options.extraEnvironment = {"ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=10:log_path=" +
                               log.string()};
 #else
-  options.addressSpaceLimit = size_t{200} << 20;
+  // Room for the program, not for the rows as well.
+  options.addressSpaceLimit = size_t{20} << 20;
 #endif
   const RunResult result = Run({"SET.TXT", "BIG.BMP"}, options);
   EXPECT_EQ(result.status, 4);
-  EXPECT_EQ(result.err, Banner() + MakeLine("BIG.BMP", "SET.TXT") + "FileSize = 419430400 \n" +
+  EXPECT_EQ(result.err, Banner() + MakeLine("BIG.BMP", "SET.TXT") + "FileSize = 19661878 \n" +
                             Sjis("メモリが不足しています\n"));
 #if defined(KISSCUT_SANITIZED)
   // The refusal is the only thing the sanitizers report.
@@ -136,6 +144,34 @@ TEST_F(RunTest, NoMemoryForTheSheetIsStatus4) {
 #endif
 }
 
+// A size field of 2 GiB on a sparse file: only the headers, the colour table
+// and the rows are read and kept, whatever follows them.
+TEST_F(RunTest, SparseSheetWithAHugeSizeFieldCostsOnlyItsRows) {
+  std::string sheet = Sheet(kBlank);
+  Patch(sheet, sheetart::field::kFileSize, 0x7FFFFFFF, 4);
+  WriteFile(dir / "SPARSE.BMP", sheet);
+  fs::resize_file(dir / "SPARSE.BMP", 0x7FFFFFFF);
+  WriteFile(dir / "SET.TXT", "");
+  const RunResult result = Run({"SET.TXT", "SPARSE.BMP"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, Banner() + MakeLine("SPARSE.BMP", "SET.TXT") + Stats(0x7FFFFFFF, 256, 8, 8) + "- 000 -\n");
+  EXPECT_LT(result.peakKiB, 40 * 1024);
+}
+
+// A sheet that is no regular file is read through to its size field.
+TEST_F(RunTest, SheetFromAPipeIsReadToItsSizeField) {
+  WriteFile(dir / "SET.TXT", "");
+  const std::string sheet = Sheet(kBlank);
+  for (const auto& [bytes, status] : {std::pair{sheet, 0}, {sheet.substr(0, sheet.size() - 1), 5}}) {
+    ASSERT_EQ(mkfifo((dir / "PIPE.BMP").c_str(), 0644), 0);
+    std::thread writer([&, bytes = bytes] { WriteFile(dir / "PIPE.BMP", bytes); });
+    const RunResult result = Run({"SET.TXT", "PIPE.BMP"});
+    writer.join();
+    EXPECT_EQ(result.status, status);
+    fs::remove(dir / "PIPE.BMP");
+  }
+}
+
 TEST_F(RunTest, MissingListIsStatus10AfterTheSheetIsChecked) {
   const RunResult result = Run({"SET.TXT", "SHEET.BMP"});
   EXPECT_EQ(result.status, 10);
@@ -149,6 +185,7 @@ struct RefusedPaletteCase {
   std::string name;
   std::string list;
   std::function<void(const fs::path&)> prepare = [](const fs::path&) {};
+  RunOptions run = {};
 };
 
 class RefusedPaletteTest : public RunTest, public ::testing::WithParamInterface<RefusedPaletteCase> {};
@@ -157,7 +194,7 @@ TEST_P(RefusedPaletteTest, EndsWithStatus10AndChangesNoFile) {
   WriteFile(dir / "SET.TXT", GetParam().list);
   GetParam().prepare(dir.path());
   const auto before = Files(dir.path());
-  const RunResult result = Run({"SET.TXT", "SHEET.BMP"});
+  const RunResult result = Run({"SET.TXT", "SHEET.BMP"}, GetParam().run);
   EXPECT_EQ(result.status, 10);
   EXPECT_EQ(result.err, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + kBlankStats + "- 000 -\n" + kCannotWritePalette);
   EXPECT_EQ(Files(dir.path()), before);
@@ -167,9 +204,10 @@ INSTANTIATE_TEST_SUITE_P(
     Palettes, RefusedPaletteTest,
     ::testing::Values(
         RefusedPaletteCase{"InAMissingDirectory", "%NODIR\\SET\n"},
-        // A device that takes no data: every write to it fails as on a full disk.
-        RefusedPaletteCase{"OnAFullDevice", "%FULL\n",
-                           [](const fs::path& dir) { fs::create_symlink("/dev/full", dir / "FULL.Kcf"); }},
+        // Files may grow to 500 bytes, the palette takes 800: as on a full
+        // disk, the old palette stays whole and nothing else is left.
+        RefusedPaletteCase{"OnAFullDisk", "", [](const fs::path& dir) { WriteFile(dir / "Kiss.Kcf", "old palette"); },
+                           {.fileSizeLimit = 500}},
         RefusedPaletteCase{"ReadOnlyEvenForTheSuperuser", "",
                            [](const fs::path& dir) {
                              WriteFile(dir / "Kiss.Kcf", "old palette");

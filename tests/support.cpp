@@ -153,20 +153,22 @@ std::string ReadInterrupting(int fd, pid_t child) {
   return bytes;
 }
 
-// Waits for `child`, killing it once `limit` has passed; its exit status, or
-// 128 plus the signal that ended it.
-int WaitFor(pid_t child, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
+// Waits for `child`, killing it once `limit` has passed from `start`; its
+// exit status (or 128 plus the signal that ended it) and its peak memory.
+void WaitFor(pid_t child, std::chrono::steady_clock::time_point start, std::chrono::microseconds limit,
+             RunResult& result) {
   int waitStatus = 0;
-  while (waitpid(child, &waitStatus, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() >= end) {
+  rusage usage{};
+  while (wait4(child, &waitStatus, WNOHANG, &usage) == 0) {
+    if (std::chrono::steady_clock::now() >= start + limit) {
       kill(child, SIGKILL);
-      waitpid(child, &waitStatus, 0);
+      wait4(child, &waitStatus, 0, &usage);
       break;
     }
-    usleep(1000);
+    usleep(100);
   }
-  return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
+  result.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
+  result.peakKiB = usage.ru_maxrss;
 }
 
 }  // namespace
@@ -214,6 +216,7 @@ RunResult RunKisscut(const fs::path& dir, const std::vector<std::string>& args, 
     pipeEnds[0] = -1;
   }
 
+  const auto start = std::chrono::steady_clock::now();
   const pid_t child = fork();
   if (child == 0) {
     dup2(options.errors == ErrorSink::kFile ? err.fd() : pipeEnds[1], STDERR_FILENO);
@@ -241,7 +244,7 @@ RunResult RunKisscut(const fs::path& dir, const std::vector<std::string>& args, 
   RunResult result;
   if (options.errors == ErrorSink::kInterruptedPipe) result.err = ReadInterrupting(pipeEnds[0], child);
   if (pipeEnds[0] >= 0) close(pipeEnds[0]);
-  result.status = WaitFor(child, options.killAfter);
+  WaitFor(child, start, options.killAfter, result);
   if (options.errors == ErrorSink::kFile) result.err = err.Read();
   result.out = out.Read();
   return result;

@@ -64,6 +64,7 @@ struct RunResult {
   int status = -1;
   std::string err;
   std::string out;
+  long peakKiB = 0;  // the program's largest resident set
 };
 
 // Where the program's standard error goes.
@@ -87,7 +88,7 @@ struct RunOptions {
   std::vector<std::string> extraEnvironment = {};
   ErrorSink errors = ErrorSink::kFile;
   std::optional<std::pair<uid_t, gid_t>> user = {};  // run as this user and group (needs the superuser)
-  std::chrono::milliseconds killAfter{60000};     // SIGKILL then: the result's status is 128 + 9
+  std::chrono::microseconds killAfter = std::chrono::seconds(60);  // SIGKILL then: the status is 128 + 9
   Host host = TestedHost();
 };
 

@@ -36,37 +36,40 @@ int ColorCount(int16_t coloursUsed, int bitsPerPixel) {
 // Only the low 16 bits of width, height and colours used count.
 struct DibLayout {
   int width = 0;
-  int height = 0;         // negative: the rows are stored top row first
+  int height = 0;          // negative: the rows are stored top row first
   int rows = 0;
-  int stride = 0;         // bytes a stored row takes
+  int stride = 0;          // bytes a stored row takes
   int bitsPerPixel = 0;
   uint32_t compression = 0;
-  int colours = 0;        // ColorCount
-  uint64_t tableAt = 0;   // block offset of the colour table
-  uint64_t entrySize = 0; // bytes a colour table entry takes
+  int colours = 0;         // ColorCount
+  uint64_t tableAt = 0;    // where the colour table starts, counted from the info header
+  uint64_t entrySize = 0;  // bytes a colour table entry takes
   uint64_t tableEnd = 0;
-  uint64_t rowsAt = 0;    // block offset of the first stored row
+  uint64_t rowsAt = 0;     // where the first stored row starts, counted from the info header
+  uint64_t rowsEnd = 0;
+  uint64_t blockSize = 0;  // bytes after the file header, as the size field says
 };
 
-// The block always holds at least 44 bytes, enough for either layout of the
-// info header.
+// The info header's length as kept: 12 for the OS/2 core header, else 40.
+size_t KeptInfoHeader(const uint8_t* info) { return Le32(info) == kCoreHeaderSize ? kCoreHeaderSize : kInfoHeaderSize; }
+
 DibLayout ReadLayout(const DibFile& file) {
-  const uint8_t* block = file.Block.get();
+  const uint8_t* info = file.InfoHeader.data();
   DibLayout layout;
-  const uint32_t size = Le32(block);
+  const uint32_t size = Le32(info);
   int16_t coloursUsed = 0;
   if (size == kCoreHeaderSize) {
-    layout.width = static_cast<int16_t>(Le16(block + 4));
-    layout.height = static_cast<int16_t>(Le16(block + 6));
-    layout.bitsPerPixel = Le16(block + 10);
+    layout.width = static_cast<int16_t>(Le16(info + 4));
+    layout.height = static_cast<int16_t>(Le16(info + 6));
+    layout.bitsPerPixel = Le16(info + 10);
     layout.tableAt = kCoreHeaderSize;
     layout.entrySize = 3;
   } else {
-    layout.width = static_cast<int16_t>(Le16(block + 4));
-    layout.height = static_cast<int16_t>(Le16(block + 8));
-    layout.bitsPerPixel = Le16(block + 14);
-    layout.compression = Le32(block + 16);
-    coloursUsed = static_cast<int16_t>(Le16(block + 32));
+    layout.width = static_cast<int16_t>(Le16(info + 4));
+    layout.height = static_cast<int16_t>(Le16(info + 8));
+    layout.bitsPerPixel = Le16(info + 14);
+    layout.compression = Le32(info + 16);
+    coloursUsed = static_cast<int16_t>(Le16(info + 32));
     layout.tableAt = std::max(size, kInfoHeaderSize);  // other short sizes read as 40
     layout.entrySize = 4;
   }
@@ -80,38 +83,63 @@ DibLayout ReadLayout(const DibFile& file) {
   layout.rowsAt = pixelOffset != 0 && pixelOffset >= kFileHeaderSize + layout.tableEnd
                       ? pixelOffset - kFileHeaderSize
                       : layout.tableEnd;
+  layout.rowsEnd = layout.rowsAt + static_cast<uint64_t>(std::max(layout.stride, 0)) * static_cast<uint64_t>(layout.rows);
+  layout.blockSize = static_cast<uint64_t>(file.FileSize) - kFileHeaderSize;
   return layout;
 }
 
 // The first check of the sheet that fails, or kConverted when all pass.
-Status CheckLayout(const DibLayout& layout, size_t blockSize) {
+Status CheckLayout(const DibLayout& layout) {
   if (layout.rows > kMaxRows) return kTooTall;
   if (layout.colours > 256) return kTooManyColours;
   if (layout.bitsPerPixel != 8) return kNotEightBit;
   if (layout.compression != 0) return kCompressed;
   if (layout.width < 1 || layout.rows == 0) return kBadDimensions;
   if (layout.colours < 0) return kTooManyColours;
-  if (layout.tableEnd > blockSize) return kFileShort;
-  if (layout.rowsAt + static_cast<uint64_t>(layout.stride) * static_cast<uint64_t>(layout.rows) > blockSize) {
-    return kFileShort;
-  }
+  if (layout.tableEnd > layout.blockSize || layout.rowsEnd > layout.blockSize) return kFileShort;
   return kConverted;
 }
 
-// The reader, on any source with the file's Read and RegularLength.
+// Reads the file from where it is (`at` bytes after the file header) to
+// `to`, keeping the bytes from `from` on in `out`. False when the file ends
+// first.
+template <typename Source>
+bool ReadPart(Source& source, uint64_t& at, uint64_t from, uint64_t to, uint8_t* out) {
+  if (source.Skip(from - at) < from - at) return false;
+  const auto size = static_cast<size_t>(to - from);
+  at = to;
+  return source.Read(out, size) == size;
+}
+
+// The reader, on any source with a file's Read, Skip and RegularLength.
 template <typename Source>
 Status KeepDib(Source& source, DibFile& file) {
   if (source.Read(file.FileHeader.data(), kFileHeaderSize) < kFileHeaderSize) return kNoFileHeader;
   file.FileSize = static_cast<int32_t>(Le32(file.FileHeader.data() + 2));
   if (file.FileSize < kSmallestFileSize) return kSizeBelowMinimum;
-  // The length on disk is known before any memory is asked for, so a size
-  // field the file does not back costs nothing.
+  // The length on disk is known before anything is read, so a size field
+  // the file does not back costs nothing.
   const int64_t length = source.RegularLength();
   if (length >= 0 && length < file.FileSize) return kFileShort;
-  file.BlockSize = static_cast<size_t>(file.FileSize) - kFileHeaderSize;
-  file.Block.reset(new (std::nothrow) uint8_t[file.BlockSize]);
-  if (!file.Block) return kNoMemory;
-  if (source.Read(file.Block.get(), file.BlockSize) < file.BlockSize) return kFileShort;
+
+  uint64_t at = 0;
+  if (!ReadPart(source, at, 0, 4, file.InfoHeader.data()) ||
+      !ReadPart(source, at, 4, KeptInfoHeader(file.InfoHeader.data()), file.InfoHeader.data() + 4)) {
+    return kFileShort;
+  }
+  const DibLayout layout = ReadLayout(file);
+  const bool tableInside = layout.colours >= 0 && layout.colours <= 256 && layout.tableEnd <= layout.blockSize;
+  if (tableInside && !ReadPart(source, at, layout.tableAt, layout.tableEnd, file.ColourTable.data())) {
+    return kFileShort;
+  }
+  if (CheckLayout(layout) == kConverted) {
+    file.Rows.reset(new (std::nothrow) uint8_t[layout.rowsEnd - layout.rowsAt]);
+    if (!file.Rows) return kNoMemory;
+    if (!ReadPart(source, at, layout.rowsAt, layout.rowsEnd, file.Rows.get())) return kFileShort;
+  }
+  // Anything but a regular file is read through to its size field: a file
+  // that ends before it is short.
+  if (length < 0 && source.Skip(layout.blockSize - at) < layout.blockSize - at) return kFileShort;
   return kConverted;
 }
 
@@ -121,9 +149,14 @@ class MemorySource {
   explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
   size_t Read(void* data, size_t size) {
     const size_t got = std::min(size, bytes_.size());
-    std::memcpy(data, bytes_.data(), got);
+    if (got > 0) std::memcpy(data, bytes_.data(), got);
     bytes_.remove_prefix(got);
     return got;
+  }
+  uint64_t Skip(uint64_t size) {
+    const auto skipped = static_cast<size_t>(std::min<uint64_t>(size, bytes_.size()));
+    bytes_.remove_prefix(skipped);
+    return skipped;
   }
   int64_t RegularLength() const { return static_cast<int64_t>(length_); }
 
@@ -151,23 +184,23 @@ Status ReadDibBytes(std::string_view bytes, DibFile& file) {
 Status DecodeDib(DibFile file, DibImage& image) {
   image = DibImage();
   const DibLayout layout = ReadLayout(file);
-  if (const Status status = CheckLayout(layout, file.BlockSize); status != kConverted) return status;
+  if (const Status status = CheckLayout(layout); status != kConverted) return status;
 
   image.Lx = layout.width;
   image.Ly = layout.rows;
   image.ALx = layout.stride;
   image.n_Color = layout.colours;
   for (int i = 0; i < layout.colours; ++i) {
-    const uint8_t* entry = file.Block.get() + layout.tableAt + layout.entrySize * static_cast<uint64_t>(i);
+    const uint8_t* entry = file.ColourTable.data() + layout.entrySize * static_cast<uint64_t>(i);
     image.ColourTable[static_cast<size_t>(i)] = Rgb{entry[2], entry[1], entry[0]};
   }
   // Rows are stored bottom row first unless the height is negative.
   image.RowTable.resize(static_cast<size_t>(layout.rows));
-  uint8_t* stored = file.Block.get() + layout.rowsAt;
+  uint8_t* stored = file.Rows.get();
   for (int k = 0; k < layout.rows; ++k, stored += layout.stride) {
     image.RowTable[static_cast<size_t>(layout.height < 0 ? k : layout.rows - 1 - k)] = stored;
   }
-  image.Block = std::move(file.Block);
+  image.Block = std::move(file.Rows);
   return kConverted;
 }
 

@@ -18,13 +18,16 @@ namespace kisscut {
 // The most rows a sheet may have.
 constexpr int kMaxRows = 600;
 
-// What the reader keeps of a sheet's file, for the decoder.
+// What the reader keeps of a sheet's file, for the decoder: the headers, the
+// colour table and the pixel rows, each as far as the file holds it within
+// its size field; nothing after the rows, nothing between the parts.
 struct DibFile {
-  int32_t FileSize = 0;                 // the file header's size field
+  int32_t FileSize = 0;                  // the file header's size field
   std::array<uint8_t, 14> FileHeader{};
-  std::unique_ptr<uint8_t[]> Block;     // the file after its header, FileSize - 14 bytes
-  size_t BlockSize = 0;
-  FileId Source;                        // the file read
+  std::array<uint8_t, 40> InfoHeader{};  // its first 40 bytes, or the 12 of an OS/2 core header
+  std::array<uint8_t, 256 * 4> ColourTable{};  // when it lies within the size field
+  std::unique_ptr<uint8_t[]> Rows;             // the stored rows, when the headers pass every check
+  FileId Source;                         // the file read
 };
 
 struct Rgb {
@@ -52,9 +55,12 @@ struct DibImage {
 };
 
 // Opens the sheet `DibName` for reading only and keeps what the decoder
-// needs. kConverted, or the first of kCannotOpenSheet, kNoFileHeader,
-// kSizeBelowMinimum, kNoMemory and kFileShort that applies; file.FileSize is
-// set from kNoMemory on.
+// needs; the rows only when the headers pass every check, so that memory is
+// bounded by the largest sheet that decodes whatever the size field says. A
+// regular file's length is checked against its size field; anything else is
+// read through to it. kConverted, or the first of kCannotOpenSheet,
+// kNoFileHeader, kSizeBelowMinimum, kNoMemory and kFileShort that applies;
+// file.FileSize is set from kNoMemory on.
 Status ReadDib(const Name& DibName, DibFile& file);
 // The same for the bytes of a sheet's file held in memory.
 Status ReadDibBytes(std::string_view bytes, DibFile& file);

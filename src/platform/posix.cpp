@@ -288,25 +288,95 @@ Input OpenInput(const Name& path, const Directory& base) {
 
 // ---------------------------------------------------------------- outputs
 
+namespace {
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// True when the directory open as `directory` is the current directory or
+// lies below it: walking up from it reaches the current directory before the
+// root.
+bool InsideCurrent(const File& directory) {
+  struct stat current {};
+  struct stat at {};
+  if (stat(".", &current) != 0 || fstat(HostAccess::Fd(directory), &at) != 0) return false;
+  File walk;
+  int fd = HostAccess::Fd(directory);
+  for (;;) {
+    if (SameFile(at, current)) return true;
+    File parent = HostAccess::Wrap(openat(fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat up {};
+    if (!parent.IsOpen() || fstat(HostAccess::Fd(parent), &up) != 0 || SameFile(up, at)) return false;
+    walk = std::move(parent);
+    fd = HostAccess::Fd(walk);
+    at = up;
+  }
+}
+
+// A new file beside an output, which takes the output's name when kept and
+// is removed otherwise.
+class NewFile {
+ public:
+  NewFile(int directory, std::string_view leaf) : directory_(directory) {
+    const std::string stem = std::string(leaf) + ".kisscut-" + Decimal(getpid());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      name_ = stem + (attempt == 0 ? "" : "-" + Decimal(attempt)) + ".tmp";
+      file_ = HostAccess::Wrap(openat(directory_, name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+      if (file_.IsOpen() || errno != EEXIST) break;
+    }
+    created_ = file_.IsOpen();
+  }
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+  ~NewFile() {
+    if (created_ && !kept_) unlinkat(directory_, name_.c_str(), 0);
+  }
+
+  bool IsOpen() const { return file_.IsOpen(); }
+  int Fd() const { return HostAccess::Fd(file_); }
+  // Closes the file and gives it the name `leaf`; false (the file is then
+  // removed) when closing reports lost data or the rename fails.
+  bool Keep(const std::string& leaf) {
+    if (!HostAccess::Close(file_)) return false;
+    kept_ = renameat(directory_, name_.c_str(), directory_, leaf.c_str()) == 0;
+    return kept_;
+  }
+
+ private:
+  int directory_;
+  std::string name_;
+  File file_;
+  bool created_ = false;
+  bool kept_ = false;
+};
+
+}  // namespace
+
 bool WriteOutput(const Name& name, std::span<const Bytes> pieces, std::span<const FileId> inputs) {
   const std::string host = HostPath(name);
-  if (NamesNoFile(host)) return false;
-  File file = HostAccess::Wrap(open(host.c_str(), O_RDWR | O_CLOEXEC));
-  if (!file.IsOpen()) {
-    if (errno != ENOENT) return false;
-    file = HostAccess::Wrap(open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (!file.IsOpen()) return false;
-  } else {
-    // The checks come after opening, on the file actually opened, so that no
-    // other file can take its place between check and use.
-    struct stat st {};
-    const int fd = HostAccess::Fd(file);
-    if (fstat(fd, &st) != 0 || (st.st_mode & 0222) == 0) return false;
-    if (std::find(inputs.begin(), inputs.end(), file.Id()) != inputs.end()) return false;
-    if (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) return false;
+  if (NamesNoFile(host) || host.front() == '/') return false;
+  const size_t slash = host.rfind('/');
+  const std::string leaf = host.substr(slash + 1);
+  File held;  // the output's directory, when it is not the current one
+  int directory = AT_FDCWD;
+  if (slash != std::string::npos) {
+    held = HostAccess::Wrap(openat(AT_FDCWD, host.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!held.IsOpen() || !InsideCurrent(held)) return false;
+    directory = HostAccess::Fd(held);
   }
-  const bool written = WriteAll(HostAccess::Fd(file), pieces);
-  return HostAccess::Close(file) && written;
+  // Everything that refuses an existing output is decided before a byte is
+  // written; the link itself is looked at, never what it leads to.
+  struct stat existing {};
+  const bool exists = fstatat(directory, leaf.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!exists && errno != ENOENT) return false;
+  if (exists) {
+    const FileId id{static_cast<uint64_t>(existing.st_dev), static_cast<uint64_t>(existing.st_ino)};
+    if (!S_ISREG(existing.st_mode) || (existing.st_mode & 0222) == 0) return false;
+    if (std::find(inputs.begin(), inputs.end(), id) != inputs.end()) return false;
+  }
+  NewFile file(directory, leaf);
+  if (!file.IsOpen()) return false;
+  if (exists && fchmod(file.Fd(), existing.st_mode & 0777) != 0) return false;
+  return WriteAll(file.Fd(), pieces) && file.Keep(leaf);
 }
 
 // ---------------------------------------------------------------- console

@@ -129,7 +129,7 @@ Status ConvertDib(RunNames& names, const Directory& start, int OffsetMode) {
                              return CelName;
                            },
                            OffsetMode, inputs};
-  ScanFrames(image, context);
+  const bool complete = ScanFrames(image, context);
   // Names no frame used are read and dropped: a `%` line may still follow.
   Name unused;
   while (NextCelName(list, names, unused)) {
@@ -138,7 +138,7 @@ Status ConvertDib(RunNames& names, const Directory& start, int OffsetMode) {
     ReportCannotWritePalette();
     return kListOrPaletteFailed;
   }
-  return kConverted;
+  return complete ? kConverted : kCelMissing;
 }
 
 int Main(std::vector<Name> args) {

@@ -27,6 +27,7 @@ enum Status : int {
   kCompressed = 9,          // compressed pixel data
   kListOrPaletteFailed = 10,  // the cel name file cannot be opened, or the palette not written
   kBadDimensions = 11,      // width below 1 or no rows
+  kCelMissing = 12,         // converted, but at least one cel could not be written
   kUsage = 100,             // wrong arguments: the usage text was shown
 };
 

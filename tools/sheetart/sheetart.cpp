@@ -43,6 +43,26 @@ Grid Parse(std::string_view art) {
   return grid;
 }
 
+Grid Blank(int width, int height) {
+  return Grid(static_cast<size_t>(height), std::vector<uint8_t>(static_cast<size_t>(width), 0));
+}
+
+uint8_t& At(Grid& grid, int x, int y) { return grid[static_cast<size_t>(y)][static_cast<size_t>(x)]; }
+
+void Outline(Grid& grid, int x0, int y0, int x1, int y1, uint8_t colour) {
+  for (int x = x0; x <= x1; ++x) At(grid, x, y0) = At(grid, x, y1) = colour;
+  for (int y = y0; y <= y1; ++y) At(grid, x0, y) = At(grid, x1, y) = colour;
+}
+
+Grid Slice(const Grid& grid, int left, int top, int right, int bottom) {
+  Grid part;
+  for (int y = top; y <= bottom; ++y) {
+    const auto& row = grid[static_cast<size_t>(y)];
+    part.emplace_back(row.begin() + left, row.begin() + right + 1);
+  }
+  return part;
+}
+
 Colour DefaultColour(int index) {
   return {static_cast<uint8_t>(index), static_cast<uint8_t>(index * 37 + 11), static_cast<uint8_t>(255 - index)};
 }

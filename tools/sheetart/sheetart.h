@@ -25,6 +25,16 @@ uint8_t IndexOf(char c);
 // The picture in `art`: one line a row, blank lines at either end ignored.
 Grid Parse(std::string_view art);
 
+// Pictures drawn in code, for those too large to draw as text.
+// A picture of background (index 0) alone.
+Grid Blank(int width, int height);
+// Pixel (x, y): column x of row y.
+uint8_t& At(Grid& grid, int x, int y);
+// Draws the four sides of the rectangle from (x0, y0) to (x1, y1).
+void Outline(Grid& grid, int x0, int y0, int x1, int y1, uint8_t colour);
+// The part of `grid` from (left, top) to (right, bottom), inclusive.
+Grid Slice(const Grid& grid, int left, int top, int right, int bottom);
+
 // A colour for every index, different from every other index's.
 Colour DefaultColour(int index);
 

@@ -1,0 +1,32 @@
+// LoadSheet: the suite's only call into kisscut's code, kept here alone so
+// that a change of the decoder's interface is met in this one file.
+#include "sheet.h"
+
+#include <gtest/gtest.h>
+
+#include "image/image.h"
+#include "support.h"
+
+namespace kisscut::interop {
+
+SheetPixels LoadSheet(const std::filesystem::path& path) {
+  DibFile file;
+  DibImage image;
+  Status status = ReadDibBytes(test::ReadFile(path), file);
+  if (status == kConverted) status = DecodeDib(std::move(file), image);
+  EXPECT_EQ(status, kConverted) << "kisscut's decoder does not decode " << path;
+  if (status != kConverted) return {};
+  SheetPixels sheet;
+  sheet.width = image.Lx;
+  sheet.height = image.Ly;
+  for (int y = 0; y < image.Ly; ++y) {
+    for (int x = 0; x < image.Lx; ++x) sheet.indices.push_back(image.Pixel(x, y));
+  }
+  for (size_t i = 0; i < sheet.colours.size(); ++i) {
+    const Rgb& entry = image.ColourTable[i];
+    sheet.colours[i] = {entry.Red, entry.Green, entry.Blue};
+  }
+  return sheet;
+}
+
+}  // namespace kisscut::interop

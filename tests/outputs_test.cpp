@@ -1,0 +1,393 @@
+// Outputs that survive, end to end: runs killed at any moment, full disks
+// and two runs at once leave every output whole in its old or its new
+// version; names from a hostile list stay inside the set; a closed console
+// and directories that may be entered but not listed stop nothing.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "platform/platform.h"
+#include "support.h"
+
+namespace kisscut::test {
+namespace {
+
+using test::PrintTo;
+
+constexpr int kFramesAcross = 20;
+constexpr int kFrameRows = 12;
+constexpr int kCell = 22;  // each frame with the column and row after it
+
+// A sheet of 240 frames, each cel 17 × 17 pixels; `version` changes every
+// drawing, so the cels of two versions differ in every byte of their rows.
+std::string ManyFrames(int version) {
+  sheetart::Grid picture = sheetart::Blank(kFramesAcross * kCell + 2, kFrameRows * kCell + 2);
+  for (int i = 0; i < kFramesAcross * kFrameRows; ++i) {
+    const int x0 = 1 + i % kFramesAcross * kCell;
+    const int y0 = 1 + i / kFramesAcross * kCell;
+    sheetart::Outline(picture, x0, y0, x0 + 19, y0 + 19, 1);
+    for (int y = y0 + 2; y <= y0 + 18; ++y) {
+      for (int x = x0 + 2; x <= x0 + 18; ++x) sheetart::At(picture, x, y) = static_cast<uint8_t>(2 + (x + y + version) % 50);
+    }
+  }
+  return sheetart::MakeBmp(picture);
+}
+
+std::string ManyNames() {
+  std::string list;
+  for (int i = 0; i < kFramesAcross * kFrameRows; ++i) list += "CEL" + Decimal(i, 3) + "\n";
+  return list;
+}
+
+bool IsTemporary(const std::string& name) { return name.find(".kisscut-") != std::string::npos && name.ends_with(".tmp"); }
+
+// The outputs a whole run of `sheet` with `list` writes, by name.
+std::map<std::string, std::string> Outputs(const std::string& sheet, const std::string& list) {
+  TempDir dir;
+  WriteFile(dir / "SHEET.BMP", sheet);
+  WriteFile(dir / "SET.TXT", list);
+  EXPECT_EQ(RunKisscut(dir.path(), {"SET.TXT", "SHEET.BMP"}).status, 0);
+  auto files = Files(dir.path());
+  files.erase("SHEET.BMP");
+  files.erase("SET.TXT");
+  return files;
+}
+
+// Checks that every output in `dir` is whole in its old or its new version,
+// and that nothing else is there but the inputs and, when `killed`, the new
+// files of outputs not yet replaced.
+void ExpectOldOrNew(const fs::path& dir, const std::map<std::string, std::string>& before,
+                    const std::map<std::string, std::string>& after, bool killed) {
+  for (const auto& [name, bytes] : Files(dir)) {
+    if (name == "SHEET.BMP" || name == "SET.TXT") continue;
+    if (killed && IsTemporary(name)) continue;
+    ASSERT_TRUE(after.contains(name)) << "left behind: " << name;
+    EXPECT_TRUE(bytes == after.at(name) || (before.contains(name) && bytes == before.at(name)))
+        << name << " is torn: " << bytes.size() << " bytes";
+  }
+  for (const auto& [name, bytes] : before) EXPECT_TRUE(fs::exists(dir / name)) << name << " was lost";
+}
+
+// ------------------------------------------------------------ kills
+
+TEST(OutputsTest, RunKilledAtAnyMomentLeavesEveryOutputOldOrNew) {
+  const std::string list = ManyNames();
+  const std::string newSheet = ManyFrames(1);
+  const auto before = Outputs(ManyFrames(0), list);
+  const auto after = Outputs(newSheet, list);
+  ASSERT_EQ(before.size(), after.size());
+
+  // How long a whole run over the old outputs takes, then kills spread over it.
+  const auto start = std::chrono::steady_clock::now();
+  Outputs(newSheet, list);
+  const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+  constexpr int kKills = 30;
+  int killed = 0;
+  for (int k = 0; k < kKills; ++k) {
+    SCOPED_TRACE(k);
+    TempDir dir;
+    for (const auto& [name, bytes] : before) WriteFile(dir / name, bytes);
+    WriteFile(dir / "SHEET.BMP", newSheet);
+    WriteFile(dir / "SET.TXT", list);
+    const RunResult result = RunKisscut(dir.path(), {"SET.TXT", "SHEET.BMP"}, {.killAfter = whole * k / kKills});
+    ASSERT_TRUE(result.status == 0 || result.status == 128 + SIGKILL) << result.status;
+    killed += result.status != 0;
+    ExpectOldOrNew(dir.path(), before, after, result.status != 0);
+  }
+  EXPECT_GT(killed, kKills / 3) << "the kills came too late to show anything";
+}
+
+// ------------------------------------------------------------ full disks
+
+// A frame whose cel is 40 × 40 pixels (1632 bytes) and one whose cel is a
+// single pixel, b.
+std::string LargeAndSmall() {
+  sheetart::Grid picture = sheetart::Blank(56, 47);
+  sheetart::Outline(picture, 1, 1, 44, 44, 1);
+  for (int y = 3; y <= 42; ++y) {
+    for (int x = 3; x <= 42; ++x) sheetart::At(picture, x, y) = 10;
+  }
+  sheetart::Outline(picture, 47, 1, 53, 7, 1);
+  sheetart::At(picture, 50, 4) = sheetart::IndexOf('b');
+  return sheetart::MakeBmp(picture);
+}
+
+TEST(OutputsTest, CelLargerThanTheDiskTakesKeepsItsOldVersionAndTheStatusSaysSo) {
+  TempDir dir;
+  WriteFile(dir / "SHEET.BMP", LargeAndSmall());
+  WriteFile(dir / "SET.TXT", "LARGE\nSMALL\n");
+  WriteFile(dir / "LARGE.Cel", "old large cel");
+  WriteFile(dir / "SMALL.Cel", "old small cel");
+  // Files may grow to 1000 bytes: the large cel cannot be written in full.
+  const RunResult result = RunKisscut(dir.path(), {"SET.TXT", "SHEET.BMP"}, {.fileSizeLimit = 1000});
+  EXPECT_EQ(result.status, 12);
+  EXPECT_TRUE(result.err.ends_with(Sjis("ファイルの LARGE.Cel が書き込めません") + "++\n")) << result.err;
+  EXPECT_EQ(ReadFile(dir / "LARGE.Cel"), "old large cel");
+  EXPECT_EQ(ParseCel(ReadFile(dir / "SMALL.Cel")), MakeCel(0, 0, "b"));
+  EXPECT_EQ(Files(dir.path()).size(), 5u) << "nothing is left but the inputs, the cels and the palette";
+}
+
+// A file system of its own, filled to the last page before the run.
+class SmallFileSystem {
+ public:
+  explicit SmallFileSystem(const fs::path& at) : at_(at) {
+    fs::create_directory(at_);
+    mounted_ = mount("tmpfs", at_.c_str(), "tmpfs", 0, "size=128k") == 0;
+  }
+  ~SmallFileSystem() {
+    if (mounted_) umount(at_.c_str());
+  }
+  SmallFileSystem(const SmallFileSystem&) = delete;
+  SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+  bool Mounted() const { return mounted_; }
+  // Fills what is left, a page at a time.
+  void Fill() const {
+    for (int i = 0;; ++i) {
+      const fs::path filler = at_ / ("filler" + Decimal(i));
+      WriteFile(filler, std::string(4096, 'f'));
+      if (fs::file_size(filler) < 4096) return;
+    }
+  }
+
+ private:
+  fs::path at_;
+  bool mounted_ = false;
+};
+
+TEST(OutputsTest, FullFileSystemLeavesEveryOutputWhole) {
+  TempDir dir;
+  const SmallFileSystem disk(dir / "disk");
+  if (!disk.Mounted()) GTEST_SKIP() << "no file system of our own here (mounting needs the superuser)";
+  const fs::path set = dir / "disk";
+  WriteFile(dir / "SHEET.BMP", LargeAndSmall());
+  WriteFile(set / "SET.TXT", "LARGE\nSMALL\n");
+  for (const char* name : {"LARGE.Cel", "SMALL.Cel", "Kiss.Kcf"}) WriteFile(set / name, std::string("old ") + name);
+  try {
+    disk.Fill();
+  } catch (const std::exception&) {
+    // The last page would not take another byte: the disk is full.
+  }
+  const auto before = Files(set);
+  const RunResult result = RunKisscut(dir.path(), {"disk/SET.TXT", "SHEET.BMP"});
+  EXPECT_EQ(result.status, 10);
+  EXPECT_TRUE(result.err.ends_with(Sjis("ファイルの LARGE.Cel が書き込めません") +
+                                   Sjis("ファイルの SMALL.Cel が書き込めません") + "++\n" +
+                                   Sjis("パレットファイルが開けません\n")))
+      << result.err;
+  EXPECT_EQ(Files(set), before);
+}
+
+// ------------------------------------------------------------ two runs at once
+
+TEST(OutputsTest, TwoRunsAtOnceLeaveEveryOutputWholeInOneOfTheirVersions) {
+  const std::string list = ManyNames();
+  const auto first = Outputs(ManyFrames(0), list);
+  const auto second = Outputs(ManyFrames(1), list);
+  for (int round = 0; round < 5; ++round) {
+    TempDir dir;
+    WriteFile(dir / "A.BMP", ManyFrames(0));
+    WriteFile(dir / "B.BMP", ManyFrames(1));
+    WriteFile(dir / "SET.TXT", list);
+    RunResult a, b;
+    std::thread other([&] { b = RunKisscut(dir.path(), {"SET.TXT", "B.BMP"}); });
+    a = RunKisscut(dir.path(), {"SET.TXT", "A.BMP"});
+    other.join();
+    EXPECT_EQ(a.status, 0);
+    EXPECT_EQ(b.status, 0);
+    auto files = Files(dir.path());
+    for (const char* input : {"A.BMP", "B.BMP", "SET.TXT"}) files.erase(input);
+    ASSERT_EQ(files.size(), first.size());
+    for (const auto& [name, bytes] : files) {
+      ASSERT_TRUE(first.contains(name)) << "left behind: " << name;
+      EXPECT_TRUE(bytes == first.at(name) || bytes == second.at(name)) << name << " is torn";
+    }
+  }
+}
+
+// ------------------------------------------------------------ hostile names
+
+// A set in `set/` beside files that are not the set's: `outside/secret` and
+// `victim/.profile`.
+struct HostileCase {
+  std::string name;
+  std::string line;     // the first cel's line in the list, or a palette line
+  std::string refused;  // the cel name the message gives; empty: the palette is refused
+  std::function<void(const fs::path& root)> prepare = [](const fs::path&) {};
+};
+
+// `text` with every @ROOT@ replaced by `root`.
+std::string WithRoot(std::string text, const std::string& root) {
+  for (size_t at = text.find("@ROOT@"); at != std::string::npos; at = text.find("@ROOT@", at + root.size())) {
+    text.replace(at, 6, root);
+  }
+  return text;
+}
+
+class HostileNameTest : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileNameTest, StaysInsideTheSetAndTheRunEnds) {
+  const HostileCase& c = GetParam();
+  TempDir root;
+  for (const char* directory : {"set", "outside", "victim"}) fs::create_directory(root / directory);
+  WriteFile(root / "outside" / "secret", "secret");
+  WriteFile(root / "victim" / ".profile", "profile");
+  WriteFile(root / "set" / "SHEET.BMP", Sheet(R"(
+.........
+.######..
+.#....#..
+.#..a.#..
+.#....#..
+.#....#..
+.######..
+.........
+)"));
+  WriteFile(root / "set" / "SET.TXT", WithRoot(c.line, root.path().string()) + "\n");
+  c.prepare(root.path());
+  const auto outside = Files(root / "outside");
+  const auto victim = Files(root / "victim");
+
+  const RunResult result = RunKisscut(root / "set", {"SET.TXT", "SHEET.BMP"}, {.killAfter = std::chrono::seconds(10)});
+
+  const bool palette = c.refused.empty();
+  EXPECT_EQ(result.status, palette ? 10 : 12);
+  const std::string message =
+      palette ? Sjis("パレットファイルが開けません\n")
+              : Sjis("ファイルの ") + WithRoot(c.refused, root.path().string()) + Sjis(" が書き込めません") + "\n";
+  EXPECT_TRUE(result.err.ends_with(message)) << result.err;
+  EXPECT_EQ(Files(root / "outside"), outside);
+  EXPECT_EQ(Files(root / "victim"), victim);
+  for (const auto& entry : fs::directory_iterator(root.path())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "set" || name == "outside" || name == "victim") << "written beside the set: " << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, HostileNameTest,
+    ::testing::Values(
+        HostileCase{"AbsolutePath", "@ROOT@/outside/secret", "@ROOT@/outside/secret.Cel"},
+        HostileCase{"AbsolutePathWithADrive", "C:@ROOT@\\outside\\secret", "C:@ROOT@\\outside\\secret.Cel"},
+        // The dot keeps the extension off; it is dropped on the way to the host.
+        HostileCase{"DeviceByItsPath", "\\dev\\null.", "\\dev\\null."},
+        HostileCase{"DotDotLeavingTheSet", "..\\victim\\.profile", "..\\victim\\.profile"},
+        HostileCase{"DotDotDeeperDown", "inner\\..\\..\\victim\\.profile", "inner\\..\\..\\victim\\.profile",
+                    [](const fs::path& root) { fs::create_directory(root / "set" / "inner"); }},
+        HostileCase{"LinkedDirectoryLeadingOutside", "link\\secret", "link\\secret.Cel",
+                    [](const fs::path& root) { fs::create_directory_symlink("../outside", root / "set" / "link"); }},
+        HostileCase{"LinkAsTheOutput", "C", "C.Cel",
+                    [](const fs::path& root) { fs::create_symlink("../outside/secret", root / "set" / "C.Cel"); }},
+        HostileCase{"FifoAsTheOutput", "F", "F.Cel",
+                    [](const fs::path& root) { ASSERT_EQ(mkfifo((root / "set" / "F.Cel").c_str(), 0644), 0); }},
+        HostileCase{"DirectoryAsTheOutput", "D", "D.Cel",
+                    [](const fs::path& root) { fs::create_directory(root / "set" / "D.Cel"); }},
+        HostileCase{"PaletteLeavingTheSet", "%..\\victim\\.profile", ""},
+        HostileCase{"PaletteThroughALink", "%P", "",
+                    [](const fs::path& root) { fs::create_symlink("../outside/secret", root / "set" / "P.Kcf"); }}),
+    [](const auto& info) { return info.param.name; });
+
+// A device in the set: made only where the tests may make one.
+TEST(OutputsTest, DeviceAsTheOutputIsRefused) {
+  TempDir dir;
+  if (mknod((dir / "D.Cel").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) GTEST_SKIP() << "no devices made here";
+  WriteFile(dir / "SHEET.BMP", Sheet(sheetart::kFlaggedFrame));
+  WriteFile(dir / "SET.TXT", "D\n");
+  const RunResult result = RunKisscut(dir.path(), {"SET.TXT", "SHEET.BMP"});
+  EXPECT_EQ(result.status, 12);
+  EXPECT_TRUE(fs::is_character_file(dir / "D.Cel"));
+}
+
+TEST(OutputsTest, NamesWithDirectoriesInsideTheSetAreWritten) {
+  TempDir dir;
+  fs::create_directory(dir / "inner");
+  WriteFile(dir / "SHEET.BMP", Sheet(R"(
+.................
+.#######.#######.
+.#.....#.#.....#.
+.#..a..#.#...b.#.
+.#.....#.#.....#.
+.#.....#.#.....#.
+.#.....#.#.....#.
+.#######.#######.
+.................
+)"));
+  WriteFile(dir / "SET.TXT", "inner\\A\ninner\\..\\B\n");
+  EXPECT_EQ(RunKisscut(dir.path(), {"SET.TXT", "SHEET.BMP"}).status, 0);
+  EXPECT_EQ(ParseCel(ReadFile(dir / "inner" / "A.Cel")), MakeCel(0, 0, "a"));
+  EXPECT_EQ(ParseCel(ReadFile(dir / "B.Cel")), MakeCel(0, 0, "b"));
+}
+
+TEST(OutputsTest, ReplacedOutputKeepsItsPermissionBits) {
+  TempDir dir;
+  WriteFile(dir / "SHEET.BMP", Sheet(sheetart::kFlaggedFrame));
+  WriteFile(dir / "SET.TXT", "BODY\n");
+  WriteFile(dir / "BODY.Cel", "old");
+  fs::permissions(dir / "BODY.Cel", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(RunKisscut(dir.path(), {"SET.TXT", "SHEET.BMP"}).status, 0);
+  EXPECT_EQ(fs::status(dir / "BODY.Cel").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  // A new output gets what any new file gets.
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(static_cast<mode_t>(fs::status(dir / "Kiss.Kcf").permissions()), 0666 & ~mask);
+}
+
+// ------------------------------------------------------------ the console
+
+TEST(OutputsTest, ClosedConsolePipeStopsNothing) {
+  const std::string list = ManyNames();
+  const auto expected = Outputs(ManyFrames(0), list);
+  TempDir dir;
+  WriteFile(dir / "SHEET.BMP", ManyFrames(0));
+  WriteFile(dir / "SET.TXT", list);
+  const RunResult result = RunKisscut(dir.path(), {"SET.TXT", "SHEET.BMP"}, {.errors = ErrorSink::kClosedPipe});
+  EXPECT_EQ(result.status, 0);
+  auto files = Files(dir.path());
+  files.erase("SHEET.BMP");
+  files.erase("SET.TXT");
+  EXPECT_EQ(files, expected);
+}
+
+// ------------------------------------------------------------ directories
+
+// Runs the program as a user other than the superuser, who would pass every
+// permission check: `nobody` when the tests run as the superuser (the test's
+// directories are then made theirs), the tests' own user otherwise.
+RunResult RunAsUser(const fs::path& root, const fs::path& dir, const std::vector<std::string>& args) {
+  RunOptions options;
+  if (geteuid() == 0) {
+    options.user = {65534, 65534};
+    fs::permissions(root, fs::perms::owner_all | fs::perms::others_exec);
+    for (const auto& entry : fs::recursive_directory_iterator(root)) lchown(entry.path().c_str(), 65534, 65534);
+    lchown(root.c_str(), 65534, 65534);
+  }
+  return RunKisscut(dir, args, options);
+}
+
+TEST(OutputsTest, DirectoriesThatMayBeEnteredButNotListedStillWork) {
+  TempDir root;
+  const fs::path start = root / "start";
+  const fs::path list = start / "sub";
+  fs::create_directories(list);
+  WriteFile(list / "SHEET.BMP", Sheet(sheetart::kFlaggedFrame));
+  WriteFile(list / "SET.TXT", "<SHEET.BMP\nBODY\n");
+  // The start directory may be entered and written, not listed; the list's
+  // directory may be entered and written, not listed.
+  for (const fs::path& directory : {start, list}) {
+    fs::permissions(directory, fs::perms::owner_write | fs::perms::owner_exec);
+  }
+  const RunResult result = RunAsUser(root.path(), start, {"sub/SET.TXT"});
+  for (const fs::path& directory : {start, list}) fs::permissions(directory, fs::perms::owner_all);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(ParseCel(ReadFile(list / "BODY.Cel")), MakeCel(3, 2, "a\nb"));
+  EXPECT_TRUE(fs::exists(list / "Kiss.Kcf"));
+  EXPECT_FALSE(fs::exists(start / "BODY.Cel"));
+}
+
+}  // namespace
+}  // namespace kisscut::test
