@@ -21,7 +21,10 @@ std::optional<std::string> FilePath(std::string_view path, Encoding encoding);
 // What an output's name is followed by to name the file its bytes go to
 // before it takes the output's name: `BODY.Cel` is written as
 // `BODY.Cel.kisscut-<pid>.tmp` beside it, so that a person who finds one left
-// behind (the process was killed) knows what it is.
-std::string TemporarySuffix(long processId);
+// behind (the process was killed) knows what it is. When that name is taken,
+// attempt 1 tries `BODY.Cel.kisscut-<pid>-1.tmp`, and so on.
+std::string TemporarySuffix(long processId, int attempt);
+// How many temporary names are tried before the output is given up.
+constexpr int kTemporaryNames = 100;
 
 }  // namespace kisscut

@@ -120,6 +120,8 @@ std::optional<std::string> FilePath(std::string_view path, Encoding encoding) {
   return std::string(path.substr(0, end == start ? path.size() : end));
 }
 
-std::string TemporarySuffix(long processId) { return ".kisscut-" + Decimal(processId) + ".tmp"; }
+std::string TemporarySuffix(long processId, int attempt) {
+  return ".kisscut-" + Decimal(processId) + (attempt == 0 ? "" : "-" + Decimal(attempt)) + ".tmp";
+}
 
 }  // namespace kisscut

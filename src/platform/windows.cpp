@@ -402,33 +402,41 @@ bool WritePieces(HANDLE handle, std::span<const Bytes> pieces) {
   return WriteAll(handle, gathered.data(), gathered.size());
 }
 
-// The new file an output's bytes go to, beside the output. It is removed
-// when it ends, unless it has taken the output's name.
+// The new file an output's bytes go to, beside the output, under the first
+// temporary name that is free. It is removed when it ends, unless it has
+// taken the output's name.
 class Temporary {
  public:
-  explicit Temporary(std::wstring path) : path_(std::move(path)) {}
+  // Creates the file for output `output` with `attributes`.
+  Temporary(const std::wstring& output, DWORD attributes) {
+    const long process = static_cast<long>(GetCurrentProcessId());
+    for (int attempt = 0; attempt < kTemporaryNames && !file_.IsOpen(); ++attempt) {
+      path_ = output + Widen(TemporarySuffix(process, attempt), CP_UTF8, 0).value_or(L"");
+      file_ = HostAccess::Wrap(CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr));
+      if (!file_.IsOpen() && GetLastError() != ERROR_FILE_EXISTS) break;
+    }
+    created_ = file_.IsOpen();
+  }
   Temporary(const Temporary&) = delete;
   Temporary& operator=(const Temporary&) = delete;
   ~Temporary() {
+    file_ = File();
     if (created_ && !placed_) DeleteFileW(path_.c_str());
   }
 
-  // Creates the file with `attributes` and writes the pieces; closed on return.
-  bool Write(std::span<const Bytes> pieces, DWORD attributes) {
-    const File file = HostAccess::Wrap(CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes,
-                                                   nullptr));
-    created_ = file.IsOpen();
-    return created_ && WritePieces(HostAccess::Of(file), pieces);
-  }
+  bool Write(std::span<const Bytes> pieces) { return file_.IsOpen() && WritePieces(HostAccess::Of(file_), pieces); }
 
-  // Gives the file the name `output` in one rename, replacing what was there.
+  // Closes the file and gives it the name `output` in one rename, replacing
+  // what was there.
   bool Place(const std::wstring& output) {
-    placed_ = MoveFileExW(path_.c_str(), output.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+    file_ = File();
+    placed_ = created_ && MoveFileExW(path_.c_str(), output.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
     return placed_;
   }
 
  private:
   std::wstring path_;
+  File file_;
   bool created_ = false;
   bool placed_ = false;
 };
@@ -446,10 +454,8 @@ bool WriteOutput(const Name& name, std::span<const Bytes> pieces, std::span<cons
   if (!directory.IsOpen() || !LiesInCurrentDirectory(directory)) return false;
   const std::optional<DWORD> attributes = ReplacementAttributes(output->path, inputs);
   if (!attributes) return false;
-  const std::optional<std::wstring> suffix =
-      Widen(TemporarySuffix(static_cast<long>(GetCurrentProcessId())), CP_UTF8, 0);
-  Temporary temporary(output->path + suffix.value_or(L""));
-  return temporary.Write(pieces, *attributes) && temporary.Place(output->path);
+  Temporary temporary(output->path, *attributes);
+  return temporary.Write(pieces) && temporary.Place(output->path);
 }
 
 // ---------------------------------------------------------------- console

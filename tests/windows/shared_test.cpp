@@ -98,8 +98,9 @@ INSTANTIATE_TEST_SUITE_P(
                     PathCase{"utf8_lead_byte_and_dot", "\x81.", kUtf8, "\x81"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(TemporarySuffixTest, NamesTheProgramAndTheProcess) {
-  EXPECT_EQ("BODY.Cel" + TemporarySuffix(1234), "BODY.Cel.kisscut-1234.tmp");
+TEST(TemporarySuffixTest, NamesTheProgramTheProcessAndTheAttempt) {
+  EXPECT_EQ("BODY.Cel" + TemporarySuffix(1234, 0), "BODY.Cel.kisscut-1234.tmp");
+  EXPECT_EQ("BODY.Cel" + TemporarySuffix(1234, 2), "BODY.Cel.kisscut-1234-2.tmp");
 }
 
 }  // namespace

@@ -448,8 +448,7 @@ TEST_F(HostTest, ReplacedOutputKeepsItsAttributesAndNewOneGetsNone) {
 }
 
 // Names refused as outputs, in a directory that holds the sheet and the list
-// (the inputs), a read-only cel, a hard link to the sheet, and a file in the
-// place of KEPT.Cel's temporary file.
+// (the inputs), a read-only cel and a hard link to the sheet.
 class RefusedTest : public HostTest, public testing::WithParamInterface<const char*> {};
 
 TEST_P(RefusedTest, LeavesEverythingAsItWas) {
@@ -458,8 +457,6 @@ TEST_P(RefusedTest, LeavesEverythingAsItWas) {
   Put(dir() / "RO.Cel", "read-only");
   ASSERT_TRUE(SetFileAttributesW((dir() / "RO.Cel").c_str(), FILE_ATTRIBUTE_READONLY));
   ASSERT_TRUE(CreateHardLinkW((dir() / "LINK.Cel").c_str(), (dir() / "SHEET.BMP").c_str(), nullptr));
-  Put(dir() / "KEPT.Cel", "kept");
-  Put(dir() / ("KEPT.Cel" + TemporarySuffix(static_cast<long>(GetCurrentProcessId()))), "someone's");
   const FileId inputs[] = {OpenInput(Sjis("SHEET.BMP")).file.Id(), OpenInput(Sjis("SET.TXT")).file.Id()};
   std::string name = GetParam();
   if (name == "<absolute>") name = Bytes8(dir() / "NEW.Cel");
@@ -472,7 +469,21 @@ TEST_P(RefusedTest, LeavesEverythingAsItWas) {
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedTest,
                          testing::Values("RO.Cel", "SHEET.BMP", "sheet.bmp", "SET.TXT", "LINK.Cel", "sub", "sub\\.",
                                          "<absolute>", "\\NEW.Cel", "..\\NEW.Cel", "sub\\..\\..\\NEW.Cel", "NUL",
-                                         "NEW.Cel:stream", "sub:NEW.Cel", "Q:NEW.Cel", "sub\\", "...", "KEPT.Cel"));
+                                         "NEW.Cel:stream", "sub:NEW.Cel", "Q:NEW.Cel", "sub\\", "..."));
+
+TEST_F(HostTest, TakenTemporaryNamesArePassedOverAndLeftAlone) {
+  Put(dir() / "OUT.Cel", "old");
+  const long process = static_cast<long>(GetCurrentProcessId());
+  const fs::path first = dir() / ("OUT.Cel" + TemporarySuffix(process, 0));
+  const fs::path second = dir() / ("OUT.Cel" + TemporarySuffix(process, 1));
+  Put(first, "someone's");
+  Put(second, "someone else's");
+  ASSERT_TRUE(Write(Sjis("OUT.Cel"), {"new"}));
+  EXPECT_EQ(Contents(dir() / "OUT.Cel"), "new");
+  EXPECT_EQ(Contents(first), "someone's");
+  EXPECT_EQ(Contents(second), "someone else's");
+  EXPECT_EQ(Names(dir()).size(), 4u);  // OUT.Cel, the two taken names, sub
+}
 
 TEST_F(HostTest, OutputsInsideTheCurrentDirectoryAreWritten) {
   const std::string drive = Bytes8(dir()).substr(0, 2);
