@@ -87,7 +87,7 @@ release: dist deb
 	DIST=$(DIST) tests/release/check
 
 clean:
-	rm -rf $(BUILD) $(RELEASE_BUILD) $(DIST)
+	rm -rf $(BUILD) $(RELEASE_BUILD) $(DIST) $(WINDOWS_BUILD)
 
 bench:
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKISSCUT_BENCH=ON -DKISSCUT_TESTS=OFF
@@ -111,3 +111,25 @@ fuzz:
 	cmake -S . -B $(FUZZ_BUILD) -DKISSCUT_FUZZ=ON -DKISSCUT_TESTS=OFF -DCMAKE_CXX_COMPILER=clang++
 	cmake --build $(FUZZ_BUILD) -j
 	fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# `make windows` cross-compiles kisscut.exe for Windows into WINDOWS_BUILD;
+# `make check-windows` runs its tests there under wine (README.md, "Windows").
+WINDOWS_BUILD ?= build-windows
+
+.PHONY: windows check-windows
+
+windows:
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+	cmake --build $(WINDOWS_BUILD) -j2
+
+# Two kinds of test: those of the Windows host layer, cross-built, and the
+# end-to-end tests of the Linux build with every run started as kisscut.exe
+# under wine, less those in tests/windows/excluded-tests.txt. The tests leave
+# the build's wine server to end by itself; waiting for it here means nothing
+# of the run is left behind.
+WINDOWS_EXCLUDED = $(shell sed -e 's/[[:space:]]*\#.*//' -e '/^$$/d' tests/windows/excluded-tests.txt | paste -sd: -)
+
+check-windows: windows all
+	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j2
+	KISSCUT_WINDOWS_BUILD=$(abspath $(WINDOWS_BUILD)) $(BUILD)/tests/kisscut_tests --gtest_filter=-$(WINDOWS_EXCLUDED)
+	WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wineprefix wineserver -w

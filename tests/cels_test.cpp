@@ -421,10 +421,10 @@ TEST_F(CelsTest, ShiftJisNamesKeepTheSecondBytesOfTheirCharacters) {
   // the `\` after 十 separates a directory.
   const std::string table = Sjis("表");
   const std::string ten = Sjis("十");
-  fs::create_directory(dir / ten);
+  fs::create_directory(dir / OnDisk(ten));
   ASSERT_EQ(Convert(kTwoFrames, table + "\n" + ten + "\\" + Sjis("下着") + "\n").status, 0);
-  EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{table + ".Cel", MakeCel(0, 0, "a")},
-                                                {ten + "/" + Sjis("下着") + ".Cel", MakeCel(0, 0, "b")}}));
+  EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{OnDisk(table + ".Cel"), MakeCel(0, 0, "a")},
+                                                {OnDisk(ten) + "/" + OnDisk(Sjis("下着.Cel")), MakeCel(0, 0, "b")}}));
 }
 
 TEST_F(CelsTest, NamesLeftOverAreReadAndAPaletteLineAfterThemCounts) {

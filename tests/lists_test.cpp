@@ -77,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
         // High bytes that are not UTF-8 throughout: the list stays Shift-JIS,
         // and 表 (0x95 0x5C) is one character, not a `\`.
         ListCase{"HighBytesThatAreNotUtf8StayShiftJis", Sjis("表\n十\\下着\n"),
-                 {Sjis("表.Cel"), Sjis("十/下着.Cel"), "Kiss0000.Cel"}, "Kiss.Kcf", {Sjis("十")}},
+                 {OnDisk(Sjis("表.Cel")), OnDisk(Sjis("十")) + "/" + OnDisk(Sjis("下着.Cel")), "Kiss0000.Cel"},
+                 "Kiss.Kcf", {OnDisk(Sjis("十"))}},
         // Trailing spaces and dots of a file name are dropped; a blank before
         // the added extension is no trailing blank.
         ListCase{"TrailingBlanksAndDots", "BODY.Cel  \nARM. \nLEG \n%PAL .\n", {"BODY.Cel", "ARM", "LEG .Cel"}, "PAL"}),
@@ -126,9 +127,10 @@ TEST(CommandLineTest, PathsAreWalkedInTheLocalesEncoding) {
   EXPECT_EQ(utf8.status, 0);
   EXPECT_TRUE(fs::exists(dir / "ツ" / "Kiss.Kcf"));
   // Read as Shift-JIS, 0x84 0x5C is one character: there is no such file,
-  // so the usage text follows.
+  // so the usage text follows. Windows passes the arguments as Unicode,
+  // whatever the locale: the run works there too.
   const RunResult shiftJis = RunKisscut(dir.path(), {"ツ\\SET.TXT"}, {.locale = "C"});
-  EXPECT_EQ(shiftJis.status, 100);
+  EXPECT_EQ(shiftJis.status, TestedHost() == Host::kLinux ? 100 : 0);
 }
 
 }  // namespace

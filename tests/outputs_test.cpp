@@ -198,8 +198,12 @@ TEST(OutputsTest, TwoRunsAtOnceLeaveEveryOutputWholeInOneOfTheirVersions) {
     std::thread other([&] { b = RunKisscut(dir.path(), {"SET.TXT", "B.BMP"}); });
     a = RunKisscut(dir.path(), {"SET.TXT", "A.BMP"});
     other.join();
-    EXPECT_EQ(a.status, 0);
-    EXPECT_EQ(b.status, 0);
+    // Windows gives no file the name of one that another process holds open:
+    // a run may find an output busy while the other replaces it, and says so
+    // with status 12. Every output is whole all the same.
+    const int busy = TestedHost() == Host::kWindows ? 12 : 0;
+    EXPECT_TRUE(a.status == 0 || a.status == busy) << a.status;
+    EXPECT_TRUE(b.status == 0 || b.status == busy) << b.status;
     auto files = Files(dir.path());
     for (const char* input : {"A.BMP", "B.BMP", "SET.TXT"}) files.erase(input);
     ASSERT_EQ(files.size(), first.size());

@@ -29,8 +29,9 @@ constexpr std::string_view kBlank = R"(
 const std::string kBlankStats = Stats(1142, 256, 8, 8);
 const std::string kCannotOpenList = Sjis("セルの名前が書かれたファイルが無効です\n");
 const std::string kCannotWritePalette = Sjis("パレットファイルが開けません\n");
-const std::string kUsage =
-    Sjis("使用法 : kisscut CelNameFile [DIBFIle]\nCelNameFile = Cel の名前の定義ファイル\nDIBFIle     = DIB ファイル\n");
+// The usage text names the program as the host passed it.
+const std::string kUsage = Sjis("使用法 : ") + ProgramName() +
+                           Sjis(" CelNameFile [DIBFIle]\nCelNameFile = Cel の名前の定義ファイル\nDIBFIle     = DIB ファイル\n");
 
 class RunTest : public ::testing::Test {
  protected:
@@ -54,7 +55,9 @@ TEST_F(RunTest, ConvertsAndWritesThePaletteNamedInTheList) {
 }
 
 // The program's texts are kept in Shift-JIS: a UTF-8 locale gets them
-// converted, the C locale and Shift-JIS locales get them as they are.
+// converted, the C locale and Shift-JIS locales get them as they are. On
+// Windows, which has no locale, a stream that is no console gets them as
+// they are.
 struct LocaleCase {
   std::string name;
   std::string locale;
@@ -73,7 +76,7 @@ TEST_P(LocaleTest, MessagesFollowTheLocalesCharacterSet) {
   const std::string utf8 =
       std::string(kBannerUtf8) + MakeLine("TALL.BMP", "SET.TXT") + "FileSize = 1142 \n" + "絵の縦が長過ぎます\n";
   EXPECT_EQ(result.status, 6);
-  EXPECT_EQ(result.err, GetParam().converted ? utf8 : Sjis(utf8));
+  EXPECT_EQ(result.err, GetParam().converted && TestedHost() == Host::kLinux ? utf8 : Sjis(utf8));
 }
 
 // The Shift-JIS locale is made with `localedef -f SHIFT_JIS -i ja_JP ja_JP.SJIS`.
@@ -356,8 +359,13 @@ TEST_F(RunTest, OutputLandsInTheListsDirectoryHoweverItIsWritten) {
   fs::create_directories(dir / "sets" / "doll");
   fs::rename(dir / "SHEET.BMP", dir / "sets" / "doll" / "SHEET.DIB");
   WriteFile(dir / "sets" / "doll" / "SET.TXT", "<SHEET\n");
-  for (const std::string path : {"sets/doll/SET.TXT", "sets\\doll\\SET.TXT", "C:sets\\doll\\SET.TXT",
-                                 "  sets/doll/SET.TXT", "SETS/Doll/set.txt"}) {
+  // Linux drops any drive; on Windows a drive-relative name is taken in its
+  // drive's current directory, which is the test's on its own drive (Z:
+  // under wine).
+  const std::string drive = TestedHost() == Host::kLinux ? "C:" : "Z:";
+  for (const std::string& path : {std::string("sets/doll/SET.TXT"), std::string("sets\\doll\\SET.TXT"),
+                                 drive + "sets\\doll\\SET.TXT", std::string("  sets/doll/SET.TXT"),
+                                 std::string("SETS/Doll/set.txt")}) {
     SCOPED_TRACE(path);
     const RunResult result = Run({path});
     EXPECT_EQ(result.status, 0);

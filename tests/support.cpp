@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -172,10 +173,36 @@ void WaitFor(pid_t child, std::chrono::steady_clock::time_point start, std::chro
 
 }  // namespace
 
+namespace {
+
+// The Windows build that make check-windows names, or none.
+const char* WindowsBuild() { return std::getenv("KISSCUT_WINDOWS_BUILD"); }
+
+// The program a run executes and its arguments before `args`: kisscut, or
+// the Windows build's wine-run with kisscut.exe.
+std::pair<std::string, std::vector<std::string>> Command(Host host) {
+  if (host == Host::kLinux) return {KISSCUT_BINARY, {"kisscut"}};
+  if (WindowsBuild() == nullptr) throw std::runtime_error("KISSCUT_WINDOWS_BUILD names no Windows build");
+  const fs::path build = WindowsBuild();
+  return {(build / "wine-run").string(), {"wine-run", (build / "kisscut.exe").string()}};
+}
+
+}  // namespace
+
+Host TestedHost() { return WindowsBuild() != nullptr ? Host::kWindows : Host::kLinux; }
+
+std::string ProgramName(Host host) {
+  if (host == Host::kLinux) return "kisscut";
+  // Wine's drive Z: is the Unix root.
+  std::string path = "Z:" + (fs::absolute(WindowsBuild()) / "kisscut.exe").lexically_normal().string();
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
 RunResult RunKisscut(const fs::path& dir, const std::vector<std::string>& args, const RunOptions& options) {
   Capture err;
   Capture out;
-  std::vector<std::string> argv{"kisscut"};
+  auto [program, argv] = Command(options.host);
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<std::string> env = ChildEnvironment(options);
   std::vector<char*> argvPointers = Pointers(argv);
@@ -231,18 +258,29 @@ bool LocaleExists(const std::string& name) {
   return true;
 }
 
-std::string Sjis(std::string_view utf8) {
-  iconv_t cd = iconv_open("CP932", "UTF-8");
-  std::string out(utf8.size() * 2 + 4, '\0');
-  char* in = const_cast<char*>(utf8.data());
-  size_t inLeft = utf8.size();
-  char* to = out.data();
+namespace {
+
+// `text` from character set `from` in character set `to`.
+std::string Convert(std::string_view text, const char* from, const char* to) {
+  iconv_t cd = iconv_open(to, from);
+  std::string out(text.size() * 2 + 4, '\0');
+  char* in = const_cast<char*>(text.data());
+  size_t inLeft = text.size();
+  char* at = out.data();
   size_t outLeft = out.size();
-  const size_t result = iconv(cd, &in, &inLeft, &to, &outLeft);
+  const size_t result = iconv(cd, &in, &inLeft, &at, &outLeft);
   iconv_close(cd);
-  if (result == static_cast<size_t>(-1)) throw std::runtime_error("not convertible to Shift-JIS");
+  if (result == static_cast<size_t>(-1)) throw std::runtime_error(std::string("not convertible to ") + to);
   out.resize(out.size() - outLeft);
   return out;
+}
+
+}  // namespace
+
+std::string Sjis(std::string_view utf8) { return Convert(utf8, "UTF-8", "CP932"); }
+
+std::string OnDisk(std::string_view shiftJis, Host host) {
+  return host == Host::kLinux ? std::string(shiftJis) : Convert(shiftJis, "CP932", "UTF-8");
 }
 
 const std::string_view kBannerUtf8 =

@@ -75,8 +75,14 @@ enum class ErrorSink {
   kClosedPipe,       // a pipe whose reading end is closed: every write fails
 };
 
+// The build a run starts: the Linux one, or the Windows one's kisscut.exe
+// under wine. make check-windows names the Windows build in
+// KISSCUT_WINDOWS_BUILD, and every run then starts kisscut.exe by default.
+enum class Host { kLinux, kWindows };
+Host TestedHost();
+
 struct RunOptions {
-  std::string locale = "C";                       // LC_ALL for the run
+  std::string locale = "C";                       // LC_ALL for the run (wine keeps a UTF-8 one of its own)
   std::optional<size_t> addressSpaceLimit = {};   // bytes, set before the program starts
   std::optional<size_t> fileSizeLimit = {};       // bytes any file may grow to; writes past it fail
   std::vector<std::string> extraEnvironment = {};
@@ -84,16 +90,24 @@ struct RunOptions {
   std::optional<std::pair<uid_t, gid_t>> user = {};  // run as this user and group (needs the superuser)
   fs::path program = KISSCUT_BINARY;              // a copy of the built program, for a user who cannot reach it
   std::chrono::microseconds killAfter = std::chrono::seconds(60);  // SIGKILL then: the status is 128 + 9
+  Host host = TestedHost();
 };
 
-// Runs the built kisscut in `dir` with `args` (argument 0 is "kisscut").
+// Runs the built kisscut in `dir` with `args` (argument 0 is ProgramName()).
 RunResult RunKisscut(const fs::path& dir, const std::vector<std::string>& args, const RunOptions& options = {});
+// Argument 0 of a run, as the program sees it: "kisscut" on Linux; the
+// Windows path of kisscut.exe under wine, which passes the full path.
+std::string ProgramName(Host host = TestedHost());
 
 // True when the host has the locale `name`.
 bool LocaleExists(const std::string& name);
 
 // UTF-8 text as Shift-JIS bytes, the way the program stores its messages.
 std::string Sjis(std::string_view utf8);
+// The name that a file named `shiftJis` in a cel name file has on disk: the
+// bytes themselves on Linux; on Windows the Unicode name, which wine keeps
+// in UTF-8.
+std::string OnDisk(std::string_view shiftJis, Host host = TestedHost());
 
 // The program's opening lines, in UTF-8.
 extern const std::string_view kBannerUtf8;

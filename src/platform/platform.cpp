@@ -1,10 +1,11 @@
-// Host layer, the parts every host shares: UTF-8 validation and decimal
-// digits.
+// Host layer, the parts every host shares: UTF-8 validation, decimal digits,
+// and what posix.cpp and windows.cpp share behind host.h.
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <iterator>
 
+#include "platform/host.h"
 #include "platform/platform.h"
 
 namespace kisscut {
@@ -93,6 +94,34 @@ std::string Decimal(long value, int width) {
   if (number.size() < static_cast<size_t>(std::max(width, 0))) text.append(static_cast<size_t>(width) - number.size(), '0');
   text.append(number);
   return text;
+}
+
+// ---------------------------------------------------------------- paths
+
+namespace {
+
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+}  // namespace
+
+std::optional<std::string> FilePath(std::string_view path, Encoding encoding) {
+  size_t start = path.size() >= 2 && path[1] == ':' && IsAsciiLetter(path[0]) ? 2 : 0;
+  size_t end = start;  // just past the component's last byte that is no space or dot
+  for (size_t at = start; at < path.size(); at += CharLength(path, at, encoding)) {
+    const char c = path[at];
+    if (c == '\\' || c == '/') {
+      start = end = at + 1;
+    } else if (c != ' ' && c != '.') {
+      end = std::min(at + CharLength(path, at, encoding), path.size());
+    }
+  }
+  const std::string_view last = path.substr(start);
+  if (end == start && last != "." && last != "..") return std::nullopt;
+  return std::string(path.substr(0, end == start ? path.size() : end));
+}
+
+std::string TemporarySuffix(long processId, int attempt) {
+  return ".kisscut-" + Decimal(processId) + (attempt == 0 ? "" : "-" + Decimal(attempt)) + ".tmp";
 }
 
 }  // namespace kisscut
