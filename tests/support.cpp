@@ -208,7 +208,7 @@ RunResult RunKisscut(const fs::path& dir, const std::vector<std::string>& args, 
   std::vector<char*> argvPointers = Pointers(argv);
   std::vector<char*> envPointers = Pointers(env);
   const std::string directory = dir.string();
-  const std::string program = options.program.string();
+  if (!options.program.empty()) program = options.program.string();
   int pipeEnds[2] = {-1, -1};
   if (options.errors != ErrorSink::kFile && pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
   if (options.errors == ErrorSink::kInterruptedPipe) fcntl(pipeEnds[1], F_SETPIPE_SZ, 4096);

@@ -88,7 +88,7 @@ struct RunOptions {
   std::vector<std::string> extraEnvironment = {};
   ErrorSink errors = ErrorSink::kFile;
   std::optional<std::pair<uid_t, gid_t>> user = {};  // run as this user and group (needs the superuser)
-  fs::path program = KISSCUT_BINARY;              // a copy of the built program, for a user who cannot reach it
+  fs::path program = {};  // a copy of the built Linux program, for a user who cannot reach it; empty: the built one
   std::chrono::microseconds killAfter = std::chrono::seconds(60);  // SIGKILL then: the status is 128 + 9
   Host host = TestedHost();
 };
