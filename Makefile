@@ -83,7 +83,7 @@ deb:
 	rm -rf $(DIST)/_CPack_Packages
 
 # Builds every release product and checks them (tests/release/check).
-release: dist deb
+release: dist deb windows-zip
 	DIST=$(DIST) tests/release/check
 
 clean:
@@ -116,11 +116,18 @@ fuzz:
 # `make check-windows` runs its tests there under wine (README.md, "Windows").
 WINDOWS_BUILD ?= build-windows
 
-.PHONY: windows check-windows
+.PHONY: windows check-windows windows-zip
 
 windows:
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 	cmake --build $(WINDOWS_BUILD) -j2
+
+# $(DIST)/kisscut-VERSION-win64.zip: kisscut.exe, README.txt, LICENSE.txt and
+# the example set.
+windows-zip: windows
+	mkdir -p $(DIST)
+	cd $(WINDOWS_BUILD) && cpack -G ZIP -B "$(CURDIR)/$(DIST)"
+	rm -rf $(DIST)/_CPack_Packages
 
 # Two kinds of test: those of the Windows host layer, cross-built, and the
 # end-to-end tests of the Linux build with every run started as kisscut.exe

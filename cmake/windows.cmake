@@ -30,3 +30,14 @@ if(KISSCUT_TESTS)
       ${CMAKE_OBJDUMP} -p '$<TARGET_FILE:kisscut>' | sed -n 's/^[[:space:]]*DLL Name: //p' | tr A-Z a-z |
         grep -v -x -e kernel32.dll -e msvcrt.dll -e ucrtbase.dll -e 'api-ms-win-.*' && exit 1; exit 0")
 endif()
+
+# The Windows zip (make windows-zip): kisscut.exe, the guide and the licence
+# as plain text with CR LF line ends, and the example set, in one folder.
+configure_file(${PROJECT_SOURCE_DIR}/packaging/README.txt ${CMAKE_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
+configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${CMAKE_BINARY_DIR}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+install(TARGETS kisscut RUNTIME DESTINATION .)
+install(FILES ${CMAKE_BINARY_DIR}/README.txt ${CMAKE_BINARY_DIR}/LICENSE.txt DESTINATION .)
+install(FILES examples/doll/SHEET.BMP examples/doll/SET.TXT examples/doll/SET-JA.TXT DESTINATION doll)
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_FILE_NAME kisscut-${PROJECT_VERSION}-win64)
+include(CPack)

@@ -1,11 +1,10 @@
 // Host layer, the parts every host shares: UTF-8 validation, decimal digits,
-// and what posix.cpp and windows.cpp share behind host.h.
+// the rule for a path's last component and the names of new files.
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <iterator>
 
-#include "platform/host.h"
 #include "platform/platform.h"
 
 namespace kisscut {

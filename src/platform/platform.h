@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -78,6 +79,13 @@ std::vector<Name> CommandLine(int argc, char** argv);
 // every host, trailing spaces and dots of the last component are dropped: a
 // last component of `.` or `..` keeps its meaning, one of nothing but spaces
 // and dots becomes empty, and an empty last component names no file.
+
+// The rule above for the last component, on a name's bytes: `path` with the
+// trailing spaces and dots of its last component dropped. The last
+// component begins after the last `\` or `/` (single-byte characters in
+// `encoding`), or after a leading drive `X:`. Nothing when the path names no
+// file. Both hosts' implementations use it.
+std::optional<std::string> FilePath(std::string_view path, Encoding encoding);
 
 // ---------------------------------------------------------------- files
 
@@ -169,6 +177,14 @@ bool Enter(const Directory& directory);
 // program) or is one of `inputs`. False when refused or when not every byte
 // could be written; the new file is then removed.
 bool WriteOutput(const Name& name, std::span<const Bytes> pieces, std::span<const FileId> inputs);
+
+// What an output's name is followed by to name the new file its bytes go to:
+// `BODY.Cel` is written as `BODY.Cel.kisscut-<pid>.tmp` beside it, so that a
+// person who finds one left behind (the process was killed) knows what it
+// is; when that name is taken, attempt 1 tries `BODY.Cel.kisscut-<pid>-1.tmp`,
+// and so on, up to kTemporaryNames attempts. Both hosts' implementations use it.
+std::string TemporarySuffix(long processId, int attempt);
+constexpr int kTemporaryNames = 100;
 
 // ---------------------------------------------------------------- console
 //

@@ -173,10 +173,12 @@ bool Enter(const Directory& directory) {
 
 namespace {
 
-// The host path of `name`: no drive, `/` between directories, the last
-// component without trailing spaces and dots.
-std::string HostPath(const Name& name) {
-  std::string_view path = name.bytes;
+// The host path of `name`: its last component without trailing spaces and
+// dots, no drive, `/` between directories. Nothing when it names no file.
+std::optional<std::string> HostPath(const Name& name) {
+  const std::optional<std::string> trimmed = FilePath(name.bytes, name.encoding);
+  if (!trimmed) return std::nullopt;
+  std::string_view path = *trimmed;
   const auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
   if (path.size() >= 2 && path[1] == ':' && isLetter(path[0])) path.remove_prefix(2);
   std::string host;
@@ -190,16 +192,9 @@ std::string HostPath(const Name& name) {
     }
     i += length;
   }
-  const size_t leaf = host.rfind('/') + 1;  // 0 when there is no `/`
-  const std::string_view last = std::string_view(host).substr(leaf);
-  if (last != "." && last != "..") {
-    while (host.size() > leaf && (host.back() == ' ' || host.back() == '.')) host.pop_back();
-  }
+  if (host.empty()) return std::nullopt;
   return host;
 }
-
-// True when the host path's last component is empty: it names no file.
-bool NamesNoFile(const std::string& host) { return host.empty() || host.back() == '/'; }
 
 bool Exists(int base, const std::string& path) {
   struct stat st {};
@@ -276,9 +271,9 @@ std::string DirectoryPart(const std::string& path) {
 
 Input OpenInput(const Name& path, const Directory& base) {
   const int at = HostAccess::Fd(base);
-  const std::string host = HostPath(path);
-  if (NamesNoFile(host)) return {};
-  const std::string found = FindIgnoringCase(host, at);
+  const std::optional<std::string> host = HostPath(path);
+  if (!host) return {};
+  const std::string found = FindIgnoringCase(*host, at);
   File file = HostAccess::Wrap(openat(at, found.c_str(), O_RDONLY | O_CLOEXEC));
   if (!file.IsOpen() || IsDirectory(HostAccess::Fd(file))) return {};
   Directory directory = HostAccess::Hold(openat(at, DirectoryPart(found).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -317,9 +312,8 @@ bool InsideCurrent(const File& directory) {
 class NewFile {
  public:
   NewFile(int directory, std::string_view leaf) : directory_(directory) {
-    const std::string stem = std::string(leaf) + ".kisscut-" + Decimal(getpid());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      name_ = stem + (attempt == 0 ? "" : "-" + Decimal(attempt)) + ".tmp";
+    for (int attempt = 0; attempt < kTemporaryNames; ++attempt) {
+      name_ = std::string(leaf) + TemporarySuffix(getpid(), attempt);
       file_ = HostAccess::Wrap(openat(directory_, name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
       if (file_.IsOpen() || errno != EEXIST) break;
     }
@@ -352,8 +346,9 @@ class NewFile {
 }  // namespace
 
 bool WriteOutput(const Name& name, std::span<const Bytes> pieces, std::span<const FileId> inputs) {
-  const std::string host = HostPath(name);
-  if (NamesNoFile(host) || host.front() == '/') return false;
+  const std::optional<std::string> trimmed = HostPath(name);
+  if (!trimmed || trimmed->front() == '/') return false;
+  const std::string& host = *trimmed;
   const size_t slash = host.rfind('/');
   const std::string leaf = host.substr(slash + 1);
   File held;  // the output's directory, when it is not the current one

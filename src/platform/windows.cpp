@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host.h"
 #include "platform/platform.h"
 
 namespace kisscut {
@@ -92,7 +91,7 @@ bool IsRooted(std::wstring_view path) {
 
 bool SameLetter(wchar_t a, wchar_t b) { return (a | 0x20) == (b | 0x20); }
 
-// The name as a Windows path: its last component trimmed (host.h), in UTF-16
+// The name as a Windows path: its last component trimmed (FilePath), in UTF-16
 // from its encoding. Nothing when it names no file or does not convert.
 std::optional<std::wstring> HostPath(const Name& name) {
   const std::optional<std::string> path = FilePath(name.bytes, name.encoding);

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/host.h"
+#include "platform/platform.h"
 #include "platform/platform.h"
 #include "windows_test.h"
 

@@ -17,7 +17,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/host.h"
 #include "platform/platform.h"
 #include "windows_test.h"
 
