@@ -131,12 +131,17 @@ windows-zip: windows
 
 # Two kinds of test: those of the Windows host layer, cross-built, and the
 # end-to-end tests of the Linux build with every run started as kisscut.exe
-# under wine, less those in tests/windows/excluded-tests.txt. The tests leave
-# the build's wine server to end by itself; waiting for it here means nothing
-# of the run is left behind.
+# under wine, less those in tests/windows/excluded-tests.txt. One wine server
+# serves the whole check: started before the tests (the prefix made first),
+# ended after them. A server that ends between two runs, as it does by
+# itself when no program is left, can be met by the next run as it goes and
+# refuse it; tests that kill runs make that likely.
 WINDOWS_EXCLUDED = $(shell sed -e 's/[[:space:]]*\#.*//' -e '/^$$/d' tests/windows/excluded-tests.txt | paste -sd: -)
+WINE_SERVER = WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wineprefix wineserver
 
 check-windows: windows all
-	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j2
-	KISSCUT_WINDOWS_BUILD=$(abspath $(WINDOWS_BUILD)) $(BUILD)/tests/kisscut_tests --gtest_filter=-$(WINDOWS_EXCLUDED)
-	WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wineprefix wineserver -w
+	$(WINDOWS_BUILD)/wine-run cmd /c exit
+	$(WINE_SERVER) -p; \
+	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j2 && \
+	KISSCUT_WINDOWS_BUILD=$(abspath $(WINDOWS_BUILD)) $(BUILD)/tests/kisscut_tests --gtest_filter=-$(WINDOWS_EXCLUDED); \
+	status=$$?; $(WINE_SERVER) -k; exit $$status

@@ -96,7 +96,7 @@ TEST(OutputsTest, RunKilledAtAnyMomentLeavesEveryOutputOldOrNew) {
     WriteFile(dir / "SHEET.BMP", newSheet);
     WriteFile(dir / "SET.TXT", list);
     const RunResult result = RunKisscut(dir.path(), {"SET.TXT", "SHEET.BMP"}, {.killAfter = whole * k / kKills});
-    ASSERT_TRUE(result.status == 0 || result.status == 128 + SIGKILL) << result.status;
+    ASSERT_TRUE(result.status == 0 || result.status == 128 + SIGKILL) << result.status << ": " << result.err;
     killed += result.status != 0;
     ExpectOldOrNew(dir.path(), before, after, result.status != 0);
   }
