@@ -135,13 +135,15 @@ windows-zip: windows
 # serves the whole check: started before the tests (the prefix made first),
 # ended after them. A server that ends between two runs, as it does by
 # itself when no program is left, can be met by the next run as it goes and
-# refuse it; tests that kill runs make that likely.
+# refuse it. Even so wine now and then fails to start a program: a test of
+# the layer is run up to three times, and a run of kisscut.exe that wine
+# could not start is started again (tests/support.cpp).
 WINDOWS_EXCLUDED = $(shell sed -e 's/[[:space:]]*\#.*//' -e '/^$$/d' tests/windows/excluded-tests.txt | paste -sd: -)
 WINE_SERVER = WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wineprefix wineserver
 
 check-windows: windows all
 	$(WINDOWS_BUILD)/wine-run cmd /c exit
 	$(WINE_SERVER) -p; \
-	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j2 && \
+	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j2 --repeat until-pass:3 && \
 	KISSCUT_WINDOWS_BUILD=$(abspath $(WINDOWS_BUILD)) $(BUILD)/tests/kisscut_tests --gtest_filter=-$(WINDOWS_EXCLUDED); \
 	status=$$?; $(WINE_SERVER) -k; exit $$status

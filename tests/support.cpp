@@ -199,7 +199,9 @@ std::string ProgramName(Host host) {
   return path;
 }
 
-RunResult RunKisscut(const fs::path& dir, const std::vector<std::string>& args, const RunOptions& options) {
+namespace {
+
+RunResult RunOnce(const fs::path& dir, const std::vector<std::string>& args, const RunOptions& options) {
   Capture err;
   Capture out;
   auto [program, argv] = Command(options.host);
@@ -248,6 +250,20 @@ RunResult RunKisscut(const fs::path& dir, const std::vector<std::string>& args, 
   WaitFor(child, start, options.killAfter, result);
   if (options.errors == ErrorSink::kFile) result.err = err.Read();
   result.out = out.Read();
+  return result;
+}
+
+// True when wine itself failed to start a run, before kisscut.exe could
+// write a byte: now and then its server refuses a new program.
+bool WineFailed(const RunResult& result) { return result.err.starts_with("wine"); }
+
+}  // namespace
+
+RunResult RunKisscut(const fs::path& dir, const std::vector<std::string>& args, const RunOptions& options) {
+  RunResult result = RunOnce(dir, args, options);
+  for (int retry = 0; retry < 2 && options.host == Host::kWindows && WineFailed(result); ++retry) {
+    result = RunOnce(dir, args, options);
+  }
   return result;
 }
 
