@@ -122,25 +122,26 @@ Status KeepDib(Source& source, DibFile& file) {
   const int64_t length = source.RegularLength();
   if (length >= 0 && length < file.FileSize) return kFileShort;
 
+  // What is kept is read in file order, passing over what is not; a file
+  // that ends before one of its parts (or, when it is not a regular file,
+  // before its size field) is short.
   uint64_t at = 0;
-  if (!ReadPart(source, at, 0, 4, file.InfoHeader.data()) ||
-      !ReadPart(source, at, 4, KeptInfoHeader(file.InfoHeader.data()), file.InfoHeader.data() + 4)) {
-    return kFileShort;
+  const auto keep = [&](uint64_t from, uint64_t to, uint8_t* out) { return ReadPart(source, at, from, to, out); };
+  uint8_t* const info = file.InfoHeader.data();
+  bool whole = keep(0, 4, info) && keep(4, KeptInfoHeader(info), info + 4);
+  if (whole) {
+    const DibLayout layout = ReadLayout(file);
+    if (layout.colours >= 0 && layout.colours <= 256 && layout.tableEnd <= layout.blockSize) {
+      whole = keep(layout.tableAt, layout.tableEnd, file.ColourTable.data());
+    }
+    if (whole && CheckLayout(layout) == kConverted) {
+      file.Rows.reset(new (std::nothrow) uint8_t[layout.rowsEnd - layout.rowsAt]);
+      if (!file.Rows) return kNoMemory;
+      whole = keep(layout.rowsAt, layout.rowsEnd, file.Rows.get());
+    }
+    if (whole && length < 0) whole = source.Skip(layout.blockSize - at) == layout.blockSize - at;
   }
-  const DibLayout layout = ReadLayout(file);
-  const bool tableInside = layout.colours >= 0 && layout.colours <= 256 && layout.tableEnd <= layout.blockSize;
-  if (tableInside && !ReadPart(source, at, layout.tableAt, layout.tableEnd, file.ColourTable.data())) {
-    return kFileShort;
-  }
-  if (CheckLayout(layout) == kConverted) {
-    file.Rows.reset(new (std::nothrow) uint8_t[layout.rowsEnd - layout.rowsAt]);
-    if (!file.Rows) return kNoMemory;
-    if (!ReadPart(source, at, layout.rowsAt, layout.rowsEnd, file.Rows.get())) return kFileShort;
-  }
-  // Anything but a regular file is read through to its size field: a file
-  // that ends before it is short.
-  if (length < 0 && source.Skip(layout.blockSize - at) < layout.blockSize - at) return kFileShort;
-  return kConverted;
+  return whole ? kConverted : kFileShort;
 }
 
 // A sheet's file held in memory, read as a regular file.
