@@ -3,14 +3,13 @@
 // a paired frame. Each iteration starts from the sheet as loaded; putting the
 // pixels back is not timed.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <vector>
 
 #include "cels/cels.h"
 #include "image/image.h"
+#include "memory/memory.h"
 #include "run/run.h"
 #include "sheets.h"
 
@@ -69,33 +68,36 @@ void NormalizeBackground(benchmark::State& state, const char* name) {
   state.SetItemsProcessed(state.iterations() * loaded.Pixels());
 }
 
-// Standard error goes to /dev/null while it lives: the scan's progress marks
-// would break up the report.
-class QuietStandardError {
+// A scan that writes nothing.
+class NoCels final : public kisscut::FrameScan {
  public:
-  QuietStandardError() : saved_(dup(STDERR_FILENO)) {
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDERR_FILENO);
-    close(null);
-  }
-  ~QuietStandardError() {
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
-  }
-  QuietStandardError(const QuietStandardError&) = delete;
-  QuietStandardError& operator=(const QuietStandardError&) = delete;
-
- private:
-  int saved_;
+  kisscut::Name NextCelName() override { return {"UNUSED.Cel"}; }
+  bool WriteCel(const kisscut::Name&, std::span<const kisscut::Bytes>) override { return true; }
+  void FrameDone(const kisscut::FrameReport&) override {}
+  void RowDone(int) override {}
 };
 
 // The scan alone: on a sheet with no frames it only looks at pixels.
 void ScanFrames(benchmark::State& state, const char* name) {
   Loaded& loaded = Sheet(name);
   loaded.Normalized();
-  const kisscut::CelContext context{[] { return kisscut::Name{"UNUSED.Cel"}; }, 1, {}};
-  const QuietStandardError quiet;
-  for (auto _ : state) kisscut::ScanFrames(loaded.image, context);
+  NoCels scan;
+  for (auto _ : state) kisscut::ScanFrames(loaded.image, 1, scan);
+  state.SetItemsProcessed(state.iterations() * loaded.Pixels());
+}
+
+// The whole conversion in memory, the sheet's file and list given as bytes
+// and every output kept: the core's own time, without a disk.
+void ConvertInMemory(benchmark::State& state, const char* name) {
+  const Loaded& loaded = Sheet(name);
+  const std::string bmp = sheetart::MakeBmp(loaded.sheet.pixels);
+  for (auto _ : state) {
+    state.PauseTiming();
+    kisscut::MemoryHost host;
+    host.files = {{"SHEET.BMP", bmp}, {"SET.TXT", loaded.sheet.list}};
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(kisscut::Main({{"kisscut"}, {"SET.TXT"}, {"SHEET.BMP"}}, host));
+  }
   state.SetItemsProcessed(state.iterations() * loaded.Pixels());
 }
 
@@ -133,6 +135,7 @@ void PairFrames(benchmark::State& state, const char* name) {
 
 BENCHMARK_CAPTURE(NormalizeBackground, typical, "typical")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ScanFrames, empty, "empty")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ConvertInMemory, typical, "typical")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ChooseBounds, typical, "typical")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ChooseBounds, hugeframe, "hugeframe")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PairFrames, typical, "typical")->Unit(benchmark::kMillisecond);

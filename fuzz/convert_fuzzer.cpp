@@ -1,13 +1,8 @@
 // A whole run of the program on an arbitrary sheet with an arbitrary cel name
-// file, in the process's workspace. Whatever the input, the run ends with one of
-// its statuses, leaves the sheet and the list as they were, and writes
-// nothing but well-formed cel and palette files, none at all when the sheet
-// or the list is refused.
-//
-// Names in the list may be paths. So that nothing is ever written outside
-// the workspace, every `/` and `\` of the list becomes `_` before the run,
-// and the sheet is handed over by its absolute path; how paths are followed
-// is left to the tests.
+// file, in memory. Whatever the input, the run ends with one of its statuses,
+// leaves the sheet and the list as they were, and writes nothing but
+// well-formed cel and palette files, none at all when the sheet or the list
+// is refused.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,6 +12,7 @@
 #include "convert_input.h"
 #include "harness.h"
 #include "image/image.h"
+#include "memory/memory.h"
 #include "run/run.h"
 
 namespace kisscut::fuzz {
@@ -24,14 +20,6 @@ namespace {
 
 constexpr std::string_view kSheet = "SHEET.BMP";
 constexpr std::string_view kList = "SET.TXT";
-
-std::string Confined(std::string_view list) {
-  std::string confined(list);
-  for (char& c : confined) {
-    if (c == '/' || c == '\\') c = '_';
-  }
-  return confined;
-}
 
 unsigned Le16(const std::string& bytes, size_t at) {
   return static_cast<uint8_t>(bytes[at]) | static_cast<unsigned>(static_cast<uint8_t>(bytes[at + 1])) << 8;
@@ -69,11 +57,11 @@ bool IsStatus(int status) {
 
 // Runs the program as the command line would: the list and the sheet, or
 // the list alone.
-int Run(const Workspace& work, const ConvertInput& input) {
-  std::vector<Name> arguments{{"kisscut"}, {work.Path(kList)}};
-  if (!input.oneArgument) arguments.push_back({work.Path(kSheet)});
+int Run(MemoryHost& host, const ConvertInput& input) {
+  std::vector<Name> arguments{{"kisscut"}, {std::string(kList)}};
+  if (!input.oneArgument) arguments.push_back({std::string(kSheet)});
   if (input.noOffsets) arguments.push_back({"-O-"});
-  return Main(std::move(arguments));
+  return Main(std::move(arguments), host);
 }
 
 }  // namespace
@@ -83,17 +71,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kisscut;
   using namespace kisscut::fuzz;
   const ConvertInput input = SplitConvertInput(std::string_view(reinterpret_cast<const char*>(data), size));
-  const std::string list = Confined(input.list);
+  const std::string list(input.list);
   const std::string sheet(input.sheet);
-  Workspace& work = TheWorkspace();
-  const Workspace::Stay stay = work.Begin();
-  work.Write(kSheet, sheet);
-  work.Write(kList, list);
+  MemoryHost host;
+  host.files = {{std::string(kSheet), sheet}, {std::string(kList), list}};
 
-  const int status = Run(work, input);
+  const int status = Run(host, input);
 
   Require(IsStatus(status), "the run ends with one of its statuses");
-  auto files = work.Files();
+  auto files = host.files;
   // Takes an input out of the files written, telling whether it is as it was.
   const auto Kept = [&files](std::string_view name, const std::string& bytes) {
     const auto node = files.extract(std::string(name));
@@ -108,5 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(IsCel(bytes) || IsPalette(bytes), "every file written is a cel or a palette");
   }
   Require((status != kConverted && status != kCelMissing) || palette, "a finished run has written its palette");
+  size_t cels = 0;
+  for (const FrameReport& frame : host.frames) cels += (frame.Cel && frame.Cel->Written) + (frame.Partner && frame.Partner->Written);
+  Require(cels + (palette ? 1 : 0) == host.written.size(), "every output written is a cel reported or the palette");
   return 0;
 }

@@ -73,15 +73,21 @@ void CheckOtherName(const std::string& name, std::string_view text, std::string_
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kisscut;
   using namespace kisscut::fuzz;
-  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  Workspace& work = TheWorkspace();
-  const Workspace::Stay stay = work.Begin();
-  work.Write("SET.TXT", bytes);
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const std::string text = SeenText(bytes);
 
-  RunNames names{.CelNameFile = {work.Path("SET.TXT")}};
-  CelNameList list;
-  Require(OpenCelNameFile(names, Directory(), list), "the cel name file opens");
+  // The file read as the run reads it: in pieces, up to its Ctrl-Z.
+  std::string read;
+  Require(ReadCelNameText(
+              [&bytes](char* piece, size_t most) {
+                const size_t got = bytes.copy(piece, most);
+                bytes.remove_prefix(got);
+                return got;
+              },
+              read),
+          "a short cel name file is read");
+  RunNames names{.CelNameFile = {"SET.TXT"}};
+  CelNameList list = OpenCelNameFile(read, names);
   size_t from = 0;
   size_t count = 0;
   Name CelName;

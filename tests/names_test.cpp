@@ -47,12 +47,18 @@ struct ListCase {
 class NextCelNameTest : public ::testing::TestWithParam<ListCase> {};
 
 TEST_P(NextCelNameTest, HandsOutTheNamesThenAutomaticOnes) {
-  TempDir dir;
-  CurrentDirGuard inDir(dir.path());
-  WriteFile(dir / "SET.TXT", GetParam().text);
+  // The file's bytes read as the run reads them, in pieces.
+  std::string_view bytes = GetParam().text;
+  std::string text;
+  ASSERT_TRUE(ReadCelNameText(
+      [&bytes](char* data, size_t size) {
+        const size_t got = bytes.copy(data, size);
+        bytes.remove_prefix(got);
+        return got;
+      },
+      text));
   RunNames names{.CelNameFile = {"SET.TXT"}};
-  CelNameList list;
-  ASSERT_TRUE(OpenCelNameFile(names, Directory::Current(), list));
+  CelNameList list = OpenCelNameFile(text, names);
   Name CelName;
   for (const std::string& expected : GetParam().celNames) {
     EXPECT_TRUE(NextCelName(list, names, CelName));
@@ -90,39 +96,6 @@ INSTANTIATE_TEST_SUITE_P(
                  {std::string(78, 'A') + "\x95.Cel", "\\.Cel"}},
         ListCase{"Empty", "", {}}),
     [](const auto& info) { return info.param.name; });
-
-TEST(OpenCelNameFileTest, EachOpeningStartsAfreshFromTheStartingDirectory) {
-  TempDir dir;
-  CurrentDirGuard inDir(dir.path());
-  fs::create_directories(dir / "SUB");
-  WriteFile(dir / "SUB" / "SET.TXT", "%PAL\nBODY\n");
-  RunNames names{.CelNameFile = {"SUB\\SET.TXT"}};
-  const Directory start = Directory::Current();
-  for (int opening = 0; opening < 2; ++opening) {
-    CelNameList list;
-    ASSERT_TRUE(OpenCelNameFile(names, start, list));
-    EXPECT_EQ(fs::current_path(), fs::canonical(dir / "SUB"));
-    EXPECT_EQ(names.PaletteName.bytes, "Kiss.Kcf");
-    Name CelName;
-    EXPECT_TRUE(NextCelName(list, names, CelName));
-    EXPECT_FALSE(NextCelName(list, names, CelName));
-    EXPECT_EQ(CelName.bytes, "Kiss0000.Cel");
-    EXPECT_EQ(names.PaletteName.bytes, "PAL.Kcf");
-  }
-}
-
-TEST(OpenCelNameFileTest, FailureChangesNothing) {
-  TempDir dir;
-  CurrentDirGuard inDir(dir.path());
-  RunNames names{.CelNameFile = {"SUB/NONE.TXT"}, .PaletteName = {"KEPT.Kcf"}};
-  CelNameList list;
-  list.AutoCelCount = 7;
-  fs::create_directories(dir / "SUB");
-  EXPECT_FALSE(OpenCelNameFile(names, Directory::Current(), list));
-  EXPECT_EQ(fs::current_path(), fs::canonical(dir.path()));
-  EXPECT_EQ(names.PaletteName.bytes, "KEPT.Kcf");
-  EXPECT_EQ(list.AutoCelCount, 7);
-}
 
 }  // namespace
 }  // namespace kisscut::test

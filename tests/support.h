@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "case_name.h"
 #include "sheetart/sheetart.h"
 
 namespace kisscut::test {
@@ -124,13 +125,6 @@ using Cel = sheetart::CelFile;
 Cel ParseCel(const std::string& bytes);
 // A cel with the picture drawn in `art`.
 Cel MakeCel(int xOffset, int yOffset, std::string_view art);
-
-// Shows a table case in test listings by its name alone.
-template <typename Case>
-  requires requires(const Case& c) { std::string_view(c.name); }
-void PrintTo(const Case& c, std::ostream* out) {
-  *out << c.name;
-}
 
 }  // namespace kisscut::test
 

@@ -1,13 +1,26 @@
-// Cel extraction: frames measured along their top and left sides, the size
-// rule, pairing and the transfer of marked pixels, cel bounds and the cel
-// file writer.
+// Cel extraction: the frame scan, frames measured along their top and left
+// sides, the size rule, pairing and the transfer of marked pixels, cel
+// bounds and the KiSS cel file.
+//
+// A KiSS cel file (little-endian):
+//
+// | offset | size | content |
+// |---|---|---|
+// | 0 | 4 | "KiSS" |
+// | 4 | 1 | 0x20: a cel |
+// | 5 | 1 | 8 bits per pixel |
+// | 6 | 2 | 0 |
+// | 8 | 2 | width in pixels |
+// | 10 | 2 | height in pixels |
+// | 12 | 2 | x offset |
+// | 14 | 2 | y offset |
+// | 16 | 16 | 0 |
+// | 32 | width × height | rows top row first, one colour index a byte, no padding; 0 is transparent |
 #include "cels/cels.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
-
-#include "names/names.h"
 
 namespace kisscut {
 
@@ -51,29 +64,9 @@ void MoveMarked(uint8_t* source, uint8_t* partner, int count, uint8_t marker) {
   }
 }
 
-// Sets `count` pixels, at least one, to 0. Frames too small to cut, stray
-// pixels and lines are a few pixels wide and may come by the thousand: for
-// them a few overlapping stores rather than a call.
-void ClearPixels(uint8_t* at, size_t count) {
-  static constexpr uint8_t kZeros[8] = {};
-  if (count >= 16) {
-    std::memset(at, 0, count);
-  } else if (count >= 8) {
-    std::memcpy(at, kZeros, 8);
-    std::memcpy(at + count - 8, kZeros, 8);
-  } else if (count >= 4) {
-    std::memcpy(at, kZeros, 4);
-    std::memcpy(at + count - 4, kZeros, 4);
-  } else {
-    at[0] = 0;
-    at[count / 2] = 0;
-    at[count - 1] = 0;
-  }
-}
-
 void Erase(DibImage& image, int x0, int y0, int x1, int y1) {
   const auto width = static_cast<size_t>(x1 - x0 + 1);
-  for (int y = y0; y <= y1; ++y) ClearPixels(image.Row(y) + x0, width);
+  for (int y = y0; y <= y1; ++y) std::memset(image.Row(y) + x0, 0, width);
 }
 
 // The smallest rectangle holding every pixel of the content area that is not 0.
@@ -99,6 +92,14 @@ void Put16(uint8_t* at, int value) {
   at[1] = static_cast<uint8_t>((value >> 8) & 0xFF);
 }
 
+// Cuts the cel of the frame (x0, y0, x1, y1) under the next name and writes it.
+CelReport CutCel(const DibImage& image, int OffsetMode, FrameScan& scan, const Name& CelName, int x0, int y0, int x1,
+                 int y1) {
+  CelReport cel{CelName, ChooseBounds(image, OffsetMode, x0, y0, x1, y1)};
+  cel.Written = WriteCel(image, cel.Bounds, [&](std::span<const Bytes> file) { return scan.WriteCel(CelName, file); });
+  return cel;
+}
+
 }  // namespace
 
 CelBounds ChooseBounds(const DibImage& image, int OffsetMode, int x0, int y0, int x1, int y1) {
@@ -112,7 +113,8 @@ CelBounds ChooseBounds(const DibImage& image, int OffsetMode, int x0, int y0, in
   return bounds;
 }
 
-bool WriteCel(const Name& CelName, const DibImage& image, const CelBounds& bounds, std::span<const FileId> inputs) {
+bool WriteCel(const DibImage& image, const CelBounds& bounds,
+              const std::function<bool(std::span<const Bytes> file)>& write) {
   // A cel with no drawing is written as one transparent pixel, so that the
   // file is well formed and the set finds every cel it names.
   static constexpr uint8_t kTransparent[1] = {0};
@@ -124,6 +126,7 @@ bool WriteCel(const Name& CelName, const DibImage& image, const CelBounds& bound
   Put16(header + 12, bounds.xOffset);
   Put16(header + 14, bounds.yOffset);
 
+  // The rows go out straight from the picture.
   std::vector<Bytes> pieces;
   pieces.reserve(static_cast<size_t>(height) + 1);
   pieces.emplace_back(header);
@@ -134,7 +137,7 @@ bool WriteCel(const Name& CelName, const DibImage& image, const CelBounds& bound
       pieces.emplace_back(image.Row(y) + bounds.left, static_cast<size_t>(width));
     }
   }
-  return WriteOutput(CelName, pieces, inputs);
+  return write(pieces);
 }
 
 int PairFrames(DibImage& image, int x0, int y0, int x1, int y1) {
@@ -171,36 +174,45 @@ Name PartnerName(const Name& CelName) {
   return partner;
 }
 
-FrameOutcome ExtractFrame(DibImage& image, const CelContext& context, int x0, int y0) {
+FrameReport ExtractFrame(DibImage& image, int OffsetMode, FrameScan& scan, int x0, int y0) {
   const uint8_t frameColour = image.Pixel(x0, y0);
-  const int x1 = TopSideEnd(image, x0, y0, frameColour);
-  const int y1 = LeftSideEnd(image, x0, y0, frameColour);
-  const int m = std::min(x1 - x0, y1 - y0);
-  if (m < kSmallestSide) {
+  FrameReport frame{.x0 = x0, .y0 = y0};
+  frame.x1 = TopSideEnd(image, x0, y0, frameColour);
+  frame.y1 = LeftSideEnd(image, x0, y0, frameColour);
+  const int x1 = frame.x1, y1 = frame.y1;
+  frame.ShorterSide = std::min(x1 - x0, y1 - y0);
+  if (frame.ShorterSide < kSmallestSide) {
     Erase(image, x0, y0, x1, y1);
-    return {.TooSmall = true, .ShorterSide = m, .x1 = x1, .y1 = y1};
+    frame.TooSmall = true;
+    return frame;
   }
-  FrameOutcome outcome{.ShorterSide = m, .x1 = x1, .y1 = y1};
   const int d = PairFrames(image, x0, y0, x1, y1);
-  const Name name = context.NextCelName();
-  const bool written = WriteCel(name, image, ChooseBounds(image, context.OffsetMode, x0, y0, x1, y1), context.Inputs);
+  frame.PartnerOffset = d;
+  const Name CelName = scan.NextCelName();
+  frame.Cel = CutCel(image, OffsetMode, scan, CelName, x0, y0, x1, y1);
   Erase(image, x0, y0, x1, y1);
   // A partner whose first cel could not be written stays on the picture and
   // is cut later as a frame of its own.
-  if (!written) {
-    outcome.Unwritten = name;
-    return outcome;
-  }
-  outcome.Written = 1;
-  if (d == 0) return outcome;
-  const Name partner = PartnerName(name);
-  if (WriteCel(partner, image, ChooseBounds(image, context.OffsetMode, x0 + d, y0, x1 + d, y1), context.Inputs)) {
-    outcome.Written = 2;
-  } else {
-    outcome.Unwritten = partner;
-  }
+  if (!frame.Cel->Written || d == 0) return frame;
+  frame.Partner = CutCel(image, OffsetMode, scan, PartnerName(CelName), x0 + d, y0, x1 + d, y1);
   Erase(image, x0 + d, y0, x1 + d, y1);
-  return outcome;
+  return frame;
+}
+
+void ScanFrames(DibImage& image, int OffsetMode, FrameScan& scan) {
+  const int end = image.Lx - 1;  // the scan stops short of the last column
+  for (int y = 1; y <= image.Ly - 2; ++y) {
+    const uint8_t* row = image.Row(y);
+    // Each search reads the row as the extractor has left it: the frame's top
+    // side, erased, is passed over, what it changed further right is met as
+    // changed.
+    for (int x = FirstPixelNot(row, 1, end, 0); x < end;) {
+      const FrameReport frame = ExtractFrame(image, OffsetMode, scan, x, y);
+      scan.FrameDone(frame);
+      x = FirstPixelNot(row, frame.x1 + 1, end, 0);
+    }
+    scan.RowDone(y);
+  }
 }
 
 }  // namespace kisscut

@@ -1,5 +1,5 @@
-// Cel extraction: measuring frames, pairing frames, choosing each cel's bounds
-// and writing KiSS cel files.
+// Cel extraction: the frame scan, measuring frames, pairing frames, choosing
+// each cel's bounds and making KiSS cel files.
 #pragma once
 
 #include <functional>
@@ -7,38 +7,12 @@
 #include <span>
 
 #include "image/image.h"
-#include "platform/platform.h"
+#include "names/names.h"
 
 namespace kisscut {
 
-// What cutting cels needs besides the picture.
-struct CelContext {
-  std::function<Name()> NextCelName;  // the name of the next frame's cel
-  int OffsetMode = 1;                 // 0: a flagged frame is cut as its fixed box
-  std::span<const FileId> Inputs;     // files no cel may be written over
-};
-
-// What became of one frame, for the run's messages and status.
-struct FrameOutcome {
-  int Written = 0;                // cel files written: 0, 1 or 2
-  bool TooSmall = false;          // rejected by the size rule; no name was used
-  int ShorterSide = 0;            // the smaller of x1 - x0 and y1 - y0
-  int x1 = 0;                     // where the top side ends
-  int y1 = 0;                     // where the left side ends
-  std::optional<Name> Unwritten = {};  // a cel that could not be written
-};
-
-// Handles the frame whose top-left corner is (x0, y0): measures it, pairs
-// it, names and writes its cels and erases it.
-FrameOutcome ExtractFrame(DibImage& image, const CelContext& context, int x0, int y0);
-
-// Looks for the partner of the frame (x0, y0, x1, y1) and moves the marked
-// part of the drawing into it. Returns the partner's offset to the right, or
-// 0 when the frame has none. The frame's marker pixel is cleared whenever it
-// is set, partner or not, and so is a candidate's that has the same colour.
-int PairFrames(DibImage& image, int x0, int y0, int x1, int y1);
-
-// The rectangle a cel is cut from, and the offsets its header carries.
+// The rectangle of the sheet a cel is cut from, and the offsets its header
+// carries.
 struct CelBounds {
   int left = 0;
   int top = 0;
@@ -47,16 +21,67 @@ struct CelBounds {
   int xOffset = 0;
   int yOffset = 0;
   bool Empty() const { return right < left; }
+  bool operator==(const CelBounds&) const = default;
 };
+
+// One cel of a frame: the name it got, what was cut, and whether its file
+// was written.
+struct CelReport {
+  Name CelName;
+  CelBounds Bounds;  // Empty(): the frame held nothing; the file holds one transparent pixel
+  bool Written = false;
+};
+
+// What became of one frame the scan met.
+struct FrameReport {
+  int x0 = 0;  // the corner
+  int y0 = 0;
+  int x1 = 0;  // where the top side ends
+  int y1 = 0;  // where the left side ends
+  bool TooSmall = false;  // rejected by the size rule and erased; no name was used
+  int ShorterSide = 0;    // the smaller of x1 - x0 and y1 - y0
+  int PartnerOffset = 0;  // how far right its partner lies; 0 when it has none
+  std::optional<CelReport> Cel = {};      // the frame's own cel, unless it was too small
+  std::optional<CelReport> Partner = {};  // the partner's cel, when it was cut with the frame
+};
+
+// What the frame scan asks of the run and tells it.
+class FrameScan {
+ public:
+  virtual ~FrameScan() = default;
+  // The name of the next frame's cel.
+  virtual Name NextCelName() = 0;
+  // Writes a cel's file; false when it could not be written.
+  virtual bool WriteCel(const Name& CelName, std::span<const Bytes> file) = 0;
+  // A frame has been handled: measured, cut and erased.
+  virtual void FrameDone(const FrameReport& frame) = 0;
+  // Row y has been scanned.
+  virtual void RowDone(int y) = 0;
+};
+
+// Visits the picture's interior row by row and hands every pixel that is not
+// background to the frame extractor.
+void ScanFrames(DibImage& image, int OffsetMode, FrameScan& scan);
+
+// Handles the frame whose top-left corner is (x0, y0): measures it, pairs
+// it, names and writes its cels and erases it.
+FrameReport ExtractFrame(DibImage& image, int OffsetMode, FrameScan& scan, int x0, int y0);
+
+// Looks for the partner of the frame (x0, y0, x1, y1) and moves the marked
+// part of the drawing into it. Returns the partner's offset to the right, or
+// 0 when the frame has none. The frame's marker pixel is cleared whenever it
+// is set, partner or not, and so is a candidate's that has the same colour.
+int PairFrames(DibImage& image, int x0, int y0, int x1, int y1);
 
 // The cel of the frame (x0, y0, x1, y1) as its flag pixel and OffsetMode say:
 // trimmed to the drawing, with or without offsets, or the fixed box.
 CelBounds ChooseBounds(const DibImage& image, int OffsetMode, int x0, int y0, int x1, int y1);
 
-// Writes the pixels within `bounds` as the KiSS cel file `CelName`; an empty
-// cel is written as one transparent pixel. False when the file cannot be
-// created or written in full.
-bool WriteCel(const Name& CelName, const DibImage& image, const CelBounds& bounds, std::span<const FileId> inputs);
+// Makes the KiSS cel file of the pixels within `bounds` and hands it to
+// `write` as its header and rows; an empty cel is one transparent pixel.
+// Returns what `write` returns.
+bool WriteCel(const DibImage& image, const CelBounds& bounds,
+              const std::function<bool(std::span<const Bytes> file)>& write);
 
 // The partner's name for a cel named `CelName`: the last `.` and what
 // follows it become "_.Cel".

@@ -1,6 +1,22 @@
 // Bitmap input: the sheet's reader, its decoder with every check in order,
 // the row table, the word-at-a-time row searches and background
 // normalisation.
+//
+// The fields of a sheet's file that are read (little-endian; offsets from
+// the file's start, the info header's from byte 14):
+//
+// | offset | size | field | use |
+// |---|---|---|---|
+// | 2 | 4 | file size, signed | at least 58; the file must be that long |
+// | 10 | 4 | pixel-data offset | where the rows start, unless it is 0 or lies inside the headers or table |
+// | 14 | 4 | info header size | 12: OS/2 core header; otherwise read as 40 bytes, the table after the whole header |
+// | 18 | 2 (core: 2 at 18) | width, low 16 bits, signed | `Lx`, at least 1 |
+// | 22 | 2 (core: 2 at 20) | height, low 16 bits, signed | `Ly` is its magnitude, at most 600; negative: rows stored top row first |
+// | 28 | 2 (core: 2 at 24) | bits per pixel | must be 8 |
+// | 30 | 4 (none in core) | compression | must be 0 |
+// | 46 | 2 (none in core) | colours used, low 16 bits, signed | `n_Color` (0: 256 for 8 bits), at most 256 |
+// | after the info header | 4 × `n_Color` (core: 3 ×) | colour table: blue, green, red, reserved | the palette |
+// | pixel rows | `Ly` × `ALx` | one colour index a byte, rows padded to 4 bytes | the picture |
 #include "image/image.h"
 
 #include <algorithm>
@@ -103,7 +119,6 @@ Status CheckLayout(const DibLayout& layout) {
 // Reads the file from where it is (`at` bytes after the file header) to
 // `to`, keeping the bytes from `from` on in `out`. False when the file ends
 // first.
-template <typename Source>
 bool ReadPart(Source& source, uint64_t& at, uint64_t from, uint64_t to, uint8_t* out) {
   if (source.Skip(from - at) < from - at) return false;
   const auto size = static_cast<size_t>(to - from);
@@ -111,8 +126,6 @@ bool ReadPart(Source& source, uint64_t& at, uint64_t from, uint64_t to, uint8_t*
   return source.Read(out, size) == size;
 }
 
-// The reader, on any source with a file's Read, Skip and RegularLength.
-template <typename Source>
 Status KeepDib(Source& source, DibFile& file) {
   if (source.Read(file.FileHeader.data(), kFileHeaderSize) < kFileHeaderSize) return kNoFileHeader;
   file.FileSize = static_cast<int32_t>(Le32(file.FileHeader.data() + 2));
@@ -144,42 +157,29 @@ Status KeepDib(Source& source, DibFile& file) {
   return whole ? kConverted : kFileShort;
 }
 
-// A sheet's file held in memory, read as a regular file.
-class MemorySource {
- public:
-  explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
-  size_t Read(void* data, size_t size) {
-    const size_t got = std::min(size, bytes_.size());
-    if (got > 0) std::memcpy(data, bytes_.data(), got);
-    bytes_.remove_prefix(got);
-    return got;
-  }
-  uint64_t Skip(uint64_t size) {
-    const auto skipped = static_cast<size_t>(std::min<uint64_t>(size, bytes_.size()));
-    bytes_.remove_prefix(skipped);
-    return skipped;
-  }
-  int64_t RegularLength() const { return static_cast<int64_t>(length_); }
-
- private:
-  std::string_view bytes_;
-  size_t length_ = bytes_.size();
-};
-
 }  // namespace
 
-Status ReadDib(const Name& DibName, DibFile& file) {
+size_t MemorySource::Read(void* data, size_t size) {
+  const size_t got = std::min(size, bytes_.size());
+  if (got > 0) std::memcpy(data, bytes_.data(), got);
+  bytes_.remove_prefix(got);
+  return got;
+}
+
+uint64_t MemorySource::Skip(uint64_t size) {
+  const auto skipped = static_cast<size_t>(std::min<uint64_t>(size, bytes_.size()));
+  bytes_.remove_prefix(skipped);
+  return skipped;
+}
+
+Status ReadDib(Source& source, DibFile& file) {
   file = DibFile();
-  Input input = OpenInput(DibName);
-  if (!input.file.IsOpen()) return kCannotOpenSheet;
-  file.Source = input.file.Id();
-  return KeepDib(input.file, file);
+  return KeepDib(source, file);
 }
 
 Status ReadDibBytes(std::string_view bytes, DibFile& file) {
-  file = DibFile();
   MemorySource source(bytes);
-  return KeepDib(source, file);
+  return ReadDib(source, file);
 }
 
 Status DecodeDib(DibFile file, DibImage& image) {

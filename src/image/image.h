@@ -7,16 +7,47 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
-#include "platform/platform.h"
-#include "run/run.h"
+#include "status/status.h"
 
 namespace kisscut {
 
 // The most rows a sheet may have.
 constexpr int kMaxRows = 600;
+
+// Bytes the conversion hands on: a piece of an output file.
+using Bytes = std::span<const uint8_t>;
+
+// An input as the host hands it over: its bytes read in order, parts of it
+// passed over, and its length when it is a regular file.
+class Source {
+ public:
+  virtual ~Source() = default;
+  // Reads until `size` bytes are in, the input ends or reading fails;
+  // returns the number of bytes read.
+  virtual size_t Read(void* data, size_t size) = 0;
+  // Passes over the next `size` bytes; returns how many were passed over,
+  // fewer when the input ends first.
+  virtual uint64_t Skip(uint64_t size) = 0;
+  // The length in bytes of a regular file, or -1 for anything else.
+  virtual int64_t RegularLength() const = 0;
+};
+
+// Bytes held in memory, read as a regular file of their length.
+class MemorySource : public Source {
+ public:
+  explicit MemorySource(std::string_view bytes) : bytes_(bytes), length_(bytes.size()) {}
+  size_t Read(void* data, size_t size) override;
+  uint64_t Skip(uint64_t size) override;
+  int64_t RegularLength() const override { return static_cast<int64_t>(length_); }
+
+ private:
+  std::string_view bytes_;  // what is still to be read
+  size_t length_;
+};
 
 // What the reader keeps of a sheet's file, for the decoder: the headers, the
 // colour table and the pixel rows, each as far as the file holds it within
@@ -27,7 +58,6 @@ struct DibFile {
   std::array<uint8_t, 40> InfoHeader{};  // its first 40 bytes, or the 12 of an OS/2 core header
   std::array<uint8_t, 256 * 4> ColourTable{};  // when it lies within the size field
   std::unique_ptr<uint8_t[]> Rows;             // the stored rows, when the headers pass every check
-  FileId Source;                         // the file read
 };
 
 struct Rgb {
@@ -54,14 +84,14 @@ struct DibImage {
   uint8_t Pixel(int x, int y) const { return Row(y)[x]; }
 };
 
-// Opens the sheet `DibName` for reading only and keeps what the decoder
-// needs; the rows only when the headers pass every check, so that memory is
-// bounded by the largest sheet that decodes whatever the size field says. A
-// regular file's length is checked against its size field; anything else is
-// read through to it. kConverted, or the first of kCannotOpenSheet,
-// kNoFileHeader, kSizeBelowMinimum, kNoMemory and kFileShort that applies;
-// file.FileSize is set from kNoMemory on.
-Status ReadDib(const Name& DibName, DibFile& file);
+// Reads the sheet's file from `source` and keeps what the decoder needs; the
+// rows only when the headers pass every check, so that memory is bounded by
+// the largest sheet that decodes whatever the size field says. A regular
+// file's length is checked against its size field; anything else is read
+// through to it. kConverted, or the first of kNoFileHeader,
+// kSizeBelowMinimum, kNoMemory and kFileShort that applies; file.FileSize is
+// set from kNoMemory on.
+Status ReadDib(Source& source, DibFile& file);
 // The same for the bytes of a sheet's file held in memory.
 Status ReadDibBytes(std::string_view bytes, DibFile& file);
 

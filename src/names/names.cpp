@@ -1,20 +1,71 @@
-// Cel name file: reading the list's text and telling its encoding, handing
-// out its lines as cel, palette and sheet names, the automatic names, and the
-// name helpers.
+// Cel name file: UTF-8 validation and decimal digits for names, reading the
+// list's text and telling its encoding, handing out its lines as cel,
+// palette and sheet names, the automatic names, and the name helpers.
 #include "names/names.h"
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 
 namespace kisscut {
+
+bool IsValidUtf8(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<uint8_t>(text[i]);
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    // The length the lead byte announces, and the range its second byte must
+    // lie in so that the form is the shortest one, no surrogate and at most
+    // U+10FFFF.
+    size_t length = 0;
+    uint8_t low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (text.size() - i < length) return false;
+    const auto second = static_cast<uint8_t>(text[i + 1]);
+    if (second < low || second > high) return false;
+    for (size_t k = 2; k < length; ++k) {
+      const auto next = static_cast<uint8_t>(text[i + k]);
+      if (next < 0x80 || next > 0xBF) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+std::string Decimal(int64_t value, int width) {
+  char digits[24];
+  const auto magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  const char* const end = std::to_chars(std::begin(digits), std::end(digits), magnitude).ptr;
+  const auto count = static_cast<size_t>(end - digits);
+  std::string text = value < 0 ? "-" : "";
+  if (count < static_cast<size_t>(std::max(width, 0))) text.append(static_cast<size_t>(width) - count, '0');
+  return text.append(digits, count);
+}
 
 namespace {
 
 // A line is read with at most this many bytes, its line feed among them; the
 // rest of a longer line is read as the next line.
 constexpr size_t kLinePiece = 79;
-// Bytes read from the file at a time.
+// Bytes read at a time.
 constexpr size_t kReadPiece = 64 * 1024;
 constexpr char kCtrlZ = '\x1a';
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // Walks `text` one character at a time in `encoding` and returns the
 // position of the first (or, with `last`, the final) single-byte character
@@ -36,26 +87,6 @@ size_t FindChar(std::string_view text, char c, Encoding encoding) {
 }
 
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-// The longest text a list may have before its Ctrl-Z.
-constexpr size_t kLongestText = 64 << 20;
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-// The file's text: its bytes up to the first Ctrl-Z, or all of them. A read
-// that fails ends the text there. False when the text is longer than a list
-// may be.
-bool ReadText(File& file, std::string& text) {
-  text.clear();
-  std::string piece(kReadPiece, '\0');
-  for (;;) {
-    const size_t got = file.Read(piece.data(), piece.size());
-    const std::string_view read = std::string_view(piece).substr(0, got);
-    const size_t end = std::min(read.find(kCtrlZ), read.size());
-    text.append(read.substr(0, end));
-    if (text.size() > kLongestText) return false;
-    if (end < read.size() || got < piece.size()) return true;
-  }
-}
 
 // UTF-8 when the text begins with a byte-order mark, or when it holds a byte
 // of 0x80 or above and is UTF-8 throughout; otherwise Shift-JIS. An ASCII
@@ -89,6 +120,54 @@ std::string_view NextLine(CelNameList& list) {
 
 }  // namespace
 
+bool ReadCelNameText(const std::function<size_t(char* data, size_t size)>& read, std::string& text) {
+  text.clear();
+  std::string piece(kReadPiece, '\0');
+  for (;;) {
+    const size_t got = read(piece.data(), piece.size());
+    const std::string_view bytes = std::string_view(piece).substr(0, got);
+    const size_t end = std::min(bytes.find(kCtrlZ), bytes.size());
+    text.append(bytes.substr(0, end));
+    if (text.size() > kLongestListText) return false;
+    if (end < bytes.size() || got < piece.size()) return true;
+  }
+}
+
+bool HasDrive(std::string_view path) {
+  return path.size() >= 2 && path[1] == ':' && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+}
+
+std::optional<std::string> FilePath(std::string_view path, Encoding encoding) {
+  size_t start = HasDrive(path) ? 2 : 0;
+  size_t end = start;  // just past the component's last byte that is no space or dot
+  for (size_t at = start; at < path.size(); at += CharLength(path, at, encoding)) {
+    const char c = path[at];
+    if (c == '\\' || c == '/') {
+      start = end = at + 1;
+    } else if (c != ' ' && c != '.') {
+      end = std::min(at + CharLength(path, at, encoding), path.size());
+    }
+  }
+  const std::string_view last = path.substr(start);
+  if (end == start && last != "." && last != "..") return std::nullopt;
+  return std::string(path.substr(0, end == start ? path.size() : end));
+}
+
+std::optional<std::string> SlashedPath(const Name& name) {
+  const std::optional<std::string> trimmed = FilePath(name.bytes, name.encoding);
+  if (!trimmed) return std::nullopt;
+  std::string_view path = *trimmed;
+  if (HasDrive(path)) path.remove_prefix(2);
+  std::string slashed;
+  slashed.reserve(path.size());
+  for (size_t i = 0; i < path.size(); i += CharLength(path, i, name.encoding)) {
+    const bool separator = CharLength(path, i, name.encoding) == 1 && path[i] == '\\';
+    slashed.append(separator ? "/" : path.substr(i, CharLength(path, i, name.encoding)));
+  }
+  if (slashed.empty()) return std::nullopt;
+  return slashed;
+}
+
 size_t SkipSpace(std::string_view text) {
   size_t i = 0;
   while (i < text.size() && IsSpace(text[i])) ++i;
@@ -107,20 +186,12 @@ void AddDefaultExt(Name& name, std::string_view ext) {
   }
 }
 
-bool OpenCelNameFile(RunNames& names, const Directory& start, CelNameList& list) {
-  const Name& given = names.CelNameFile;
-  Input input = OpenInput({given.bytes.substr(SkipSpace(given.bytes)), given.encoding}, start);
-  std::string text;
-  if (!input.file.IsOpen() || !ReadText(input.file, text)) return false;
-  list = CelNameList{};
+CelNameList OpenCelNameFile(std::string_view text, RunNames& names) {
+  CelNameList list;
   list.TextEncoding = EncodingOf(text);
   list.Text = LinesOf(text, list.TextEncoding);
-  list.Source = input.file.Id();
-  // As on the sets' home system, a directory that cannot be entered leaves
-  // the run where it is.
-  Enter(input.directory);
   names.PaletteName = {std::string(kDefaultPaletteName), list.TextEncoding};
-  return true;
+  return list;
 }
 
 bool NextCelName(CelNameList& list, RunNames& names, Name& CelName) {

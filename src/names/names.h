@@ -1,46 +1,115 @@
-// Cel name file: the list of cel file names, the sheet and palette names it
-// may carry, the automatic names, and the character-aware helpers for names.
+// Cel name file: the names a run is given and their encodings, the list of
+// cel file names read from a cel name file's text, the sheet and palette
+// names it may carry, the automatic names, and the character-aware helpers
+// for names.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "platform/platform.h"
-
 namespace kisscut {
+
+// ---------------------------------------------------------------- text
+
+// How the bytes of a name are read.
+enum class Encoding : uint8_t {
+  kShiftJis,  // a lead byte and the byte after it are one character
+  kUtf8,      // each byte counts as one character in every search kisscut makes
+};
+
+// True for the first byte of a Shift-JIS double-byte character. The set is
+// fixed; it does not follow the host's locale.
+constexpr bool IsLeadByte(uint8_t byte) {
+  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+// The number of bytes of the character that begins at `text[at]`: 2 for a
+// Shift-JIS lead byte (even when it is the last byte of `text`, so that a walk
+// ends there), 1 for anything else.
+constexpr size_t CharLength(std::string_view text, size_t at, Encoding encoding) {
+  return encoding == Encoding::kShiftJis && IsLeadByte(static_cast<uint8_t>(text[at])) ? 2 : 1;
+}
+
+// True when `text` is UTF-8 throughout: shortest forms only, no surrogates
+// (U+D800 to U+DFFF), nothing above U+10FFFF.
+bool IsValidUtf8(std::string_view text);
+
+// A path or file name as the user wrote it, with the encoding it is read in.
+struct Name {
+  std::string bytes;
+  Encoding encoding = Encoding::kShiftJis;
+  bool operator==(const Name&) const = default;
+};
+
+// The decimal digits of `value`, at least `width` of them (zeros in front).
+std::string Decimal(int64_t value, int width = 0);
+
+// ---------------------------------------------------------------- the list
 
 // The palette's name until a `%` line gives another.
 inline constexpr std::string_view kDefaultPaletteName = "Kiss.Kcf";
 
-// The paths the run holds.
+// The names a run holds.
 struct RunNames {
   Name CelNameFile = {};  // the cel name file, as given on the command line
   Name DibName = {};      // the sheet; empty until set
   Name PaletteName = {};  // the palette file to write
 };
 
-// The cel name file, once opened: its text, read whole at the opening, and
-// where the next line begins. A list is UTF-8 when it begins with a
-// byte-order mark, or when its text holds a byte of 0x80 or above and is
-// UTF-8 throughout; otherwise it is Shift-JIS.
+// The cel name file's lines and where the next one begins. A list is UTF-8
+// when it begins with a byte-order mark, or when its text holds a byte of
+// 0x80 or above and is UTF-8 throughout; otherwise it is Shift-JIS.
 struct CelNameList {
-  std::string Text;          // up to the first Ctrl-Z, no byte-order mark, carriage returns dropped
+  std::string Text;          // no byte-order mark, carriage returns dropped
   Encoding TextEncoding = Encoding::kShiftJis;  // also the encoding of every name taken from it
   size_t Next = 0;           // where the next line begins in Text
   int AutoCelCount = 0;      // number of the next automatic name
-  FileId Source;             // the file read, never to be written over
 };
 
-// Opens the cel name file `names.CelNameFile`, resolved against `start`,
-// reads its text and enters its directory; sets PaletteName to the default.
-// False when it cannot be opened or its text before a Ctrl-Z exceeds 64 MiB:
-// then nothing changes.
-bool OpenCelNameFile(RunNames& names, const Directory& start, CelNameList& list);
+// The most text a cel name file may hold before its Ctrl-Z.
+inline constexpr size_t kLongestListText = 64 << 20;
+
+// Reads a cel name file's text through `read`, which fills up to `size`
+// bytes at `data` and returns how many it filled (fewer at the end): the
+// bytes up to the first Ctrl-Z, or all of them. False when the text is
+// longer than kLongestListText; nothing further is read then.
+bool ReadCelNameText(const std::function<size_t(char* data, size_t size)>& read, std::string& text);
+
+// The list of a cel name file whose text is `text`, ready to hand out its
+// first line; sets PaletteName to the default, in the list's encoding.
+CelNameList OpenCelNameFile(std::string_view text, RunNames& names);
 // Puts the next cel name of the list into CelName and returns true; `%` and
 // `<` lines on the way set PaletteName and DibName. At the end of the list
 // puts the next automatic name there instead and returns false.
 bool NextCelName(CelNameList& list, RunNames& names, Name& CelName);
+
+// ---------------------------------------------------------------- paths
+//
+// How every host reads a name as a path: on every host, trailing spaces and
+// dots of the last component are dropped; a last component of `.` or `..`
+// keeps its meaning, one of nothing but spaces and dots becomes empty, and an
+// empty last component names no file.
+
+// True when `path` begins with a drive: an ASCII letter and `:`.
+bool HasDrive(std::string_view path);
+
+// The rule above, on a name's bytes: `path` with the trailing spaces and dots
+// of its last component dropped. The last component begins after the last
+// `\` or `/` (single-byte characters in `encoding`), or after a leading drive
+// `X:`. Nothing when the path names no file.
+std::optional<std::string> FilePath(std::string_view path, Encoding encoding);
+
+// A name as the path of a host without drives: FilePath's rule, a leading
+// drive dropped, and every `\` (a single-byte character in the name's
+// encoding, so never the second byte of a Shift-JIS character) a `/`.
+// Nothing when it names no file.
+std::optional<std::string> SlashedPath(const Name& name);
+
+// ---------------------------------------------------------------- name helpers
 
 // Appends `ext` when the file-name part of `name` holds no `.`.
 void AddDefaultExt(Name& name, std::string_view ext);

@@ -1,5 +1,18 @@
 // Palette output: the KiSS palette header and the colour table as 256
 // red, green, blue entries.
+//
+// A KiSS palette file (little-endian):
+//
+// | offset | size | content |
+// |---|---|---|
+// | 0 | 4 | "KiSS" |
+// | 4 | 1 | 0x10: a palette |
+// | 5 | 1 | 24 bits per colour |
+// | 6 | 2 | 0 |
+// | 8 | 2 | 256 colours per palette |
+// | 10 | 2 | 1 palette |
+// | 12 | 20 | 0 |
+// | 32 | 3 × 256 | red, green, blue of each colour; entries past the sheet's table are black |
 #include "palette/palette.h"
 
 #include <array>
@@ -14,7 +27,7 @@ constexpr size_t kColours = 256;
 
 }  // namespace
 
-bool WritePalette(const DibImage& image, const Name& PaletteName, std::span<const FileId> inputs) {
+bool WritePalette(const DibImage& image, const std::function<bool(std::span<const Bytes> file)>& write) {
   const uint8_t header[kHeaderSize] = {'K', 'i', 'S', 'S', 0x10, 24, 0, 0, kColours & 0xFF, kColours >> 8, 1, 0};
   std::array<Rgb, kColours> colours = image.ColourTable;
   std::swap(colours[0], colours[static_cast<size_t>(image.BackColor)]);
@@ -25,7 +38,7 @@ bool WritePalette(const DibImage& image, const Name& PaletteName, std::span<cons
     entries[3 * i + 2] = colours[i].Blue;
   }
   const Bytes pieces[] = {header, entries};
-  return WriteOutput(PaletteName, pieces, inputs);
+  return write(pieces);
 }
 
 }  // namespace kisscut

@@ -1,16 +1,16 @@
 // Palette output: the sheet's colours as a KiSS palette file.
 #pragma once
 
+#include <functional>
 #include <span>
 
 #include "image/image.h"
-#include "platform/platform.h"
 
 namespace kisscut {
 
-// Writes `image`'s 256 colours, entries 0 and BackColor exchanged, as the
-// KiSS palette file `PaletteName`. False when the file cannot be created or
-// written in full. None of `inputs` is ever written over.
-bool WritePalette(const DibImage& image, const Name& PaletteName, std::span<const FileId> inputs);
+// Makes the KiSS palette file of `image`'s 256 colours, entries 0 and
+// BackColor exchanged, and hands it to `write` as its header and entries.
+// Returns what `write` returns.
+bool WritePalette(const DibImage& image, const std::function<bool(std::span<const Bytes> file)>& write);
 
 }  // namespace kisscut

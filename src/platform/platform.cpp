@@ -1,126 +1,217 @@
-// Host layer, the parts every host shares: UTF-8 validation, decimal digits,
-// the rule for a path's last component and the names of new files.
+// Host layer, the parts every host shares: the names of new files, moving
+// and closing files, reading and skipping, outputs written under a temporary
+// name and then renamed, the buffered console, and the host the conversion
+// runs on.
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <iterator>
+#include <utility>
 
 #include "platform/platform.h"
 
+#if defined(_WIN32)
+#include <process.h>
+#define getpid _getpid
+#else
+#include <unistd.h>
+#endif
+
 namespace kisscut {
 
-bool IsValidUtf8(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<uint8_t>(text[i]);
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    // The length the lead byte announces, and the range its second byte must
-    // lie in so that the form is the shortest one, no surrogate and at most
-    // U+10FFFF.
-    size_t length = 0;
-    uint8_t low = 0x80, high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (text.size() - i < length) return false;
-    const auto second = static_cast<uint8_t>(text[i + 1]);
-    if (second < low || second > high) return false;
-    for (size_t k = 2; k < length; ++k) {
-      const auto next = static_cast<uint8_t>(text[i + k]);
-      if (next < 0x80 || next > 0xBF) return false;
-    }
-    i += length;
-  }
-  return true;
-}
-
-namespace {
-
-// "000", "001" and so on to "999".
-constexpr std::array<char, 3000> kDigitTriples = [] {
-  std::array<char, 3000> triples{};
-  for (size_t i = 0; i < 1000; ++i) {
-    triples[3 * i] = static_cast<char>('0' + i / 100);
-    triples[3 * i + 1] = static_cast<char>('0' + i / 10 % 10);
-    triples[3 * i + 2] = static_cast<char>('0' + i % 10);
-  }
-  return triples;
-}();
-
-// The number of digits of each number below 1000.
-constexpr std::array<uint8_t, 1000> kDigitCount = [] {
-  std::array<uint8_t, 1000> counts{};
-  for (size_t i = 0; i < 1000; ++i) counts[i] = i >= 100 ? 3 : i >= 10 ? 2 : 1;
-  return counts;
-}();
-
-}  // namespace
-
-char* PutDecimalBefore(char* end, uint32_t value) {
-  // Three digits at a time from a table, the last group always whole: its
-  // leading zeros land before the returned position, where the next writes
-  // go. Sheets can have hundreds of thousands of frames too small to cut,
-  // each reported with five numbers, so this is counted in instructions.
-  while (value >= 1000) {
-    const uint32_t high = value / 1000;
-    end -= 3;
-    std::memcpy(end, &kDigitTriples[3 * (value - 1000 * high)], 3);
-    value = high;
-  }
-  std::memcpy(end - 3, &kDigitTriples[3 * value], 3);
-  return end - kDigitCount[value];
-}
-
-std::string Decimal(long value, int width) {
-  char digits[16];
-  char* const end = std::end(digits);
-  const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-  const std::string_view number(PutDecimalBefore(end, static_cast<uint32_t>(magnitude)), end);
-  std::string text = value < 0 ? "-" : "";
-  if (number.size() < static_cast<size_t>(std::max(width, 0))) text.append(static_cast<size_t>(width) - number.size(), '0');
-  text.append(number);
-  return text;
-}
-
 // ---------------------------------------------------------------- paths
-
-namespace {
-
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-}  // namespace
-
-std::optional<std::string> FilePath(std::string_view path, Encoding encoding) {
-  size_t start = path.size() >= 2 && path[1] == ':' && IsAsciiLetter(path[0]) ? 2 : 0;
-  size_t end = start;  // just past the component's last byte that is no space or dot
-  for (size_t at = start; at < path.size(); at += CharLength(path, at, encoding)) {
-    const char c = path[at];
-    if (c == '\\' || c == '/') {
-      start = end = at + 1;
-    } else if (c != ' ' && c != '.') {
-      end = std::min(at + CharLength(path, at, encoding), path.size());
-    }
-  }
-  const std::string_view last = path.substr(start);
-  if (end == start && last != "." && last != "..") return std::nullopt;
-  return std::string(path.substr(0, end == start ? path.size() : end));
-}
 
 std::string TemporarySuffix(long processId, int attempt) {
   return ".kisscut-" + Decimal(processId) + (attempt == 0 ? "" : "-" + Decimal(attempt)) + ".tmp";
 }
+
+// ---------------------------------------------------------------- files
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    if (IsOpen()) primitive::Close(handle_);
+    handle_ = other.handle_;
+    other.handle_ = kNone;
+  }
+  return *this;
+}
+
+File::~File() {
+  if (IsOpen()) primitive::Close(handle_);
+}
+
+bool File::Close() { return primitive::Close(std::exchange(handle_, kNone)); }
+
+size_t File::Read(void* data, size_t size) {
+  auto* out = static_cast<uint8_t*>(data);
+  size_t done = 0;
+  while (done < size) {
+    const int64_t got = primitive::ReadOnce(handle_, out + done, size - done);
+    if (got <= 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return done;
+}
+
+uint64_t File::Skip(uint64_t size) {
+  if (RegularLength() >= 0) return primitive::SkipRegular(handle_, size);
+  uint8_t dropped[64 * 1024];
+  uint64_t done = 0;
+  while (done < size) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(size - done, sizeof dropped));
+    const size_t got = Read(dropped, want);
+    done += got;
+    if (got < want) break;
+  }
+  return done;
+}
+
+// ---------------------------------------------------------------- outputs
+
+namespace {
+
+// The new file an output's bytes go to, beside the output, under the first
+// temporary name that is free. It is removed when it ends, unless it has
+// taken the output's name.
+class NewFile {
+ public:
+  NewFile(const Directory& directory, const HostString& leaf, std::optional<uint32_t> like) : directory_(directory) {
+    for (int attempt = 0; attempt < kTemporaryNames && !file_.IsOpen(); ++attempt) {
+      const std::string suffix = TemporarySuffix(getpid(), attempt);
+      name_ = leaf + HostString(suffix.begin(), suffix.end());
+      bool taken = false;
+      file_ = primitive::CreateNew(directory_, name_, like, taken);
+      if (!taken) break;
+    }
+    created_ = file_.IsOpen();
+  }
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+  ~NewFile() {
+    file_ = File();
+    if (created_ && !kept_) primitive::Remove(directory_, name_);
+  }
+
+  bool IsOpen() const { return file_.IsOpen(); }
+  bool Write(std::span<const Bytes> pieces) { return primitive::WriteAll(file_, pieces); }
+  // Closes the file and gives it the name `leaf`; false (the file is then
+  // removed) when closing reports lost data or the rename fails.
+  bool Keep(const HostString& leaf) {
+    if (!file_.Close()) return false;
+    kept_ = primitive::Rename(directory_, name_, leaf);
+    return kept_;
+  }
+
+ private:
+  const Directory& directory_;
+  HostString name_;
+  File file_;
+  bool created_ = false;
+  bool kept_ = false;
+};
+
+}  // namespace
+
+OutputResult primitive::WriteByRename(const Directory& directory, const HostString& leaf, std::optional<uint32_t> like,
+                                      std::span<const Bytes> pieces) {
+  NewFile file(directory, leaf, like);
+  if (!file.IsOpen()) return OutputResult::kCannotCreate;
+  return file.Write(pieces) && file.Keep(leaf) ? OutputResult::kWritten : OutputResult::kIncomplete;
+}
+
+// ---------------------------------------------------------------- console
+
+namespace {
+
+// One of the two streams: bytes held until there are enough to be worth a
+// system call, or until they are asked for. A piece is never split between
+// two sends, so neither is a character.
+class ConsoleStream {
+ public:
+  explicit ConsoleStream(Stream stream) : stream_(stream) {}
+  ConsoleStream(const ConsoleStream&) = delete;
+  ConsoleStream& operator=(const ConsoleStream&) = delete;
+  ~ConsoleStream() { Flush(); }
+
+  void Append(std::string_view bytes) {
+    if (bytes.size() > held_.size() - used_) {
+      Flush();
+      if (bytes.size() > held_.size()) return primitive::Send(stream_, bytes);
+    }
+    std::memcpy(held_.data() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+  }
+
+  void Flush() {
+    if (used_ > 0) primitive::Send(stream_, std::string_view(held_.data(), used_));
+    used_ = 0;
+  }
+
+ private:
+  Stream stream_;
+  size_t used_ = 0;
+  std::array<char, 64 * 1024> held_;
+};
+
+// Both streams. Standard error is declared last, so that it is written out
+// first when the process ends.
+struct Console {
+  ConsoleStream output{Stream::kOutput};
+  ConsoleStream error{Stream::kError};
+};
+
+ConsoleStream& TheStream(Stream stream) {
+  static Console console;
+  return stream == Stream::kError ? console.error : console.output;
+}
+
+}  // namespace
+
+void WriteText(Stream stream, const Piece& piece) { TheStream(stream).Append(primitive::Shown(stream, piece)); }
+
+void Flush(Stream stream) { TheStream(stream).Flush(); }
+
+// ---------------------------------------------------------------- the host
+
+namespace {
+
+// An input file as the conversion reads it.
+class FileSource final : public Source {
+ public:
+  explicit FileSource(File file) : file_(std::move(file)) {}
+  size_t Read(void* data, size_t size) override { return file_.Read(data, size); }
+  uint64_t Skip(uint64_t size) override { return file_.Skip(size); }
+  int64_t RegularLength() const override { return file_.RegularLength(); }
+
+ private:
+  File file_;
+};
+
+}  // namespace
+
+std::unique_ptr<Source> NativeHost::Opened(Input input) {
+  if (!input.file.IsOpen()) return nullptr;
+  inputs_.push_back(input.file.Id());
+  return std::make_unique<FileSource>(std::move(input.file));
+}
+
+std::unique_ptr<Source> NativeHost::OpenCelNameFile(const Name& name) {
+  Input input = OpenInput(name, start_);
+  if (input.file.IsOpen()) set_ = std::move(input.directory);
+  return Opened(std::move(input));
+}
+
+std::unique_ptr<Source> NativeHost::OpenSheet(const Name& name, bool inSet) {
+  return Opened(OpenInput(name, inSet ? set_ : start_));
+}
+
+OutputResult NativeHost::WriteOutput(const Name& name, std::span<const Bytes> file) {
+  return kisscut::WriteOutput(name, file, set_, inputs_);
+}
+
+void NativeHost::Say(Stream stream, std::span<const Piece> pieces) {
+  for (const Piece& piece : pieces) WriteText(stream, piece);
+}
+
+void NativeHost::Flush(Stream stream) { kisscut::Flush(stream); }
 
 }  // namespace kisscut

@@ -1,10 +1,11 @@
 // Host layer: the one place that talks to the operating system — the command
-// line, files, directories and the console.
+// line, files, directories and the console — and the host the conversion
+// runs on from a command line.
 //
 // Sets are made on systems with drive letters, `\` between directories and
-// Shift-JIS or UTF-8 text. This header lets the rest of kisscut speak in those
-// terms; posix.cpp and windows.cpp each implement it for one kind of host, and
-// platform.cpp holds what the two share.
+// Shift-JIS or UTF-8 text. This header lets the program speak in those terms;
+// posix.cpp and windows.cpp each implement it for one kind of host, over a
+// few primitives of their own, and platform.cpp holds what the two share.
 #pragma once
 
 #include <cstddef>
@@ -16,46 +17,9 @@
 #include <string_view>
 #include <vector>
 
+#include "run/run.h"
+
 namespace kisscut {
-
-// ---------------------------------------------------------------- text
-
-// How the bytes of a name are read.
-enum class Encoding : uint8_t {
-  kShiftJis,  // a lead byte and the byte after it are one character
-  kUtf8,      // each byte counts as one character in every search kisscut makes
-};
-
-// True for the first byte of a Shift-JIS double-byte character. The set is
-// fixed; it does not follow the host's locale.
-constexpr bool IsLeadByte(uint8_t byte) {
-  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
-// The number of bytes of the character that begins at `text[at]`: 2 for a
-// Shift-JIS lead byte (even when it is the last byte of `text`, so that a walk
-// ends there), 1 for anything else.
-constexpr size_t CharLength(std::string_view text, size_t at, Encoding encoding) {
-  return encoding == Encoding::kShiftJis && IsLeadByte(static_cast<uint8_t>(text[at])) ? 2 : 1;
-}
-
-// True when `text` is UTF-8 throughout: shortest forms only, no surrogates
-// (U+D800 to U+DFFF), nothing above U+10FFFF.
-bool IsValidUtf8(std::string_view text);
-
-// A path or file name as the user wrote it, with the encoding it is read in.
-struct Name {
-  std::string bytes;
-  Encoding encoding = Encoding::kShiftJis;
-  bool operator==(const Name&) const = default;
-};
-
-// Writes the decimal digits of `value` to end just before `end` and returns
-// where they begin. The two bytes before them may be written as well: there
-// must be room for twelve bytes before `end`.
-char* PutDecimalBefore(char* end, uint32_t value);
-// The decimal digits of `value`, at least `width` of them (zeros in front).
-std::string Decimal(long value, int width = 0);
 
 // ---------------------------------------------------------------- command line
 
@@ -71,21 +35,18 @@ std::vector<Name> CommandLine(int argc, char** argv);
 
 // ---------------------------------------------------------------- paths
 //
-// A name reaches the host as its host path. On POSIX a leading drive `X:` is
-// dropped and every `\` (a single-byte character in the name's encoding, so
-// never the second byte of a Shift-JIS character) becomes `/`; on Windows
-// drive letters and `\` are native and the name is converted to UTF-16 from
-// its encoding (a name that does not convert cannot be opened or created). On
-// every host, trailing spaces and dots of the last component are dropped: a
-// last component of `.` or `..` keeps its meaning, one of nothing but spaces
-// and dots becomes empty, and an empty last component names no file.
+// A name reaches the host as its host path (names/ has the rule for the last
+// component that every host follows). On POSIX a leading drive `X:` is
+// dropped and every `\` becomes `/` (SlashedPath); on Windows drive letters
+// and `\` are native and the name is converted to UTF-16 from its encoding
+// (a name that does not convert cannot be opened or created).
 
-// The rule above for the last component, on a name's bytes: `path` with the
-// trailing spaces and dots of its last component dropped. The last
-// component begins after the last `\` or `/` (single-byte characters in
-// `encoding`), or after a leading drive `X:`. Nothing when the path names no
-// file. Both hosts' implementations use it.
-std::optional<std::string> FilePath(std::string_view path, Encoding encoding);
+// A name as the host's calls take it.
+#if defined(_WIN32)
+using HostString = std::wstring;
+#else
+using HostString = std::string;
+#endif
 
 // ---------------------------------------------------------------- files
 
@@ -95,8 +56,6 @@ struct FileId {
   uint64_t index = 0;
   bool operator==(const FileId&) const = default;
 };
-
-using Bytes = std::span<const uint8_t>;
 
 // An open file, closed exactly once.
 class File {
@@ -109,6 +68,8 @@ class File {
   ~File();
 
   bool IsOpen() const { return handle_ != kNone; }
+  // Closes the file now; false when the host reports that data may be lost.
+  bool Close();
   // Reads until `size` bytes are in, the file ends or reading fails; returns
   // the number of bytes read.
   size_t Read(void* data, size_t size);
@@ -127,10 +88,10 @@ class File {
   intptr_t handle_ = kNone;  // the host's descriptor or handle
 };
 
-// A directory held so that paths can still be resolved against it after the
-// process has moved elsewhere. Holding it needs only the right to pass
-// through it, not to list it. One made by default stands for whatever
-// directory is current at the time of use.
+// A directory held so that paths are resolved against it wherever the
+// process or the directory has been moved since. Holding it needs only the
+// right to pass through it, not to list it. One made by default stands for
+// whatever directory is current at the time of use.
 class Directory {
  public:
   Directory();
@@ -140,7 +101,8 @@ class Directory {
   Directory& operator=(const Directory&) = delete;
   ~Directory();
 
-  // The directory current now, kept even when the process changes directory.
+  // The directory current now, held. (Where it cannot be held, one that
+  // stands for the current directory: the program never changes directory.)
   static Directory Current();
 
  private:
@@ -156,63 +118,50 @@ struct Input {
 };
 
 // Opens an input for reading only: `path`, resolved against `base`. Hosts
-// whose file names tell case apart look a path that does not exist as written
-// up again, component by component, ignoring ASCII case, and take an entry
-// when it is the only one that matches. A directory is no input. The file is
-// not open when the path cannot be opened.
+// whose file names tell case apart look a component that does not exist as
+// written up again ignoring ASCII case, and take an entry when it is the
+// only one that matches. A directory is no input. The file is not open when
+// the path cannot be opened.
 Input OpenInput(const Name& path, const Directory& base = Directory());
 
-// Makes `directory` the current directory; false when it cannot be entered.
-bool Enter(const Directory& directory);
-
-// Writes `pieces`, one after another, as the output file `name`, relative to
-// the current directory. The bytes go to a new file in the output's
-// directory, which then takes the output's name in one rename: an existing
-// output is replaced whole or not at all, whatever happens to the process,
-// and keeps its permission bits; a new one gets the bits any new file gets.
-// Refused before anything is written, leaving everything as it was, when the
-// name is absolute, when the output's directory (links followed) lies outside
-// the current directory, or when an existing file of that name is not a
-// regular file, has no write permission bits at all (whoever runs the
-// program) or is one of `inputs`. False when refused or when not every byte
-// could be written; the new file is then removed.
-bool WriteOutput(const Name& name, std::span<const Bytes> pieces, std::span<const FileId> inputs);
+// Writes `pieces`, one after another, as the output file `name`, resolved
+// against `set`. The bytes go to a new file in the output's directory,
+// which then takes the output's name in one rename: an existing output is
+// replaced whole or not at all, whatever happens to the process, and keeps
+// its permission bits; a new one gets the bits any new file gets. Refused
+// before anything is written, leaving everything as it was, when the name is
+// absolute, when the output's directory (links followed) lies outside `set`,
+// or when an existing file of that name is not a regular file, has no write
+// permission bits at all (whoever runs the program) or is one of `inputs`.
+// When not every byte could be written the new file is removed.
+OutputResult WriteOutput(const Name& name, std::span<const Bytes> pieces, const Directory& set,
+                         std::span<const FileId> inputs);
 
 // What an output's name is followed by to name the new file its bytes go to:
 // `BODY.Cel` is written as `BODY.Cel.kisscut-<pid>.tmp` beside it, so that a
 // person who finds one left behind (the process was killed) knows what it
 // is; when that name is taken, attempt 1 tries `BODY.Cel.kisscut-<pid>-1.tmp`,
-// and so on, up to kTemporaryNames attempts. Both hosts' implementations use it.
+// and so on, up to kTemporaryNames attempts.
 std::string TemporarySuffix(long processId, int attempt);
 constexpr int kTemporaryNames = 100;
 
 // ---------------------------------------------------------------- console
 //
 // Messages go to standard error, and the answers to --help and --version to
-// standard output. Both are buffered: written when the buffer fills, at
-// Flush, and when the process ends normally. A console that cannot be
-// written to (a closed pipe, a full disk) is dropped silently: it never stops
-// the program.
-
-enum class Stream { kError, kOutput };
+// standard output. Both are buffered: written when the buffer fills and at
+// Flush. A console that cannot be written to (a closed pipe, a full disk) is
+// dropped silently: it never stops the program.
 
 // Sets up both streams: the locale's character set for the program's text,
 // and no signal for a closed pipe.
 void InitConsole();
 
-// The program's own text, one of its constant Shift-JIS texts (never a
-// temporary one: a text is known again by where it is), as the console
-// shows it:
+// A piece of a message, as the console shows it: the program's own text
 // converted for the user's locale on POSIX (written as it is in the C locale
-// and in Shift-JIS locales); on Windows shown through the console's Unicode
-// interface, or written as it is when the stream is a file or a pipe.
-// `thenAsIs`, when given, follows it as the bytes it is (digits and signs).
-void WriteProgramText(Stream stream, std::string_view shiftJis, std::string_view thenAsIs = {});
-
-// Text the user gave (a path, a name, a number): written as the bytes it is;
-// a Windows console shows it from its encoding.
-void WriteUserText(Stream stream, std::string_view bytes, Encoding encoding = Encoding::kShiftJis);
-inline void WriteUserText(Stream stream, const Name& name) { WriteUserText(stream, name.bytes, name.encoding); }
+// and in Shift-JIS locales), other text as the bytes it is; on Windows every
+// piece shown through the console's Unicode interface from its encoding, or
+// written as the bytes it is when the stream is a file or a pipe.
+void WriteText(Stream stream, const Piece& piece);
 
 // Writes out what the stream holds.
 void Flush(Stream stream);
@@ -223,5 +172,67 @@ void Flush(Stream stream);
 bool ConsoleClosesAtExit();
 // Waits until a key is pressed on the console.
 void WaitForKey();
+
+// ---------------------------------------------------------------- the host
+
+// The conversion's host on a command line: inputs and outputs through the
+// calls above, the cel name file resolved against the directory current at
+// the start, and every output in the cel name file's directory.
+class NativeHost final : public Host {
+ public:
+  std::unique_ptr<Source> OpenCelNameFile(const Name& name) override;
+  std::unique_ptr<Source> OpenSheet(const Name& name, bool inSet) override;
+  OutputResult WriteOutput(const Name& name, std::span<const Bytes> file) override;
+  void Say(Stream stream, std::span<const Piece> pieces) override;
+  void Flush(Stream stream) override;
+
+ private:
+  std::unique_ptr<Source> Opened(Input input);
+
+  Directory start_ = Directory::Current();
+  Directory set_;
+  std::vector<FileId> inputs_;  // never written over
+};
+
+// ---------------------------------------------------------------- primitives
+//
+// What posix.cpp and windows.cpp each give platform.cpp to build on, and
+// what platform.cpp gives them back.
+namespace primitive {
+
+// Writes `pieces` as the file `leaf` of `directory` by way of a new file
+// under a temporary name, given the permission bits or attributes `like`,
+// which then takes the name `leaf`; the new file is removed when anything
+// fails.
+OutputResult WriteByRename(const Directory& directory, const HostString& leaf, std::optional<uint32_t> like,
+                           std::span<const Bytes> pieces);
+
+// Closes `handle`; false when the host reports that data may be lost.
+bool Close(intptr_t handle);
+// One read of at most `size` bytes: the number read, 0 at the end, or -1
+// when reading fails.
+int64_t ReadOnce(intptr_t handle, void* data, size_t size);
+// Moves a regular file's position `size` bytes on, not past its end; the
+// number of bytes it moved.
+uint64_t SkipRegular(intptr_t handle, uint64_t size);
+
+// A new file named `name` in `directory`, for writing, with the permission
+// bits (POSIX) or attributes (Windows) `like`, or those any new file gets:
+// not open when it cannot be made, with `taken` set when that is because the
+// name is taken.
+File CreateNew(const Directory& directory, const HostString& name, std::optional<uint32_t> like, bool& taken);
+// Writes every byte of `pieces`; false when writing fails.
+bool WriteAll(const File& file, std::span<const Bytes> pieces);
+// Gives the file `from` in `directory` the name `to`, replacing what was there.
+bool Rename(const Directory& directory, const HostString& from, const HostString& to);
+void Remove(const Directory& directory, const HostString& name);
+
+// The bytes a piece of text becomes on `stream` (see WriteText). The result
+// lasts until the next call.
+std::string_view Shown(Stream stream, const Piece& piece);
+// Writes bytes from the stream's buffer; what cannot be written is dropped.
+void Send(Stream stream, std::string_view bytes);
+
+}  // namespace primitive
 
 }  // namespace kisscut

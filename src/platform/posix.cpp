@@ -1,5 +1,6 @@
 // Host layer for POSIX systems: paths with `/`, file names that tell case
-// apart, descriptors, and a console whose character set the locale gives.
+// apart, descriptors and directories held open, and a console whose
+// character set the locale gives.
 #include <dirent.h>
 #include <fcntl.h>
 #include <iconv.h>
@@ -12,47 +13,103 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
-#include <cstring>
 #include <vector>
 
 #include "platform/platform.h"
 
 namespace kisscut {
 
+namespace {
+
+// How a directory is held: only for passing through it where the system can
+// (O_PATH, O_SEARCH), otherwise for reading, which needs the right to list it.
+#if defined(O_PATH) && !defined(KISSCUT_NO_O_PATH)
+constexpr int kHeldDirectory = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#elif defined(O_SEARCH) && !defined(KISSCUT_NO_O_PATH)
+constexpr int kHeldDirectory = O_SEARCH | O_DIRECTORY | O_CLOEXEC;
+#else
+constexpr int kHeldDirectory = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+
+}  // namespace
+
 // What the host layer reaches of its own classes.
 struct HostAccess {
   static int Fd(const File& file) { return static_cast<int>(file.handle_); }
   static File Wrap(int fd) { return fd >= 0 ? File(fd) : File(); }
-  // Closes `file` now; false when the host reports that data may be lost.
-  static bool Close(File& file) {
-    const int fd = Fd(file);
-    file.handle_ = File::kNone;
-    return close(fd) == 0;
-  }
   static int Fd(const Directory& directory);
+  // The directory open as `fd`, or one that is not held when `fd` is -1.
   static Directory Hold(int fd);
+  static bool IsHeld(const Directory& directory) { return directory.held_ != nullptr; }
 };
 
 struct Directory::Held {
-  int fd = -1;
+  File fd;
 };
 
-int HostAccess::Fd(const Directory& directory) { return directory.held_ ? directory.held_->fd : AT_FDCWD; }
+int HostAccess::Fd(const Directory& directory) { return directory.held_ ? Fd(directory.held_->fd) : AT_FDCWD; }
 
 Directory HostAccess::Hold(int fd) {
   Directory directory;
-  if (fd >= 0) directory.held_ = std::make_unique<Directory::Held>(Directory::Held{fd});
+  if (fd >= 0) directory.held_ = std::make_unique<Directory::Held>(Directory::Held{Wrap(fd)});
   return directory;
 }
+
+Directory::Directory() = default;
+Directory::Directory(Directory&&) noexcept = default;
+Directory& Directory::operator=(Directory&&) noexcept = default;
+Directory::~Directory() = default;
+
+Directory Directory::Current() { return HostAccess::Hold(open(".", kHeldDirectory)); }
+
+// ---------------------------------------------------------------- primitives
 
 namespace {
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
+bool Stat(int fd, struct stat& st) { return fstat(fd, &st) == 0; }
+
+bool IsDirectory(int fd) {
+  struct stat st {};
+  return Stat(fd, st) && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+bool primitive::Close(intptr_t handle) { return close(static_cast<int>(handle)) == 0; }
+
+int64_t primitive::ReadOnce(intptr_t handle, void* data, size_t size) {
+  for (;;) {
+    const ssize_t got = read(static_cast<int>(handle), data, size);
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
+uint64_t primitive::SkipRegular(intptr_t handle, uint64_t size) {
+  const int fd = static_cast<int>(handle);
+  struct stat st {};
+  const off_t at = lseek(fd, 0, SEEK_CUR);
+  if (at < 0 || !Stat(fd, st)) return 0;
+  const uint64_t left = at < st.st_size ? static_cast<uint64_t>(st.st_size - at) : 0;
+  const uint64_t step = std::min(size, left);
+  return lseek(fd, static_cast<off_t>(step), SEEK_CUR) < 0 ? 0 : step;
+}
+
+File primitive::CreateNew(const Directory& directory, const HostString& name, std::optional<uint32_t> like,
+                          bool& taken) {
+  File file = HostAccess::Wrap(openat(HostAccess::Fd(directory), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  taken = !file.IsOpen() && errno == EEXIST;
+  if (file.IsOpen() && like && fchmod(HostAccess::Fd(file), static_cast<mode_t>(*like)) != 0) return File();
+  return file;
+}
+
+namespace {
+
 // Writes the pieces one after another, resuming wherever the host stopped
 // short, until every byte is out or writing fails. The pieces are changed
 // on the way.
-bool WriteAll(int fd, std::span<iovec> pieces) {
+bool WritePieces(int fd, std::span<iovec> pieces) {
   size_t first = 0;
   while (first < pieces.size() && pieces[first].iov_len == 0) ++first;
   while (first < pieces.size()) {
@@ -71,155 +128,56 @@ bool WriteAll(int fd, std::span<iovec> pieces) {
   return true;
 }
 
-bool WriteAll(int fd, std::span<const Bytes> pieces) {
+}  // namespace
+
+bool primitive::WriteAll(const File& file, std::span<const Bytes> pieces) {
   std::vector<iovec> vec;
   vec.reserve(pieces.size());
   for (const Bytes& piece : pieces) vec.push_back({const_cast<uint8_t*>(piece.data()), piece.size()});
-  return WriteAll(fd, vec);
+  return WritePieces(HostAccess::Fd(file), vec);
 }
 
-bool IsDirectory(int fd) {
-  struct stat st {};
-  return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+bool primitive::Rename(const Directory& directory, const HostString& from, const HostString& to) {
+  const int fd = HostAccess::Fd(directory);
+  return renameat(fd, from.c_str(), fd, to.c_str()) == 0;
 }
 
-}  // namespace
+void primitive::Remove(const Directory& directory, const HostString& name) {
+  unlinkat(HostAccess::Fd(directory), name.c_str(), 0);
+}
 
 // ---------------------------------------------------------------- files
 
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    if (IsOpen()) close(HostAccess::Fd(*this));
-    handle_ = other.handle_;
-    other.handle_ = kNone;
-  }
-  return *this;
-}
-
-File::~File() {
-  if (IsOpen()) close(HostAccess::Fd(*this));
-}
-
-size_t File::Read(void* data, size_t size) {
-  auto* out = static_cast<uint8_t*>(data);
-  size_t done = 0;
-  while (done < size) {
-    const ssize_t got = read(HostAccess::Fd(*this), out + done, size - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    done += static_cast<size_t>(got);
-  }
-  return done;
-}
-
-uint64_t File::Skip(uint64_t size) {
-  const int fd = HostAccess::Fd(*this);
-  const int64_t length = RegularLength();
-  if (length >= 0) {
-    const off_t at = lseek(fd, 0, SEEK_CUR);
-    if (at < 0) return 0;
-    const uint64_t left = at < length ? static_cast<uint64_t>(length - at) : 0;
-    const uint64_t step = std::min(size, left);
-    return lseek(fd, static_cast<off_t>(step), SEEK_CUR) < 0 ? 0 : step;
-  }
-  uint8_t dropped[64 * 1024];
-  uint64_t done = 0;
-  while (done < size) {
-    const size_t want = static_cast<size_t>(std::min<uint64_t>(size - done, sizeof dropped));
-    const size_t got = Read(dropped, want);
-    done += got;
-    if (got < want) break;
-  }
-  return done;
-}
-
 FileId File::Id() const {
   struct stat st {};
-  if (fstat(HostAccess::Fd(*this), &st) != 0) return {};
+  if (!Stat(HostAccess::Fd(*this), st)) return {};
   return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
 int64_t File::RegularLength() const {
   struct stat st {};
-  if (fstat(HostAccess::Fd(*this), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  if (!Stat(HostAccess::Fd(*this), st) || !S_ISREG(st.st_mode)) return -1;
   return st.st_size;
-}
-
-// ---------------------------------------------------------------- directories
-
-Directory::Directory() = default;
-Directory::Directory(Directory&&) noexcept = default;
-Directory& Directory::operator=(Directory&& other) noexcept {
-  if (this != &other) {
-    if (held_) close(held_->fd);
-    held_ = std::move(other.held_);
-  }
-  return *this;
-}
-Directory::~Directory() {
-  if (held_) close(held_->fd);
-}
-
-Directory Directory::Current() {
-  return HostAccess::Hold(open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-}
-
-bool Enter(const Directory& directory) {
-  const int fd = HostAccess::Fd(directory);
-  return fd == AT_FDCWD || fchdir(fd) == 0;
 }
 
 // ---------------------------------------------------------------- paths
 
 namespace {
 
-// The host path of `name`: its last component without trailing spaces and
-// dots, no drive, `/` between directories. Nothing when it names no file.
-std::optional<std::string> HostPath(const Name& name) {
-  const std::optional<std::string> trimmed = FilePath(name.bytes, name.encoding);
-  if (!trimmed) return std::nullopt;
-  std::string_view path = *trimmed;
-  const auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
-  if (path.size() >= 2 && path[1] == ':' && isLetter(path[0])) path.remove_prefix(2);
-  std::string host;
-  host.reserve(path.size());
-  for (size_t i = 0; i < path.size();) {
-    const size_t length = CharLength(path, i, name.encoding);
-    if (length == 1 && path[i] == '\\') {
-      host.push_back('/');
-    } else {
-      host.append(path.substr(i, length));
-    }
-    i += length;
-  }
-  if (host.empty()) return std::nullopt;
-  return host;
-}
-
-bool Exists(int base, const std::string& path) {
-  struct stat st {};
-  return fstatat(base, path.c_str(), &st, 0) == 0;
-}
-
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() &&
          std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
-}
-
-std::string JoinPath(const std::string& directory, std::string_view name) {
-  if (directory.empty()) return std::string(name);
-  if (directory.back() == '/') return directory + std::string(name);
-  return directory + '/' + std::string(name);
 }
 
 struct DirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
 };
 
-// The single entry of `directory` whose name equals `name` ignoring ASCII
-// case, or "" when there is none or more than one.
-std::string SingleMatchIgnoringCase(int base, const std::string& directory, std::string_view name) {
-  const int fd = openat(base, directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// The single entry of directory `at` whose name equals `name` ignoring
+// ASCII case, or "" when there is none or more than one. Listing needs the
+// right to read the directory.
+std::string SingleMatchIgnoringCase(int at, std::string_view name) {
+  const int fd = openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return {};
   const std::unique_ptr<DIR, DirCloser> dir(fdopendir(fd));
   if (!dir) {
@@ -237,48 +195,45 @@ std::string SingleMatchIgnoringCase(int base, const std::string& directory, std:
   return matches == 1 ? match : std::string();
 }
 
-// `path` as it exists below `base`, its missing components matched ignoring
-// case; `path` itself when it exists as written or cannot be matched.
-std::string FindIgnoringCase(const std::string& path, int base) {
-  if (path.empty() || Exists(base, path)) return path;
-  std::string found = path.front() == '/' ? "/" : "";
-  size_t start = 0;
-  while (start < path.size()) {
-    size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    const std::string_view part(path.data() + start, end - start);
-    start = end + 1;
-    if (part.empty()) continue;
-    std::string next = JoinPath(found, part);
-    if (!Exists(base, next)) {
-      const std::string match = SingleMatchIgnoringCase(base, found, part);
-      if (match.empty()) return path;
-      next = JoinPath(found, match);
-    }
-    found = std::move(next);
-  }
-  return found;
+// Opens `component` of directory `at` with `flags`; when it does not exist
+// as written, the one entry that matches it ignoring case.
+int OpenComponent(int at, const std::string& component, int flags) {
+  const int fd = openat(at, component.c_str(), flags);
+  if (fd >= 0 || errno != ENOENT) return fd;
+  const std::string match = SingleMatchIgnoringCase(at, component);
+  return match.empty() ? -1 : openat(at, match.c_str(), flags);
 }
 
-// The directory that holds the file at host path `path`.
-std::string DirectoryPart(const std::string& path) {
+// The directory that holds the last component of host path `path`,
+// resolved against `base` one component at a time and held, and that
+// component. Nothing when a directory on the way cannot be opened.
+std::optional<std::pair<Directory, std::string>> ParentOf(const std::string& path, const Directory& base) {
   const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+  const bool rooted = path.front() == '/';
+  Directory at = HostAccess::Hold(rooted ? open("/", kHeldDirectory) : openat(HostAccess::Fd(base), ".", kHeldDirectory));
+  if (!HostAccess::IsHeld(at)) return std::nullopt;
+  if (slash == std::string::npos) return std::pair{std::move(at), path};
+  for (size_t start = rooted ? 1 : 0; start < slash;) {
+    const size_t end = std::min(path.find('/', start), slash);
+    if (end > start) {
+      at = HostAccess::Hold(OpenComponent(HostAccess::Fd(at), path.substr(start, end - start), kHeldDirectory));
+      if (!HostAccess::IsHeld(at)) return std::nullopt;
+    }
+    start = end + 1;
+  }
+  return std::pair{std::move(at), path.substr(slash + 1)};
 }
 
 }  // namespace
 
 Input OpenInput(const Name& path, const Directory& base) {
-  const int at = HostAccess::Fd(base);
-  const std::optional<std::string> host = HostPath(path);
+  const std::optional<std::string> host = SlashedPath(path);
   if (!host) return {};
-  const std::string found = FindIgnoringCase(*host, at);
-  File file = HostAccess::Wrap(openat(at, found.c_str(), O_RDONLY | O_CLOEXEC));
+  auto parent = ParentOf(*host, base);
+  if (!parent) return {};
+  File file = HostAccess::Wrap(OpenComponent(HostAccess::Fd(parent->first), parent->second, O_RDONLY | O_CLOEXEC));
   if (!file.IsOpen() || IsDirectory(HostAccess::Fd(file))) return {};
-  Directory directory = HostAccess::Hold(openat(at, DirectoryPart(found).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (HostAccess::Fd(directory) == AT_FDCWD) return {};
-  return {std::move(file), std::move(directory)};
+  return {std::move(file), std::move(parent->first)};
 }
 
 // ---------------------------------------------------------------- outputs
@@ -287,91 +242,56 @@ namespace {
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// True when the directory open as `directory` is the current directory or
-// lies below it: walking up from it reaches the current directory before the
-// root.
-bool InsideCurrent(const File& directory) {
-  struct stat current {};
+// True when directory `inner` is `outer` or lies below it: walking up from
+// it reaches `outer` before the root.
+bool LiesIn(int inner, int outer) {
+  struct stat top {};
   struct stat at {};
-  if (stat(".", &current) != 0 || fstat(HostAccess::Fd(directory), &at) != 0) return false;
+  if (fstatat(outer, ".", &top, 0) != 0 || !Stat(inner, at)) return false;
   File walk;
-  int fd = HostAccess::Fd(directory);
+  int fd = inner;
   for (;;) {
-    if (SameFile(at, current)) return true;
-    File parent = HostAccess::Wrap(openat(fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (SameFile(at, top)) return true;
+    File parent = HostAccess::Wrap(openat(fd, "..", kHeldDirectory));
     struct stat up {};
-    if (!parent.IsOpen() || fstat(HostAccess::Fd(parent), &up) != 0 || SameFile(up, at)) return false;
+    if (!parent.IsOpen() || !Stat(HostAccess::Fd(parent), up) || SameFile(up, at)) return false;
     walk = std::move(parent);
     fd = HostAccess::Fd(walk);
     at = up;
   }
 }
 
-// A new file beside an output, which takes the output's name when kept and
-// is removed otherwise.
-class NewFile {
- public:
-  NewFile(int directory, std::string_view leaf) : directory_(directory) {
-    for (int attempt = 0; attempt < kTemporaryNames; ++attempt) {
-      name_ = std::string(leaf) + TemporarySuffix(getpid(), attempt);
-      file_ = HostAccess::Wrap(openat(directory_, name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-      if (file_.IsOpen() || errno != EEXIST) break;
-    }
-    created_ = file_.IsOpen();
-  }
-  NewFile(const NewFile&) = delete;
-  NewFile& operator=(const NewFile&) = delete;
-  ~NewFile() {
-    if (created_ && !kept_) unlinkat(directory_, name_.c_str(), 0);
-  }
-
-  bool IsOpen() const { return file_.IsOpen(); }
-  int Fd() const { return HostAccess::Fd(file_); }
-  // Closes the file and gives it the name `leaf`; false (the file is then
-  // removed) when closing reports lost data or the rename fails.
-  bool Keep(const std::string& leaf) {
-    if (!HostAccess::Close(file_)) return false;
-    kept_ = renameat(directory_, name_.c_str(), directory_, leaf.c_str()) == 0;
-    return kept_;
-  }
-
- private:
-  int directory_;
-  std::string name_;
-  File file_;
-  bool created_ = false;
-  bool kept_ = false;
-};
-
 }  // namespace
 
-bool WriteOutput(const Name& name, std::span<const Bytes> pieces, std::span<const FileId> inputs) {
-  const std::optional<std::string> trimmed = HostPath(name);
-  if (!trimmed || trimmed->front() == '/') return false;
+OutputResult WriteOutput(const Name& name, std::span<const Bytes> pieces, const Directory& set,
+                         std::span<const FileId> inputs) {
+  const std::optional<std::string> trimmed = SlashedPath(name);
+  if (!trimmed || trimmed->front() == '/') return OutputResult::kNoFileName;
   const std::string& host = *trimmed;
   const size_t slash = host.rfind('/');
   const std::string leaf = host.substr(slash + 1);
-  File held;  // the output's directory, when it is not the current one
-  int directory = AT_FDCWD;
-  if (slash != std::string::npos) {
-    held = HostAccess::Wrap(openat(AT_FDCWD, host.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!held.IsOpen() || !InsideCurrent(held)) return false;
-    directory = HostAccess::Fd(held);
-  }
+  // The output's directory, held from here on: it is looked up once, links
+  // followed, and must lie in the set's.
+  const int setFd = HostAccess::Fd(set);
+  const Directory directory =
+      HostAccess::Hold(openat(setFd, slash == std::string::npos ? "." : host.substr(0, slash).c_str(), kHeldDirectory));
+  if (!HostAccess::IsHeld(directory)) return OutputResult::kNoDirectory;
+  const int at = HostAccess::Fd(directory);
+  if (!LiesIn(at, setFd)) return OutputResult::kOutsideSet;
   // Everything that refuses an existing output is decided before a byte is
   // written; the link itself is looked at, never what it leads to.
   struct stat existing {};
-  const bool exists = fstatat(directory, leaf.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
-  if (!exists && errno != ENOENT) return false;
+  const bool exists = fstatat(at, leaf.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!exists && errno != ENOENT) return OutputResult::kCannotCreate;
+  std::optional<uint32_t> like;
   if (exists) {
     const FileId id{static_cast<uint64_t>(existing.st_dev), static_cast<uint64_t>(existing.st_ino)};
-    if (!S_ISREG(existing.st_mode) || (existing.st_mode & 0222) == 0) return false;
-    if (std::find(inputs.begin(), inputs.end(), id) != inputs.end()) return false;
+    if (!S_ISREG(existing.st_mode)) return OutputResult::kNotAFile;
+    if ((existing.st_mode & 0222) == 0) return OutputResult::kReadOnly;
+    if (std::find(inputs.begin(), inputs.end(), id) != inputs.end()) return OutputResult::kAnInput;
+    like = existing.st_mode & 0777;
   }
-  NewFile file(directory, leaf);
-  if (!file.IsOpen()) return false;
-  if (exists && fchmod(file.Fd(), existing.st_mode & 0777) != 0) return false;
-  return WriteAll(file.Fd(), pieces) && file.Keep(leaf);
+  return primitive::WriteByRename(directory, leaf, like, pieces);
 }
 
 // ---------------------------------------------------------------- console
@@ -411,7 +331,7 @@ bool WrittenAsShiftJis(std::string_view codeset) {
 
 // Turns the program's Shift-JIS text into the locale's character set. The
 // program has a few texts, some written many thousands of times: each is
-// converted once.
+// converted once and kept by what it holds.
 class Converter {
  public:
   Converter() = default;
@@ -430,36 +350,14 @@ class Converter {
   // The text in the locale's character set, or the text itself when it needs
   // no conversion or cannot be converted.
   std::string_view Convert(std::string_view text) {
-    if (text.data() == last_.at && text.size() == last_.from.size()) return last_.to;
-    return ConvertAnew(text);
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; });
+    if (!open_ || ascii) return text;
+    const auto known = std::find_if(converted_.begin(), converted_.end(), [text](const auto& c) { return c.first == text; });
+    if (known != converted_.end()) return known->second;
+    return converted_.emplace_back(std::string(text), Conversion(text)).second;
   }
 
  private:
-  static constexpr size_t kRemembered = 32;
-
-  // A text converted before: where it was, what it held, what it became.
-  // The program's texts are constants: the one converted last is known
-  // again by where it is, without comparing it.
-  struct Converted {
-    const char* at;
-    std::string from;
-    std::string to;
-  };
-
-  [[gnu::noinline]] std::string_view ConvertAnew(std::string_view text) {
-    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; });
-    if (!open_ || ascii) return text;
-    const auto known = std::find_if(converted_.begin(), converted_.end(), [text](const Converted& c) { return c.from == text; });
-    if (known != converted_.end()) {
-      last_ = *known;
-    } else {
-      last_ = {text.data(), std::string(text), Conversion(text)};
-      if (converted_.size() < kRemembered) converted_.push_back(last_);
-    }
-    last_.at = text.data();
-    return last_.to;
-  }
-
   std::string Conversion(std::string_view text) const {
     std::string out(text.size() * 4 + 16, '\0');
     char* in = const_cast<char*>(text.data());
@@ -477,73 +375,10 @@ class Converter {
 
   iconv_t cd_{};
   bool open_ = false;
-  std::vector<Converted> converted_;
-  Converted last_{};
+  std::vector<std::pair<std::string, std::string>> converted_;  // each text converted, and what it became
 };
 
 Converter converter;
-
-// Copies `size` bytes. A message's pieces are a few dozen bytes and there may
-// be hundreds of thousands of messages: those are copied with a few
-// overlapping word moves rather than a call.
-void CopyBytes(char* to, const char* from, size_t size) {
-  if (size > 32) {
-    std::memcpy(to, from, size);
-  } else if (size >= 16) {
-    std::memcpy(to, from, 16);
-    std::memcpy(to + size - 16, from + size - 16, 16);
-  } else if (size >= 8) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + size - 8, from + size - 8, 8);
-  } else if (size >= 4) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + size - 4, from + size - 4, 4);
-  } else if (size > 0) {
-    to[0] = from[0];
-    to[size / 2] = from[size / 2];
-    to[size - 1] = from[size - 1];
-  }
-}
-
-// One of the two streams: bytes held until there are enough to be worth a
-// system call, or until they are asked for.
-class ConsoleStream {
- public:
-  explicit ConsoleStream(int fd) : fd_(fd) {}
-  ConsoleStream(const ConsoleStream&) = delete;
-  ConsoleStream& operator=(const ConsoleStream&) = delete;
-  ~ConsoleStream() { Flush(); }
-
-  void Append(std::string_view bytes) {
-    if (bytes.size() > sizeof held_ - used_) {
-      Flush();
-      if (bytes.size() > sizeof held_) return Write(bytes);
-    }
-    CopyBytes(held_ + used_, bytes.data(), bytes.size());
-    used_ += bytes.size();
-  }
-
-  void Flush() {
-    Write(std::string_view(held_, used_));
-    used_ = 0;
-  }
-
- private:
-  // A console that cannot be written to is dropped.
-  void Write(std::string_view bytes) {
-    iovec piece{const_cast<char*>(bytes.data()), bytes.size()};
-    WriteAll(fd_, std::span(&piece, 1));
-  }
-
-  int fd_;
-  size_t used_ = 0;
-  char held_[64 * 1024];
-};
-
-ConsoleStream errorStream(STDERR_FILENO);
-ConsoleStream outputStream(STDOUT_FILENO);
-
-ConsoleStream& TheStream(Stream stream) { return stream == Stream::kError ? errorStream : outputStream; }
 
 }  // namespace
 
@@ -552,15 +387,14 @@ void InitConsole() {
   converter.SetUp(LocaleCodeset());
 }
 
-void WriteProgramText(Stream stream, std::string_view shiftJis, std::string_view thenAsIs) {
-  ConsoleStream& out = TheStream(stream);
-  out.Append(converter.Convert(shiftJis));
-  if (!thenAsIs.empty()) out.Append(thenAsIs);
+std::string_view primitive::Shown(Stream, const Piece& piece) {
+  return piece.own ? converter.Convert(piece.bytes) : piece.bytes;
 }
 
-void WriteUserText(Stream stream, std::string_view bytes, Encoding) { TheStream(stream).Append(bytes); }
-
-void Flush(Stream stream) { TheStream(stream).Flush(); }
+void primitive::Send(Stream stream, std::string_view bytes) {
+  iovec piece{const_cast<char*>(bytes.data()), bytes.size()};
+  WritePieces(stream == Stream::kError ? STDERR_FILENO : STDOUT_FILENO, std::span(&piece, 1));
+}
 
 bool ConsoleClosesAtExit() { return false; }
 

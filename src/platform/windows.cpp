@@ -17,8 +17,9 @@ namespace kisscut {
 struct HostAccess {
   static File Wrap(HANDLE handle) { return File(reinterpret_cast<intptr_t>(handle)); }
   static HANDLE Of(const File& file) { return reinterpret_cast<HANDLE>(file.handle_); }
+  static HANDLE Of(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
   static Directory At(std::wstring path);
-  // The full path of `directory`, or none for the directory current at the time.
+  // The full path of `directory`, or none for the directory current at the start.
   static const std::wstring* PathOf(const Directory& directory);
 };
 
@@ -154,19 +155,6 @@ std::optional<FullPath> Full(const std::wstring& path) {
 
 // ---------------------------------------------------------------- files
 
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    if (IsOpen()) CloseHandle(HostAccess::Of(*this));
-    handle_ = other.handle_;
-    other.handle_ = kNone;
-  }
-  return *this;
-}
-
-File::~File() {
-  if (IsOpen()) CloseHandle(HostAccess::Of(*this));
-}
-
 namespace {
 
 // The most one ReadFile or WriteFile call is asked to move.
@@ -202,37 +190,26 @@ bool IsRegular(const File& file) {
 
 }  // namespace
 
-size_t File::Read(void* data, size_t size) {
-  auto* out = static_cast<uint8_t*>(data);
-  size_t done = 0;
-  while (done < size) {
-    DWORD got = 0;
-    const DWORD asked = static_cast<DWORD>(std::min<size_t>(size - done, kMostPerCall));
-    if (!ReadFile(HostAccess::Of(*this), out + done, asked, &got, nullptr) || got == 0) break;
-    done += got;
-  }
-  return done;
+bool primitive::Close(intptr_t handle) { return CloseHandle(HostAccess::Of(handle)) != 0; }
+
+int64_t primitive::ReadOnce(intptr_t handle, void* data, size_t size) {
+  DWORD got = 0;
+  const DWORD asked = static_cast<DWORD>(std::min<size_t>(size, kMostPerCall));
+  if (!ReadFile(HostAccess::Of(handle), data, asked, &got, nullptr)) return -1;
+  return got;
 }
 
-uint64_t File::Skip(uint64_t size) {
-  const int64_t length = RegularLength();
+uint64_t primitive::SkipRegular(intptr_t handle, uint64_t size) {
   LARGE_INTEGER position{};
-  if (length >= 0 && SetFilePointerEx(HostAccess::Of(*this), LARGE_INTEGER{}, &position, FILE_CURRENT)) {
-    const uint64_t left = position.QuadPart < length ? static_cast<uint64_t>(length - position.QuadPart) : 0;
-    LARGE_INTEGER step{};
-    step.QuadPart = static_cast<LONGLONG>(std::min(size, left));
-    return SetFilePointerEx(HostAccess::Of(*this), step, nullptr, FILE_CURRENT) ? static_cast<uint64_t>(step.QuadPart)
-                                                                                : 0;
+  LARGE_INTEGER length{};
+  if (!SetFilePointerEx(HostAccess::Of(handle), LARGE_INTEGER{}, &position, FILE_CURRENT) ||
+      !GetFileSizeEx(HostAccess::Of(handle), &length)) {
+    return 0;
   }
-  uint8_t dropped[16 * 1024];
-  uint64_t passed = 0;
-  while (passed < size) {
-    const size_t asked = static_cast<size_t>(std::min<uint64_t>(size - passed, sizeof dropped));
-    const size_t got = Read(dropped, asked);
-    passed += got;
-    if (got < asked) break;
-  }
-  return passed;
+  const uint64_t left = position.QuadPart < length.QuadPart ? static_cast<uint64_t>(length.QuadPart - position.QuadPart) : 0;
+  LARGE_INTEGER step{};
+  step.QuadPart = static_cast<LONGLONG>(std::min(size, left));
+  return SetFilePointerEx(HostAccess::Of(handle), step, nullptr, FILE_CURRENT) ? static_cast<uint64_t>(step.QuadPart) : 0;
 }
 
 FileId File::Id() const {
@@ -275,11 +252,6 @@ Directory Directory::Current() {
   return path ? HostAccess::At(std::move(*path)) : Directory();
 }
 
-bool Enter(const Directory& directory) {
-  const std::wstring* path = HostAccess::PathOf(directory);
-  return path == nullptr || SetCurrentDirectoryW(path->c_str());
-}
-
 Input OpenInput(const Name& path, const Directory& base) {
   const std::optional<std::wstring> host = HostPath(path);
   if (!host) return {};
@@ -297,15 +269,6 @@ Input OpenInput(const Name& path, const Directory& base) {
 // ---------------------------------------------------------------- outputs
 
 namespace {
-
-// The full path of output `name`, or nothing when it is refused: absolute,
-// naming no file, not convertible, or with a `:` past its drive (that would
-// name a stream of another file).
-std::optional<FullPath> OutputPath(const Name& name) {
-  const std::optional<std::wstring> host = HostPath(name);
-  if (!host || IsRooted(*host) || host->find(L':', HasDrive(*host) ? 2 : 0) != std::wstring::npos) return std::nullopt;
-  return Full(*host);
-}
 
 // Opens `path` to read its attributes only. FILE_FLAG_BACKUP_SEMANTICS lets a
 // directory open too.
@@ -330,46 +293,45 @@ bool SameName(std::wstring_view a, std::wstring_view b) {
              CSTR_EQUAL;
 }
 
-// True when `directory` is the current directory or lies below it, both
-// taken with their links followed.
-bool LiesInCurrentDirectory(const File& directory) {
+// True when `directory` is `set` or lies below it, both taken with their
+// links followed.
+bool LiesIn(const File& directory, const std::wstring& set) {
   const std::optional<std::wstring> inner = FinalPath(directory);
-  const std::optional<std::wstring> current = FinalPath(OpenForAttributes(L".", 0));
-  if (!inner || !current || inner->size() < current->size()) return false;
-  const std::wstring_view head = std::wstring_view(*inner).substr(0, current->size());
-  const bool atBoundary = inner->size() == current->size() || current->back() == L'\\' ||
-                          (*inner)[current->size()] == L'\\';
-  return atBoundary && SameName(head, *current);
+  const std::optional<std::wstring> outer = FinalPath(OpenForAttributes(set, 0));
+  if (!inner || !outer || inner->size() < outer->size()) return false;
+  const std::wstring_view head = std::wstring_view(*inner).substr(0, outer->size());
+  const bool atBoundary = inner->size() == outer->size() || outer->back() == L'\\' ||
+                          (*inner)[outer->size()] == L'\\';
+  return atBoundary && SameName(head, *outer);
 }
 
 // The attributes that a replaced output passes on to the file replacing it.
 constexpr DWORD kKeptAttributes =
     FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-// The attributes for the file that becomes output `path`: those of the
-// existing output, or those of any new file when there is none. Nothing when
-// the existing file may not be replaced: it is no regular file (a link or
+// Whether the file at output `path` may be replaced, and the attributes the
+// file replacing it takes: those of the existing output, or those of any new
+// file when there is none. It may not when it is no regular file (a link or
 // other reparse point, a directory, a device), it is read-only, or it is one
 // of `inputs`.
-std::optional<DWORD> ReplacementAttributes(const std::wstring& path, std::span<const FileId> inputs) {
+OutputResult Replaceable(const std::wstring& path, std::span<const FileId> inputs, std::optional<uint32_t>& like) {
   const File existing = OpenForAttributes(path, FILE_FLAG_OPEN_REPARSE_POINT);
   if (!existing.IsOpen()) {
-    if (GetLastError() == ERROR_FILE_NOT_FOUND) return FILE_ATTRIBUTE_NORMAL;
-    return std::nullopt;
+    return GetLastError() == ERROR_FILE_NOT_FOUND ? OutputResult::kWritten : OutputResult::kCannotCreate;
   }
   const auto information = Information(existing);
-  constexpr DWORD kRefused =
-      FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_READONLY;
-  if (GetFileType(HostAccess::Of(existing)) != FILE_TYPE_DISK || !information ||
-      (information->dwFileAttributes & kRefused) != 0 ||
-      std::find(inputs.begin(), inputs.end(), IdOf(*information)) != inputs.end()) {
-    return std::nullopt;
+  if (!information) return OutputResult::kCannotCreate;
+  constexpr DWORD kNoFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
+  if (GetFileType(HostAccess::Of(existing)) != FILE_TYPE_DISK || (information->dwFileAttributes & kNoFile) != 0) {
+    return OutputResult::kNotAFile;
   }
-  const DWORD kept = information->dwFileAttributes & kKeptAttributes;
-  return kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL;
+  if ((information->dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) return OutputResult::kReadOnly;
+  if (std::find(inputs.begin(), inputs.end(), IdOf(*information)) != inputs.end()) return OutputResult::kAnInput;
+  like = information->dwFileAttributes & kKeptAttributes;
+  return OutputResult::kWritten;
 }
 
-bool WriteAll(HANDLE handle, const uint8_t* data, size_t size) {
+bool WriteBytes(HANDLE handle, const uint8_t* data, size_t size) {
   while (size > 0) {
     DWORD written = 0;
     if (!WriteFile(handle, data, static_cast<DWORD>(std::min<size_t>(size, kMostPerCall)), &written, nullptr) ||
@@ -382,79 +344,75 @@ bool WriteAll(HANDLE handle, const uint8_t* data, size_t size) {
   return true;
 }
 
-// Writes the pieces one after another; small ones are gathered so that a
-// cel's many short rows take few system calls.
-bool WritePieces(HANDLE handle, std::span<const Bytes> pieces) {
+// The full path of the file `name` in `directory`.
+std::wstring PathIn(const Directory& directory, const std::wstring& name) {
+  const std::wstring* path = HostAccess::PathOf(directory);
+  return path != nullptr ? Join(*path, name) : name;
+}
+
+}  // namespace
+
+File primitive::CreateNew(const Directory& directory, const HostString& name, std::optional<uint32_t> like,
+                          bool& taken) {
+  const DWORD attributes = like && *like != 0 ? *like : FILE_ATTRIBUTE_NORMAL;
+  File file = HostAccess::Wrap(
+      CreateFileW(PathIn(directory, name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr));
+  taken = !file.IsOpen() && GetLastError() == ERROR_FILE_EXISTS;
+  return file;
+}
+
+// Small pieces are gathered, so that a cel's many short rows take few
+// system calls.
+bool primitive::WriteAll(const File& file, std::span<const Bytes> pieces) {
   constexpr size_t kGathered = 64 * 1024;
+  const HANDLE handle = HostAccess::Of(file);
   std::vector<uint8_t> gathered;
   for (const Bytes& piece : pieces) {
     if (gathered.size() + piece.size() > kGathered) {
-      if (!WriteAll(handle, gathered.data(), gathered.size())) return false;
+      if (!WriteBytes(handle, gathered.data(), gathered.size())) return false;
       gathered.clear();
     }
     if (piece.size() > kGathered) {
-      if (!WriteAll(handle, piece.data(), piece.size())) return false;
+      if (!WriteBytes(handle, piece.data(), piece.size())) return false;
     } else {
       gathered.insert(gathered.end(), piece.begin(), piece.end());
     }
   }
-  return WriteAll(handle, gathered.data(), gathered.size());
+  return WriteBytes(handle, gathered.data(), gathered.size());
 }
 
-// The new file an output's bytes go to, beside the output, under the first
-// temporary name that is free. It is removed when it ends, unless it has
-// taken the output's name.
-class Temporary {
- public:
-  // Creates the file for output `output` with `attributes`.
-  Temporary(const std::wstring& output, DWORD attributes) {
-    const long process = static_cast<long>(GetCurrentProcessId());
-    for (int attempt = 0; attempt < kTemporaryNames && !file_.IsOpen(); ++attempt) {
-      path_ = output + Widen(TemporarySuffix(process, attempt), CP_UTF8, 0).value_or(L"");
-      file_ = HostAccess::Wrap(CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr));
-      if (!file_.IsOpen() && GetLastError() != ERROR_FILE_EXISTS) break;
-    }
-    created_ = file_.IsOpen();
+bool primitive::Rename(const Directory& directory, const HostString& from, const HostString& to) {
+  return MoveFileExW(PathIn(directory, from).c_str(), PathIn(directory, to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+void primitive::Remove(const Directory& directory, const HostString& name) {
+  DeleteFileW(PathIn(directory, name).c_str());
+}
+
+OutputResult WriteOutput(const Name& name, std::span<const Bytes> pieces, const Directory& set,
+                         std::span<const FileId> inputs) {
+  const std::optional<std::wstring> host = HostPath(name);
+  // A `:` past the drive would name a stream of another file.
+  if (!host || IsRooted(*host) || host->find(L':', HasDrive(*host) ? 2 : 0) != std::wstring::npos) {
+    return OutputResult::kNoFileName;
   }
-  Temporary(const Temporary&) = delete;
-  Temporary& operator=(const Temporary&) = delete;
-  ~Temporary() {
-    file_ = File();
-    if (created_ && !placed_) DeleteFileW(path_.c_str());
-  }
-
-  bool Write(std::span<const Bytes> pieces) { return file_.IsOpen() && WritePieces(HostAccess::Of(file_), pieces); }
-
-  // Closes the file and gives it the name `output` in one rename, replacing
-  // what was there.
-  bool Place(const std::wstring& output) {
-    file_ = File();
-    placed_ = created_ && MoveFileExW(path_.c_str(), output.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-    return placed_;
-  }
-
- private:
-  std::wstring path_;
-  File file_;
-  bool created_ = false;
-  bool placed_ = false;
-};
-
-}  // namespace
-
-bool WriteOutput(const Name& name, std::span<const Bytes> pieces, std::span<const FileId> inputs) {
-  const std::optional<FullPath> output = OutputPath(name);
-  if (!output) return false;
+  const std::wstring* setPath = HostAccess::PathOf(set);
+  const std::optional<FullPath> output = Full(setPath != nullptr ? AgainstBase(*host, *setPath) : *host);
+  if (!output) return OutputResult::kNoFileName;
   // Held open without FILE_SHARE_DELETE until the rename, so that the
   // directory cannot be renamed or removed between the check and the write.
-  const File directory = HostAccess::Wrap(CreateFileW(std::wstring(output->Directory()).c_str(), FILE_READ_ATTRIBUTES,
+  const std::wstring directoryPath(output->Directory());
+  const File directory = HostAccess::Wrap(CreateFileW(directoryPath.c_str(), FILE_READ_ATTRIBUTES,
                                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!directory.IsOpen() || !LiesInCurrentDirectory(directory)) return false;
-  const std::optional<DWORD> attributes = ReplacementAttributes(output->path, inputs);
-  if (!attributes) return false;
-  Temporary temporary(output->path, *attributes);
-  return temporary.Write(pieces) && temporary.Place(output->path);
+  if (!directory.IsOpen()) return OutputResult::kNoDirectory;
+  if (!LiesIn(directory, setPath != nullptr ? *setPath : L".")) return OutputResult::kOutsideSet;
+  std::optional<uint32_t> like;
+  if (const OutputResult result = Replaceable(output->path, inputs, like); result != OutputResult::kWritten) {
+    return result;
+  }
+  const std::wstring leaf = output->path.substr(directoryPath.size());
+  return primitive::WriteByRename(HostAccess::At(directoryPath), leaf, like, pieces);
 }
 
 // ---------------------------------------------------------------- console
@@ -469,14 +427,9 @@ bool IsConsole(HANDLE handle) {
   return GetConsoleMode(handle, &mode) != 0;
 }
 
-// Writes bytes to a file or a pipe; what cannot be written is dropped.
-void Send(HANDLE handle, std::string_view bytes) {
-  WriteAll(handle, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-}
-
 // Writes text to a console through its Unicode interface; what cannot be
 // written is dropped.
-void Send(HANDLE handle, std::wstring_view text) {
+void SendWide(HANDLE handle, std::wstring_view text) {
   while (!text.empty()) {
     DWORD written = 0;
     const DWORD asked = static_cast<DWORD>(std::min(text.size(), kMostPerWrite));
@@ -485,96 +438,47 @@ void Send(HANDLE handle, std::wstring_view text) {
   }
 }
 
-// Text held for a stream until the buffer fills or is flushed. A piece is
-// never split between two writes, so a character is never split either.
-template <typename Char>
-class Buffer {
- public:
-  static constexpr size_t kCapacity = 4096;
-
-  void Add(HANDLE handle, std::basic_string_view<Char> text) {
-    if (held_.size() + text.size() > kCapacity) Flush(handle);
-    if (text.size() > kCapacity) {
-      Send(handle, text);
-    } else {
-      held_.append(text);
-    }
-  }
-
-  void Flush(HANDLE handle) {
-    Send(handle, std::basic_string_view<Char>(held_));
-    held_.clear();
-  }
-
- private:
-  std::basic_string<Char> held_;
-};
-
-// One of the two streams. A console is written through its Unicode interface,
-// the text converted from its encoding; a file or a pipe takes the bytes as
-// they are. Whatever the stream holds is written when the process ends
-// normally.
-class Channel {
- public:
-  explicit Channel(DWORD which) : handle_(GetStdHandle(which)), console_(IsConsole(handle_)) {}
-  Channel(const Channel&) = delete;
-  Channel& operator=(const Channel&) = delete;
-  ~Channel() { Flush(); }
-
-  void Write(std::string_view text, UINT codePage) {
-    if (console_) {
-      // What does not convert is shown as a replacement character.
-      wide_.Add(handle_, Widen(text, codePage, 0).value_or(L""));
-    } else {
-      bytes_.Add(handle_, text);
-    }
-  }
-
-  void Flush() {
-    if (console_) {
-      wide_.Flush(handle_);
-    } else {
-      bytes_.Flush(handle_);
-    }
-  }
-
- private:
-  HANDLE handle_;
-  bool console_;
-  Buffer<char> bytes_;
-  Buffer<wchar_t> wide_;
-};
-
-// Both streams, set up at first use. The error stream is declared last, so
-// that it is written out first when the process ends.
-struct Console {
-  Channel output{STD_OUTPUT_HANDLE};
-  Channel error{STD_ERROR_HANDLE};
+// One of the two streams, and whether it is a console, found out at first use.
+struct Channel {
+  explicit Channel(DWORD which) : handle(GetStdHandle(which)), console(IsConsole(handle)) {}
+  HANDLE handle;
+  bool console;
+  std::string shown;  // the last piece as a console shows it, in UTF-8
 };
 
 Channel& ChannelOf(Stream stream) {
-  static Console console;
-  return stream == Stream::kError ? console.error : console.output;
+  static Channel output{STD_OUTPUT_HANDLE};
+  static Channel error{STD_ERROR_HANDLE};
+  return stream == Stream::kError ? error : output;
 }
 
 }  // namespace
 
 // Windows needs no locale for the console, and a closed pipe sends no signal:
 // setting up is finding out which stream is a console.
-void InitConsole() { ChannelOf(Stream::kError); }
+void InitConsole() {
+  ChannelOf(Stream::kError);
+  ChannelOf(Stream::kOutput);
+}
 
-void WriteProgramText(Stream stream, std::string_view shiftJis, std::string_view thenAsIs) {
+// A console holds what it is given in UTF-8 until it is sent; a file or a
+// pipe takes the bytes as they are.
+std::string_view primitive::Shown(Stream stream, const Piece& piece) {
   Channel& channel = ChannelOf(stream);
-  channel.Write(shiftJis, CodePage(Encoding::kShiftJis));
-  // Digits and signs, the same in every code page.
-  channel.Write(thenAsIs, CodePage(Encoding::kShiftJis));
+  if (!channel.console) return piece.bytes;
+  // What does not convert is shown as a replacement character.
+  channel.shown = Utf8(Widen(piece.bytes, CodePage(piece.encoding), 0).value_or(L""));
+  return channel.shown;
 }
 
-void WriteUserText(Stream stream, std::string_view bytes, Encoding encoding) {
-  ChannelOf(stream).Write(bytes, CodePage(encoding));
+void primitive::Send(Stream stream, std::string_view bytes) {
+  const Channel& channel = ChannelOf(stream);
+  if (channel.console) {
+    SendWide(channel.handle, Widen(bytes, CP_UTF8, 0).value_or(L""));
+  } else {
+    WriteBytes(channel.handle, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  }
 }
-
-void Flush(Stream stream) { ChannelOf(stream).Flush(); }
 
 bool ConsoleClosesAtExit() {
   DWORD processes[2];
@@ -583,9 +487,6 @@ bool ConsoleClosesAtExit() {
 }
 
 void WaitForKey() {
-  // What the streams hold (the line that asks for the key) is shown first.
-  Flush(Stream::kOutput);
-  Flush(Stream::kError);
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   INPUT_RECORD record{};
   DWORD got = 0;

@@ -1,195 +1,198 @@
 // The program's texts, each as the Shift-JIS bytes it is kept in beside its
 // UTF-8 form, and how each message of the run is written.
-#include <iterator>
+#include <array>
 #include <string>
 
 #include "run/run.h"
 
 namespace kisscut {
 
+enum class Messages::Text : uint8_t { kBanner, kInvalidOption, kUsage, kHelp, kVersion, kStart, kFileSize, kNoMemory, kTooTall, kTooManyColours, kNotEightBit, kCompressed, kBadDimensions, kStatistics, kCannotOpenList, kCannotWritePalette, kProgressHeader, kTooSmall, kCannotWrite, kPressAKey, kCount };
+
 namespace {
 
-// kisscut : ビットマップから KiSS のセルとパレットを作ります
-// 製作 : kisscut プロジェクト
-// 作者 : kisscut の開発者一同
-constexpr std::string_view kBannerText =
-    "kisscut : \x83r\x83" "b\x83g\x83}\x83" "b\x83v\x82\xA9\x82\xE7 KiSS \x82\xCC\x83Z\x83\x8B\x82\xC6\x83p\x83\x8C\x83"
-    "b\x83g\x82\xF0\x8D\xEC\x82\xE8\x82\xDC\x82\xB7\n"
-    "\x90\xBB\x8D\xEC : kisscut \x83v\x83\x8D\x83W\x83" "F\x83N\x83g\n"
-    "\x8D\xEC\x8E\xD2 : kisscut \x82\xCC\x8AJ\x94\xAD\x8E\xD2\x88\xEA\x93\xAF\n";
-// 無効なオプションです
-constexpr std::string_view kInvalidOptionText = "\x96\xB3\x8C\xF8\x82\xC8\x83I\x83v\x83V\x83\x87\x83\x93\x82\xC5\x82\xB7";
-// 使用法 : %s CelNameFile [DIBFIle]
-// CelNameFile = Cel の名前の定義ファイル
-// DIBFIle     = DIB ファイル
-constexpr std::string_view kUsageBeforeText = "\x8Eg\x97p\x96@ : ";
-constexpr std::string_view kUsageAfterText =
-    " CelNameFile [DIBFIle]\n"
-    "CelNameFile = Cel \x82\xCC\x96\xBC\x91O\x82\xCC\x92\xE8\x8B`\x83t\x83@\x83" "C\x83\x8B\n"
-    "DIBFIle     = DIB \x83t\x83@\x83" "C\x83\x8B\n";
-// -O, -o     フラグのある枠を絵に合わせて切り抜き、位置を記録します (既定)
-// -O-, -o-   フラグのある枠を決まった大きさの箱で切り抜きます
-// --help     この説明を表示します
-// --version  バージョンを表示します
-// 終了状態 : 0 = 変換しました、1-9 = 絵を読めません (1 は無効なオプションも)、
-//            10 = セルの名前のファイルを開けないかパレットを書けません、
-//            11 = 絵の大きさが正しくありません、12 = 書けなかったセルがあります、
-//            100 = 引数が正しくありません
-constexpr std::string_view kHelpText =
-    "-O, -o     \x83t\x83\x89\x83O\x82\xCC\x82\xA0\x82\xE9\x98g\x82\xF0\x8AG\x82\xC9\x8D\x87\x82\xED\x82\xB9\x82\xC4\x90\xD8\x82\xE8"
-    "\x94\xB2\x82\xAB\x81" "A\x88\xCA\x92u\x82\xF0\x8BL\x98^\x82\xB5\x82\xDC\x82\xB7 (\x8A\xF9\x92\xE8)\n"
-    "-O-, -o-   \x83t\x83\x89\x83O\x82\xCC\x82\xA0\x82\xE9\x98g\x82\xF0\x8C\x88\x82\xDC\x82\xC1\x82\xBD\x91\xE5\x82\xAB\x82\xB3\x82\xCC"
-    "\x94\xA0\x82\xC5\x90\xD8\x82\xE8\x94\xB2\x82\xAB\x82\xDC\x82\xB7\n"
-    "--help     \x82\xB1\x82\xCC\x90\xE0\x96\xBE\x82\xF0\x95\x5C\x8E\xA6\x82\xB5\x82\xDC\x82\xB7\n"
-    "--version  \x83o\x81[\x83W\x83\x87\x83\x93\x82\xF0\x95\x5C\x8E\xA6\x82\xB5\x82\xDC\x82\xB7\n"
-    "\x8FI\x97\xB9\x8F\xF3\x91\xD4 : 0 = \x95\xCF\x8A\xB7\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81" "A1-9 = \x8AG\x82\xF0\x93\xC7\x82\xDF\x82\xDC"
-    "\x82\xB9\x82\xF1 (1 \x82\xCD\x96\xB3\x8C\xF8\x82\xC8\x83I\x83v\x83V\x83\x87\x83\x93\x82\xE0)\x81" "A\n"
-    "           10 = \x83Z\x83\x8B\x82\xCC\x96\xBC\x91O\x82\xCC\x83t\x83@\x83" "C\x83\x8B\x82\xF0\x8AJ\x82\xAF\x82\xC8\x82\xA2\x82\xA9\x83p"
-    "\x83\x8C\x83" "b\x83g\x82\xF0\x8F\x91\x82\xAF\x82\xDC\x82\xB9\x82\xF1\x81" "A\n"
-    "           11 = \x8AG\x82\xCC\x91\xE5\x82\xAB\x82\xB3\x82\xAA\x90\xB3\x82\xB5\x82\xAD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81"
-    "A12 = \x8F\x91\x82\xAF\x82\xC8\x82\xA9\x82\xC1\x82\xBD\x83Z\x83\x8B\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7\x81" "A\n"
-    "           100 = \x88\xF8\x90\x94\x82\xAA\x90\xB3\x82\xB5\x82\xAD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\n";
-// メモリが不足しています
-constexpr std::string_view kNoMemoryText = "\x83\x81\x83\x82\x83\x8A\x82\xAA\x95s\x91\xAB\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB7\n";
-// 絵の縦が長過ぎます
-constexpr std::string_view kTooTallText = "\x8AG\x82\xCC\x8F" "c\x82\xAA\x92\xB7\x89\xDF\x82\xAC\x82\xDC\x82\xB7\n";
-// 数が多過ぎます
-constexpr std::string_view kTooManyColoursText = "\x90\x94\x82\xAA\x91\xBD\x89\xDF\x82\xAC\x82\xDC\x82\xB7\n";
-// 256色のビットマップのみ対応しています
-constexpr std::string_view kNotEightBitText =
-    "256\x90" "F\x82\xCC\x83r\x83" "b\x83g\x83}\x83" "b\x83v\x82\xCC\x82\xDD\x91\xCE\x89\x9E\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB7\n";
-// 無圧縮のビットマップのみ対応しています
-constexpr std::string_view kCompressedText =
-    "\x96\xB3\x88\xB3\x8Fk\x82\xCC\x83r\x83" "b\x83g\x83}\x83" "b\x83v\x82\xCC\x82\xDD\x91\xCE\x89\x9E\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB7\n";
-// 絵の大きさが正しくありません
-constexpr std::string_view kBadDimensionsText =
-    "\x8AG\x82\xCC\x91\xE5\x82\xAB\x82\xB3\x82\xAA\x90\xB3\x82\xB5\x82\xAD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\n";
-// セルの名前が書かれたファイルが無効です
-constexpr std::string_view kCannotOpenListText =
-    "\x83Z\x83\x8B\x82\xCC\x96\xBC\x91O\x82\xAA\x8F\x91\x82\xA9\x82\xEA\x82\xBD\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x96\xB3\x8C\xF8\x82\xC5\x82\xB7\n";
-// パレットファイルが開けません
-constexpr std::string_view kCannotWritePaletteText =
-    "\x83p\x83\x8C\x83" "b\x83g\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x8AJ\x82\xAF\x82\xDC\x82\xB9\x82\xF1\n";
-// 終わるには何かキーを押してください
-constexpr std::string_view kPressAKeyText =
-    "\x8FI\x82\xED\x82\xE9\x82\xC9\x82\xCD\x89\xBD\x82\xA9\x83L\x81[\x82\xF0\x89\x9F\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\n";
-// セルが小さ過ぎます
-constexpr std::string_view kTooSmallText = "\x83Z\x83\x8B\x82\xAA\x8F\xAC\x82\xB3\x89\xDF\x82\xAC\x82\xDC\x82\xB7";
-// ファイルの %s が書き込めません
-constexpr std::string_view kCannotWriteBeforeText = "\x83t\x83@\x83" "C\x83\x8B\x82\xCC ";
-constexpr std::string_view kCannotWriteAfterText = " \x82\xAA\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1";
+using Text = Messages::Text;
 
-void Text(std::string_view shiftJis) { WriteProgramText(Stream::kError, shiftJis); }
-void User(const Name& name) { WriteUserText(Stream::kError, name); }
-void Number(long value, int width = 0) { WriteUserText(Stream::kError, Decimal(value, width)); }
+// Every text of the program, in the order of Text. %1 to %9 mark where the
+// arguments go.
+constexpr std::array<std::array<std::string_view, 1>, static_cast<size_t>(Text::kCount)> kTexts = {{
+    // kBanner
+    // kisscut : ビットマップから KiSS のセルとパレットを作ります
+    // 製作 : kisscut プロジェクト
+    // 作者 : kisscut の開発者一同
+    {"kisscut : \x83r\x83" "b\x83g\x83}\x83" "b\x83v\x82\xA9\x82\xE7 KiSS \x82\xCC\x83Z\x83\x8B\x82\xC6\x83p\x83\x8C\x83" "b\x83g\x82\xF0\x8D\xEC\x82\xE8\x82\xDC\x82\xB7\n"
+     "\x90\xBB\x8D\xEC : kisscut \x83v\x83\x8D\x83W\x83" "F\x83N\x83g\n"
+     "\x8D\xEC\x8E\xD2 : kisscut \x82\xCC\x8AJ\x94\xAD\x8E\xD2\x88\xEA\x93\xAF\n"},
+    // kInvalidOption
+    // 無効なオプションです
+    {"\x96\xB3\x8C\xF8\x82\xC8\x83I\x83v\x83V\x83\x87\x83\x93\x82\xC5\x82\xB7"},
+    // kUsage
+    // 使用法 : %1 CelNameFile [DIBFIle]
+    // CelNameFile = Cel の名前の定義ファイル
+    // DIBFIle     = DIB ファイル
+    {"\x8Eg\x97p\x96@ : %1 CelNameFile [DIBFIle]\n"
+     "CelNameFile = Cel \x82\xCC\x96\xBC\x91O\x82\xCC\x92\xE8\x8B`\x83t\x83@\x83" "C\x83\x8B\n"
+     "DIBFIle     = DIB \x83t\x83@\x83" "C\x83\x8B\n"},
+    // kHelp
+    // -O, -o     フラグのある枠を絵に合わせて切り抜き、位置を記録します (既定)
+    // -O-, -o-   フラグのある枠を決まった大きさの箱で切り抜きます
+    // --help     この説明を表示します
+    // --version  バージョンを表示します
+    // 終了状態 : 0 = 変換しました、1-9 = 絵を読めません (1 は無効なオプションも)、
+    //            10 = セルの名前のファイルを開けないかパレットを書けません、
+    //            11 = 絵の大きさが正しくありません、12 = 書けなかったセルがあります、
+    //            100 = 引数が正しくありません
+    {"-O, -o     \x83t\x83\x89\x83O\x82\xCC\x82\xA0\x82\xE9\x98g\x82\xF0\x8AG\x82\xC9\x8D\x87\x82\xED\x82\xB9\x82\xC4\x90\xD8\x82\xE8\x94\xB2\x82\xAB\x81" "A\x88\xCA\x92u\x82\xF0\x8BL\x98^\x82\xB5\x82\xDC\x82\xB7 (\x8A\xF9\x92\xE8)\n"
+     "-O-, -o-   \x83t\x83\x89\x83O\x82\xCC\x82\xA0\x82\xE9\x98g\x82\xF0\x8C\x88\x82\xDC\x82\xC1\x82\xBD\x91\xE5\x82\xAB\x82\xB3\x82\xCC\x94\xA0\x82\xC5\x90\xD8\x82\xE8\x94\xB2\x82\xAB\x82\xDC\x82\xB7\n"
+     "--help     \x82\xB1\x82\xCC\x90\xE0\x96\xBE\x82\xF0\x95\\\x8E\xA6\x82\xB5\x82\xDC\x82\xB7\n"
+     "--version  \x83o\x81[\x83W\x83\x87\x83\x93\x82\xF0\x95\\\x8E\xA6\x82\xB5\x82\xDC\x82\xB7\n"
+     "\x8FI\x97\xB9\x8F\xF3\x91\xD4 : 0 = \x95\xCF\x8A\xB7\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81" "A1-9 = \x8AG\x82\xF0\x93\xC7\x82\xDF\x82\xDC\x82\xB9\x82\xF1 (1 \x82\xCD\x96\xB3\x8C\xF8\x82\xC8\x83I\x83v\x83V\x83\x87\x83\x93\x82\xE0)\x81" "A\n"
+     "           10 = \x83Z\x83\x8B\x82\xCC\x96\xBC\x91O\x82\xCC\x83t\x83@\x83" "C\x83\x8B\x82\xF0\x8AJ\x82\xAF\x82\xC8\x82\xA2\x82\xA9\x83p\x83\x8C\x83" "b\x83g\x82\xF0\x8F\x91\x82\xAF\x82\xDC\x82\xB9\x82\xF1\x81" "A\n"
+     "           11 = \x8AG\x82\xCC\x91\xE5\x82\xAB\x82\xB3\x82\xAA\x90\xB3\x82\xB5\x82\xAD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81" "A12 = \x8F\x91\x82\xAF\x82\xC8\x82\xA9\x82\xC1\x82\xBD\x83Z\x83\x8B\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7\x81" "A\n"
+     "           100 = \x88\xF8\x90\x94\x82\xAA\x90\xB3\x82\xB5\x82\xAD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\n"},
+    // kVersion
+    // kisscut %1
+    {"kisscut %1\n"},
+    // kStart
+    // make Cel from %1 & %2
+    {"make Cel from %1 & %2\n"},
+    // kFileSize
+    // FileSize = %1 
+    {"FileSize = %1 \n"},
+    // kNoMemory
+    // メモリが不足しています
+    {"\x83\x81\x83\x82\x83\x8A\x82\xAA\x95s\x91\xAB\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB7\n"},
+    // kTooTall
+    // 絵の縦が長過ぎます
+    {"\x8AG\x82\xCC\x8F" "c\x82\xAA\x92\xB7\x89\xDF\x82\xAC\x82\xDC\x82\xB7\n"},
+    // kTooManyColours
+    // 数が多過ぎます
+    {"\x90\x94\x82\xAA\x91\xBD\x89\xDF\x82\xAC\x82\xDC\x82\xB7\n"},
+    // kNotEightBit
+    // 256色のビットマップのみ対応しています
+    {"256\x90" "F\x82\xCC\x83r\x83" "b\x83g\x83}\x83" "b\x83v\x82\xCC\x82\xDD\x91\xCE\x89\x9E\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB7\n"},
+    // kCompressed
+    // 無圧縮のビットマップのみ対応しています
+    {"\x96\xB3\x88\xB3\x8Fk\x82\xCC\x83r\x83" "b\x83g\x83}\x83" "b\x83v\x82\xCC\x82\xDD\x91\xCE\x89\x9E\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB7\n"},
+    // kBadDimensions
+    // 絵の大きさが正しくありません
+    {"\x8AG\x82\xCC\x91\xE5\x82\xAB\x82\xB3\x82\xAA\x90\xB3\x82\xB5\x82\xAD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\n"},
+    // kStatistics
+    // n_Color  = %1 
+    // Lx       = %2 
+    // Ly       = %3 
+    // ALx = %4 
+    {"n_Color  = %1 \n"
+     "Lx       = %2 \n"
+     "Ly       = %3 \n"
+     "ALx = %4 \n"},
+    // kCannotOpenList
+    // セルの名前が書かれたファイルが無効です
+    {"\x83Z\x83\x8B\x82\xCC\x96\xBC\x91O\x82\xAA\x8F\x91\x82\xA9\x82\xEA\x82\xBD\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x96\xB3\x8C\xF8\x82\xC5\x82\xB7\n"},
+    // kCannotWritePalette
+    // パレットファイルが開けません
+    {"\x83p\x83\x8C\x83" "b\x83g\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x8AJ\x82\xAF\x82\xDC\x82\xB9\x82\xF1\n"},
+    // kProgressHeader
+    // - %1 -
+    {"- %1 -"},
+    // kTooSmall
+    // セルが小さ過ぎます(%1=%2-%3,%4-%5)
+    {"\x83Z\x83\x8B\x82\xAA\x8F\xAC\x82\xB3\x89\xDF\x82\xAC\x82\xDC\x82\xB7(%1=%2-%3,%4-%5)\n"},
+    // kCannotWrite
+    // ファイルの %1 が書き込めません
+    {"\x83t\x83@\x83" "C\x83\x8B\x82\xCC %1 \x82\xAA\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1"},
+    // kPressAKey
+    // 終わるには何かキーを押してください
+    {"\x8FI\x82\xED\x82\xE9\x82\xC9\x82\xCD\x89\xBD\x82\xA9\x83L\x81[\x82\xF0\x89\x9F\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\n"},
+}};
 
-// The statistics line "<label><value> \n".
-void Statistic(std::string_view label, long value) {
-  Text(label);
-  Number(value);
-  Text(" \n");
-}
+// Digits, as a message's argument; the digits live as long as the piece is used.
+struct Number {
+  explicit Number(int64_t value, int width = 0) : digits(Decimal(value, width)) {}
+  operator Piece() const { return {digits, Encoding::kShiftJis, false}; }
+  std::string digits;
+};
+
+Piece Given(const Name& name) { return {name.bytes, name.encoding, false}; }
 
 }  // namespace
 
-void ReportBanner() { Text(kBannerText); }
-
-void ReportInvalidOption() { Text(kInvalidOptionText); }
-
-// The usage text on `stream`, with the program's own name.
-void Usage(Stream stream, const Name& program) {
-  WriteProgramText(stream, kUsageBeforeText);
-  WriteUserText(stream, program);
-  WriteProgramText(stream, kUsageAfterText);
+void Messages::Say(Stream stream, Text text, std::initializer_list<Piece> args) {
+  std::string_view rest = kTexts[static_cast<size_t>(text)][0];
+  // Each argument splits the text once.
+  std::array<Piece, 2 * 9 + 1> pieces;
+  size_t count = 0;
+  for (size_t at = rest.find('%'); at != std::string_view::npos; at = rest.find('%')) {
+    pieces[count++] = {rest.substr(0, at)};
+    pieces[count++] = args.begin()[rest[at + 1] - '1'];
+    rest.remove_prefix(at + 2);
+  }
+  pieces[count++] = {rest};
+  host_.Say(stream, std::span(pieces.data(), count));
 }
 
-void ReportUsage(const Name& program) { Usage(Stream::kError, program); }
+void Messages::Banner() { Say(Stream::kError, Text::kBanner); }
 
-void ReportHelp(const Name& program) {
-  Usage(Stream::kOutput, program);
-  WriteProgramText(Stream::kOutput, kHelpText);
+void Messages::InvalidOption() { Say(Stream::kError, Text::kInvalidOption); }
+
+void Messages::Usage(const Name& program) { Say(Stream::kError, Text::kUsage, {Given(program)}); }
+
+void Messages::Help(const Name& program) {
+  Say(Stream::kOutput, Text::kUsage, {Given(program)});
+  Say(Stream::kOutput, Text::kHelp);
 }
 
-void ReportVersion() { WriteProgramText(Stream::kOutput, "kisscut " KISSCUT_VERSION "\n"); }
+void Messages::Version() { Say(Stream::kOutput, Text::kVersion, {Piece{KISSCUT_VERSION}}); }
 
-void ReportStart(const RunNames& names) {
-  Text("make Cel from ");
-  User(names.DibName);
-  Text(" & ");
-  User(names.CelNameFile);
-  Text("\n");
+void Messages::Start(const RunNames& names) {
+  Say(Stream::kError, Text::kStart, {Given(names.DibName), Given(names.CelNameFile)});
 }
 
-void ReportFileSize(int32_t FileSize) { Statistic("FileSize = ", FileSize); }
+void Messages::FileSize(int32_t FileSize) { Say(Stream::kError, Text::kFileSize, {Number(FileSize)}); }
 
-void ReportSheetStatus(Status status) {
+void Messages::SheetStatus(Status status) {
   switch (status) {
-    case kNoMemory: return Text(kNoMemoryText);
-    case kTooTall: return Text(kTooTallText);
-    case kTooManyColours: return Text(kTooManyColoursText);
-    case kNotEightBit: return Text(kNotEightBitText);
-    case kCompressed: return Text(kCompressedText);
-    case kBadDimensions: return Text(kBadDimensionsText);
+    case kNoMemory: return Say(Stream::kError, Text::kNoMemory);
+    case kTooTall: return Say(Stream::kError, Text::kTooTall);
+    case kTooManyColours: return Say(Stream::kError, Text::kTooManyColours);
+    case kNotEightBit: return Say(Stream::kError, Text::kNotEightBit);
+    case kCompressed: return Say(Stream::kError, Text::kCompressed);
+    case kBadDimensions: return Say(Stream::kError, Text::kBadDimensions);
     default: return;  // the other statuses of the sheet have no message
   }
 }
 
-void ReportStatistics(int n_Color, int Lx, int Ly, int ALx) {
-  Statistic("n_Color  = ", n_Color);
-  Statistic("Lx       = ", Lx);
-  Statistic("Ly       = ", Ly);
-  Statistic("ALx = ", ALx);
+void Messages::Statistics(int n_Color, int Lx, int Ly, int ALx) {
+  Say(Stream::kError, Text::kStatistics, {Number(n_Color), Number(Lx), Number(Ly), Number(ALx)});
 }
 
-void ReportCannotOpenList() { Text(kCannotOpenListText); }
+void Messages::CannotOpenList() { Say(Stream::kError, Text::kCannotOpenList); }
 
-void ReportCannotWritePalette() { Text(kCannotWritePaletteText); }
+void Messages::CannotWritePalette() { Say(Stream::kError, Text::kCannotWritePalette); }
 
-void ReportProgressHeader(int marks) {
-  Text("- ");
-  Number(marks, 3);
-  Text(" -");
-  Flush(Stream::kError);
+void Messages::ProgressHeader(int marks) {
+  Say(Stream::kError, Text::kProgressHeader, {Number(marks, 3)});
+  host_.Flush(Stream::kError);
 }
 
-void ReportProgressMark() {
-  Text("+");
-  Flush(Stream::kError);
+void Messages::ProgressMark() {
+  const Piece mark{"+"};
+  host_.Say(Stream::kError, std::span(&mark, 1));
+  host_.Flush(Stream::kError);
 }
 
-void ReportProgressEnd() {
-  Text("\n");
-  Flush(Stream::kError);
+void Messages::ProgressEnd() {
+  const Piece end{"\n"};
+  host_.Say(Stream::kError, std::span(&end, 1));
+  host_.Flush(Stream::kError);
 }
 
-void ReportTooSmall(int m, int x1, int x0, int y1, int y0) {
-  // Sheets may hold frames too small to cut by the hundred thousand: the
-  // numbers and their signs go straight into one piece of text, from its
-  // end back.
-  char numbers[80];
-  char* const end = std::end(numbers);
-  char* at = end - 2;
-  at[0] = ')';
-  at[1] = '\n';
-  const auto signed_ = [&at](int value, char sign) {
-    at = PutDecimalBefore(at, static_cast<uint32_t>(value));
-    *--at = sign;
-  };
-  signed_(y0, '-');
-  signed_(y1, ',');
-  signed_(x0, '-');
-  signed_(x1, '=');
-  *--at = static_cast<char>('0' + m);  // a frame is too small when m is below 5
-  *--at = '(';
-  WriteProgramText(Stream::kError, kTooSmallText, std::string_view(at, static_cast<size_t>(end - at)));
+void Messages::TooSmall(int m, int x1, int x0, int y1, int y0) {
+  Say(Stream::kError, Text::kTooSmall, {Number(m), Number(x1), Number(x0), Number(y1), Number(y0)});
 }
 
-void ReportPressAKey() { Text(kPressAKeyText); }
+void Messages::CannotWrite(const Name& CelName) { Say(Stream::kError, Text::kCannotWrite, {Given(CelName)}); }
 
-void ReportCannotWrite(const Name& CelName) {
-  Text(kCannotWriteBeforeText);
-  User(CelName);
-  Text(kCannotWriteAfterText);
-}
+void Messages::PressAKey() { Say(Stream::kError, Text::kPressAKey); }
 
 }  // namespace kisscut

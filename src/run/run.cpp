@@ -1,11 +1,9 @@
 // Run control: the dispatch on the arguments, the conversion run in its
-// order of stages, and the frame scan.
+// order of stages, and what the run does with each frame the scan hands it.
 #include "run/run.h"
 
 #include <utility>
 
-#include "cels/cels.h"
-#include "image/image.h"
 #include "palette/palette.h"
 
 namespace kisscut {
@@ -15,51 +13,102 @@ namespace {
 // A progress mark is written after every this many rows.
 constexpr int kRowsPerMark = 20;
 
-// The one-argument form: the sheet is named by the cel name file's last `<`
-// line, read with the directory of that file entered.
-void FindDibName(RunNames& names, const Directory& start) {
-  names.DibName = {};
-  CelNameList list;
-  if (!OpenCelNameFile(names, start, list)) return;
-  Name unused;
-  while (NextCelName(list, names, unused)) {
-  }
+// The text of a cel name file the host has opened; false when it is longer
+// than a list may be.
+bool ReadList(Source& source, std::string& text) {
+  return ReadCelNameText([&source](char* data, size_t size) { return source.Read(data, size); }, text);
 }
 
-// Reads and decodes the sheet, with its statistics and messages, and adds
-// it to the run's inputs.
-Status LoadDib(const Name& DibName, DibImage& image, Inputs& inputs) {
+// The name the cel name file is opened by: its leading white space dropped.
+Name ListPath(const Name& CelNameFile) {
+  return {CelNameFile.bytes.substr(SkipSpace(CelNameFile.bytes)), CelNameFile.encoding};
+}
+
+// Reads, checks and decodes the sheet, with its statistics and messages.
+Status LoadDib(Host& host, Messages& say, const Name& DibName, bool inSet, DibImage& image) {
+  const std::unique_ptr<Source> source = host.OpenSheet(DibName, inSet);
+  if (!source) return kCannotOpenSheet;
   DibFile file;
-  Status status = ReadDib(DibName, file);
-  if (status == kCannotOpenSheet || status == kNoFileHeader || status == kSizeBelowMinimum) return status;
-  ReportFileSize(file.FileSize);
-  inputs.push_back(file.Source);
+  Status status = ReadDib(*source, file);
+  if (status == kNoFileHeader || status == kSizeBelowMinimum) return status;
+  say.FileSize(file.FileSize);
   if (status == kConverted) status = DecodeDib(std::move(file), image);
-  ReportSheetStatus(status);
-  if (status == kConverted) ReportStatistics(image.n_Color, image.Lx, image.Ly, image.ALx);
+  say.SheetStatus(status);
+  if (status == kConverted) say.Statistics(image.n_Color, image.Lx, image.Ly, image.ALx);
   return status;
 }
 
-// Dispatch on the positional arguments, and the run.
-Status Run(const std::vector<Name>& args, int OffsetMode) {
-  const Name program = args.empty() ? Name{"kisscut"} : args[0];
-  const Directory start = Directory::Current();
-  RunNames names;
-  if (args.size() == 2) {
-    names.CelNameFile = args[1];
-    FindDibName(names, start);
-    if (names.DibName.bytes.empty()) {
-      ReportUsage(program);
-      return kUsage;
+// The frame scan's side of the run: names from the list, cels through the
+// host, a message for each frame that gave none and each cel not written,
+// progress marks.
+class Cutting : public FrameScan {
+ public:
+  Cutting(Host& host, Messages& say, CelNameList& list, RunNames& names)
+      : host_(host), say_(say), list_(list), names_(names) {}
+
+  Name NextCelName() override {
+    Name CelName;
+    kisscut::NextCelName(list_, names_, CelName);
+    return CelName;
+  }
+
+  bool WriteCel(const Name& CelName, std::span<const Bytes> file) override {
+    return host_.WriteOutput(CelName, file) == OutputResult::kWritten;
+  }
+
+  void FrameDone(const FrameReport& frame) override {
+    if (frame.TooSmall) say_.TooSmall(frame.ShorterSide, frame.x1, frame.x0, frame.y1, frame.y0);
+    for (const std::optional<CelReport>& cel : {frame.Cel, frame.Partner}) {
+      if (cel && !cel->Written) {
+        say_.CannotWrite(cel->CelName);
+        complete_ = false;
+      }
     }
-  } else if (args.size() == 3) {
+    host_.FrameDone(frame);
+  }
+
+  void RowDone(int y) override {
+    if (y % kRowsPerMark == 0) say_.ProgressMark();
+  }
+
+  // True when every frame's cels were written.
+  bool Complete() const { return complete_; }
+
+ private:
+  Host& host_;
+  Messages& say_;
+  CelNameList& list_;
+  RunNames& names_;
+  bool complete_ = true;
+};
+
+// Dispatch on the positional arguments, and the run.
+Status Run(Host& host, Messages& say, const std::vector<Name>& args, int OffsetMode) {
+  const Name program = args.empty() ? Name{"kisscut"} : args[0];
+  RunNames names;
+  if (args.size() == 3) {
     names.CelNameFile = args[1];
     names.DibName = args[2];
-  } else {
-    ReportUsage(program);
+    return ConvertDib(host, names, nullptr, OffsetMode);
+  }
+  // The one-argument form: the sheet is named by the cel name file's last
+  // `<` line. The file is read once, here.
+  std::string text;
+  if (args.size() == 2) {
+    names.CelNameFile = args[1];
+    const std::unique_ptr<Source> list = host.OpenCelNameFile(ListPath(names.CelNameFile));
+    if (list && ReadList(*list, text)) {
+      CelNameList lines = OpenCelNameFile(text, names);
+      Name unused;
+      while (NextCelName(lines, names, unused)) {
+      }
+    }
+  }
+  if (names.DibName.bytes.empty()) {
+    say.Usage(program);
     return kUsage;
   }
-  return ConvertDib(names, start, OffsetMode);
+  return ConvertDib(host, names, &text, OffsetMode);
 }
 
 }  // namespace
@@ -83,85 +132,60 @@ Request ParseOptions(std::vector<Name>& args, int& OffsetMode) {
   return Request::kConvert;
 }
 
-bool ScanFrames(DibImage& image, const CelContext& context) {
-  bool complete = true;
-  const int end = image.Lx - 1;  // the scan stops short of the last column
-  for (int y = 1; y <= image.Ly - 2; ++y) {
-    const uint8_t* row = image.Row(y);
-    // Each search reads the row as the extractor has left it: the frame's top
-    // side, erased, is passed over, what it changed further right is met as
-    // changed.
-    for (int x = FirstPixelNot(row, 1, end, 0); x < end;) {
-      const FrameOutcome outcome = ExtractFrame(image, context, x, y);
-      if (outcome.TooSmall) ReportTooSmall(outcome.ShorterSide, outcome.x1, x, outcome.y1, y);
-      if (outcome.Unwritten) {
-        ReportCannotWrite(*outcome.Unwritten);
-        complete = false;
-      }
-      x = FirstPixelNot(row, outcome.x1 + 1, end, 0);
-    }
-    if (y % kRowsPerMark == 0) ReportProgressMark();
-  }
-  ReportProgressEnd();
-  return complete;
-}
-
-Status ConvertDib(RunNames& names, const Directory& start, int OffsetMode) {
-  ReportStart(names);
-  Inputs inputs;
+Status ConvertDib(Host& host, RunNames& names, const std::string* listText, int OffsetMode) {
+  Messages say(host);
+  say.Start(names);
   DibImage image;
-  if (const Status status = LoadDib(names.DibName, image, inputs); status != kConverted) return status;
-  CelNameList list;
-  if (!OpenCelNameFile(names, start, list)) {
-    ReportCannotOpenList();
-    return kListOrPaletteFailed;
+  if (const Status status = LoadDib(host, say, names.DibName, listText != nullptr, image); status != kConverted) {
+    return status;
   }
-  inputs.push_back(list.Source);
+  std::string text;
+  if (listText == nullptr) {
+    const std::unique_ptr<Source> source = host.OpenCelNameFile(ListPath(names.CelNameFile));
+    if (!source || !ReadList(*source, text)) {
+      say.CannotOpenList();
+      return kListOrPaletteFailed;
+    }
+    listText = &text;
+  }
+  CelNameList list = OpenCelNameFile(*listText, names);
   NormalizeBackground(image);
-  ReportProgressHeader((image.Ly - 1) / kRowsPerMark);
-  const CelContext context{[&] {
-                             Name CelName;
-                             NextCelName(list, names, CelName);
-                             return CelName;
-                           },
-                           OffsetMode, inputs};
-  const bool complete = ScanFrames(image, context);
+  say.ProgressHeader((image.Ly - 1) / kRowsPerMark);
+  Cutting cutting(host, say, list, names);
+  ScanFrames(image, OffsetMode, cutting);
+  say.ProgressEnd();
   // Names no frame used are read and dropped: a `%` line may still follow.
   Name unused;
   while (NextCelName(list, names, unused)) {
   }
-  if (!WritePalette(image, names.PaletteName, inputs)) {
-    ReportCannotWritePalette();
+  const Name& PaletteName = names.PaletteName;
+  if (!WritePalette(image, [&](std::span<const Bytes> file) {
+        return host.WriteOutput(PaletteName, file) == OutputResult::kWritten;
+      })) {
+    say.CannotWritePalette();
     return kListOrPaletteFailed;
   }
-  return complete ? kConverted : kCelMissing;
+  return cutting.Complete() ? kConverted : kCelMissing;
 }
 
-int Main(std::vector<Name> args) {
-  InitConsole();
+int Main(std::vector<Name> args, Host& host) {
+  Messages say(host);
   const Name program = args.empty() ? Name{"kisscut"} : args[0];
   int OffsetMode = 1;
   const Request request = ParseOptions(args, OffsetMode);
   if (request == Request::kHelp || request == Request::kVersion) {
-    request == Request::kHelp ? ReportHelp(program) : ReportVersion();
-    Flush(Stream::kOutput);
+    request == Request::kHelp ? say.Help(program) : say.Version();
+    host.Flush(Stream::kOutput);
     return kConverted;
   }
-  ReportBanner();
+  say.Banner();
   Status status = kCannotOpenSheet;
   if (request == Request::kInvalidOption) {
-    ReportInvalidOption();
+    say.InvalidOption();
   } else {
-    status = Run(args, OffsetMode);
+    status = Run(host, say, args, OffsetMode);
   }
-  // Started by dropping a set onto the program's icon, the window would
-  // close before anyone could read it.
-  if (ConsoleClosesAtExit()) {
-    ReportPressAKey();
-    Flush(Stream::kError);
-    WaitForKey();
-  }
-  Flush(Stream::kError);
+  host.Flush(Stream::kError);
   return status;
 }
 

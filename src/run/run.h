@@ -1,39 +1,78 @@
 // Run control: the command line, the order of the conversion stages, the
-// frame scan, the program's messages and the statuses that become the exit
-// status.
+// program's messages, and the interface through which the conversion reaches
+// the system it runs on.
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <span>
+#include <string_view>
 #include <vector>
 
+#include "cels/cels.h"
+#include "image/image.h"
 #include "names/names.h"
-#include "platform/platform.h"
+#include "status/status.h"
 
 namespace kisscut {
 
-// Every exit status of the program. The stages return them; the run writes
-// the message that goes with each.
-enum Status : int {
-  kConverted = 0,
-  kCannotOpenSheet = 1,     // the sheet cannot be opened; also an invalid option
-  kNoFileHeader = 2,        // the sheet is shorter than a file header
-  kSizeBelowMinimum = 3,    // the size field is below 58
-  kNoMemory = 4,            // no memory for the sheet
-  kFileShort = 5,           // the file, or its colour table or rows, end early
-  kTooTall = 6,             // more than 600 rows
-  kTooManyColours = 7,      // colour count above 256, or negative
-  kNotEightBit = 8,         // not 8 bits per pixel
-  kCompressed = 9,          // compressed pixel data
-  kListOrPaletteFailed = 10,  // the cel name file cannot be opened, or the palette not written
-  kBadDimensions = 11,      // width below 1 or no rows
-  kCelMissing = 12,         // converted, but at least one cel could not be written
-  kUsage = 100,             // wrong arguments: the usage text was shown
+// ---------------------------------------------------------------- the host
+
+enum class Stream { kError, kOutput };
+
+// A piece of what the program says.
+struct Piece {
+  std::string_view bytes;
+  Encoding encoding = Encoding::kShiftJis;
+  // The program's own text, kept as Shift-JIS bytes and shown in the
+  // console's character set; otherwise text the user gave (a name, in its
+  // own encoding) or digits, which a console that takes bytes gets as they
+  // are.
+  bool own = true;
 };
 
-// Files a run never writes over. The run adds each input, the sheet and the
-// cel name file, as it opens it, and hands the list to every output: no cel
-// or palette replaces an input, whatever name it is given.
-using Inputs = std::vector<FileId>;
+// What became of an output.
+enum class OutputResult {
+  kWritten,
+  kNoFileName,    // the name is absolute, names no file, or cannot be a file name on the host
+  kNoDirectory,   // its directory does not exist
+  kOutsideSet,    // its directory lies outside the cel name file's
+  kNotAFile,      // an existing entry of that name is no regular file
+  kReadOnly,      // the existing file may not be written
+  kAnInput,       // it is the sheet or the cel name file
+  kCannotCreate,  // the new file cannot be made
+  kIncomplete,    // not every byte could be written; the old file is kept
+};
+
+// What the conversion needs of the system it runs on. Inputs are read
+// through it and outputs written through it; it never changes directory:
+// names are resolved against the directory current when the program
+// started, or against the cel name file's.
+class Host {
+ public:
+  virtual ~Host() = default;
+  // Opens the cel name file `name`, resolved against the starting
+  // directory; its directory becomes the set's, where the outputs go. Null
+  // when it cannot be opened.
+  virtual std::unique_ptr<Source> OpenCelNameFile(const Name& name) = 0;
+  // Opens the sheet `name`, resolved against the set's directory when
+  // `inSet`, else against the starting directory. Null when it cannot be
+  // opened.
+  virtual std::unique_ptr<Source> OpenSheet(const Name& name, bool inSet) = 0;
+  // Writes `file`, its pieces one after another, as the output `name` in
+  // the set's directory. An existing output is replaced whole or not at all;
+  // no input is ever written over.
+  virtual OutputResult WriteOutput(const Name& name, std::span<const Bytes> file) = 0;
+  // Writes a message, the pieces one after another, to `stream`.
+  virtual void Say(Stream stream, std::span<const Piece> pieces) = 0;
+  // Sends on what `stream` holds.
+  virtual void Flush(Stream stream) = 0;
+  // A frame the scan met, once it is handled.
+  virtual void FrameDone(const FrameReport& frame) { (void)frame; }
+};
+
+// ---------------------------------------------------------------- the run
 
 // What the command line asks for.
 enum class Request {
@@ -49,45 +88,54 @@ enum class Request {
 // option ends the scan.
 Request ParseOptions(std::vector<Name>& args, int& OffsetMode);
 
-struct DibImage;
-struct CelContext;
-
-// Visits the picture's interior row by row and hands every pixel that is not
-// background to the frame extractor, writing the progress marks and the
-// extractor's messages. True when every frame's cels were written.
-bool ScanFrames(DibImage& image, const CelContext& context);
-
-// The conversion: sheet, cel name file, background, frames, palette. The cel
-// name file is resolved against `start`.
-Status ConvertDib(RunNames& names, const Directory& start, int OffsetMode);
+// The conversion: sheet, cel name file, background, frames, palette. With
+// `listText` the cel name file has been read already and is not opened
+// again.
+Status ConvertDib(Host& host, RunNames& names, const std::string* listText, int OffsetMode);
 
 // The program: banner, options, dispatch, the run. Returns the exit status.
-int Main(std::vector<Name> args);
+int Main(std::vector<Name> args, Host& host);
 
 // ---------------------------------------------------------------- messages
-// Each message of the program, written to standard error in the order the
-// run calls them.
 
-void ReportBanner();
-// The answers to --help and --version, on standard output.
-void ReportHelp(const Name& program);
-void ReportVersion();
-void ReportInvalidOption();
-void ReportUsage(const Name& program);
-void ReportStart(const RunNames& names);
-void ReportFileSize(int32_t FileSize);
-// The message of a status of the sheet, for those that have one.
-void ReportSheetStatus(Status status);
-void ReportStatistics(int n_Color, int Lx, int Ly, int ALx);
-void ReportCannotOpenList();
-void ReportCannotWritePalette();
-void ReportProgressHeader(int marks);
-void ReportProgressMark();
-void ReportProgressEnd();
-void ReportTooSmall(int m, int x1, int x0, int y1, int y0);
-void ReportCannotWrite(const Name& CelName);
-// Before the program ends in a console window of its own, which would close
-// at once: ask for a key.
-void ReportPressAKey();
+// Each message of the program, written through the host in the order the
+// run calls them.
+class Messages {
+ public:
+  explicit Messages(Host& host) : host_(host) {}
+
+  void Banner();
+  // The answers to --help and --version, on standard output.
+  void Help(const Name& program);
+  void Version();
+  void InvalidOption();
+  void Usage(const Name& program);
+  void Start(const RunNames& names);
+  void FileSize(int32_t FileSize);
+  // The message of a status of the sheet, for those that have one.
+  void SheetStatus(Status status);
+  void Statistics(int n_Color, int Lx, int Ly, int ALx);
+  void CannotOpenList();
+  void CannotWritePalette();
+  void ProgressHeader(int marks);
+  void ProgressMark();
+  void ProgressEnd();
+  void TooSmall(int m, int x1, int x0, int y1, int y0);
+  void CannotWrite(const Name& CelName);
+  // Before the program ends in a console window of its own, which would
+  // close at once: ask for a key.
+  void PressAKey();
+
+  // The program's texts, each with the places %1 to %9 where the
+  // arguments go.
+  enum class Text : uint8_t;
+
+ private:
+  // Writes `text` with `args` in its places to `stream`. An argument is
+  // text the user gave, or digits.
+  void Say(Stream stream, Text text, std::initializer_list<Piece> args = {});
+
+  Host& host_;
+};
 
 }  // namespace kisscut

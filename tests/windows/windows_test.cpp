@@ -146,8 +146,10 @@ std::vector<Bytes> Pieces(const std::vector<std::string>& texts) {
   return pieces;
 }
 
-bool Write(const Name& name, const std::vector<std::string>& texts, std::span<const FileId> inputs = {}) {
-  return WriteOutput(name, Pieces(texts), inputs);
+// Writes an output against `set`: by default the current directory.
+bool Write(const Name& name, const std::vector<std::string>& texts, std::span<const FileId> inputs = {},
+           const Directory& set = Directory()) {
+  return WriteOutput(name, Pieces(texts), set, inputs) == OutputResult::kWritten;
 }
 
 // ---------------------------------------------------------------- names
@@ -232,35 +234,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, TrailingTest,
 
 // ---------------------------------------------------------------- directories
 
-TEST_F(HostTest, ListIsFoundFromTheStartDirectoryAfterEnteringItsOwn) {
+TEST_F(HostTest, ListsDirectoryIsHeldAndOutputsGoThere) {
   Put(dir() / "sub" / "SET.TXT", "list");
-  const Directory start = Directory::Current();
-  Input first = OpenInput(Sjis("sub\\SET.TXT"), start);
-  ASSERT_TRUE(first.file.IsOpen());
-  ASSERT_TRUE(Enter(first.directory));
-  EXPECT_EQ(fs::path(CurrentDirectory()), dir() / "sub");
-  Input second = OpenInput(Sjis("sub\\SET.TXT"), start);
-  ASSERT_TRUE(second.file.IsOpen());
-  EXPECT_EQ(second.file.Id(), first.file.Id());
-  ASSERT_TRUE(Enter(second.directory));
-  EXPECT_EQ(fs::path(CurrentDirectory()), dir() / "sub");
-  // Against the directory current now, the same name reaches nothing.
-  EXPECT_FALSE(OpenInput(Sjis("sub\\SET.TXT")).file.IsOpen());
+  Input list = OpenInput(Sjis("sub\\SET.TXT"), Directory());
+  ASSERT_TRUE(list.file.IsOpen());
+  EXPECT_EQ(InputContents(Sjis("SET.TXT"), list.directory), "list");
+  EXPECT_TRUE(Write(Sjis("OUT.Cel"), {"out"}, {}, list.directory));
+  EXPECT_EQ(Contents(dir() / "sub" / "OUT.Cel"), "out");
+  // The process stays where it was.
+  EXPECT_EQ(fs::path(CurrentDirectory()), dir());
 }
 
-TEST_F(HostTest, AListAtARootEntersTheRoot) {
+TEST_F(HostTest, AListAtARootHoldsTheRoot) {
   const fs::path root = dir().root_path();
   const fs::path list = root / ("kisscut-test-" + std::to_string(GetCurrentProcessId()) + ".txt");
   if (!CloseHandle(CreateFileW(list.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr))) {
     GTEST_SKIP() << "cannot make a file in " << root;
   }
-  Input input = OpenInput(Utf8(Bytes8(list)), Directory::Current());
-  const bool entered = input.file.IsOpen() && Enter(input.directory);
-  const std::wstring current = CurrentDirectory();
+  Input input = OpenInput(Utf8(Bytes8(list)), Directory());
+  const bool again = input.file.IsOpen() && InputContents(Utf8(Bytes8(list.filename())), input.directory).has_value();
   input = Input();
   DeleteFileW(list.c_str());
-  ASSERT_TRUE(entered);
-  EXPECT_EQ(fs::path(current), root);
+  EXPECT_TRUE(again);
 }
 
 // A directory on another drive than the test's own, removed at the end.
@@ -304,11 +299,10 @@ TEST_F(OtherDriveTest, DriveRelativeNamesResolveAsAtTheStart) {
   }
 }
 
-TEST_F(OtherDriveTest, DriveRelativeNameEntersThatDrivesDirectory) {
-  Input input = OpenInput(Utf8(Drive(other()) + "SET.TXT"), Directory::Current());
+TEST_F(OtherDriveTest, DriveRelativeNameHoldsThatDrivesDirectory) {
+  Input input = OpenInput(Utf8(Drive(other()) + "SET.TXT"), Directory());
   ASSERT_TRUE(input.file.IsOpen());
-  ASSERT_TRUE(Enter(input.directory));
-  EXPECT_EQ(fs::path(CurrentDirectory()), other());
+  EXPECT_EQ(InputContents(Sjis("SET.TXT"), input.directory), "other");
 }
 
 // \\kisscut\share is a share that the build makes for the tests (under wine,
@@ -330,22 +324,17 @@ class ShareTest : public HostTest {
   fs::path set_;
 };
 
-TEST_F(ShareTest, ListOnAShareIsFoundEnteredAndFoundAgainFromTheShareRoot) {
+TEST_F(ShareTest, ListOnAShareIsFoundAndFoundAgainFromTheShareRoot) {
   const std::string list = Bytes8(set_ / "doll" / "SET.TXT");
-  Input input = OpenInput(Utf8(list), Directory::Current());
+  Input input = OpenInput(Utf8(list), Directory());
   ASSERT_TRUE(input.file.IsOpen());
   EXPECT_EQ(ReadAll(input.file), "list");
-  ASSERT_TRUE(Enter(input.directory));
-  EXPECT_EQ(fs::path(CurrentDirectory()), set_ / "doll");
-  // On the share, a rooted name begins at the share, also once the process
-  // has gone back to a local directory.
-  const Directory onShare = Directory::Current();
-  ASSERT_TRUE(SetCurrentDirectoryW(dir().c_str()));
+  // Against the list's directory on the share, a rooted name begins at the
+  // share, while the process stays in a local directory.
   const std::string rooted = "\\" + set_.filename().string() + "\\doll\\SET.TXT";
-  EXPECT_EQ(InputContents(Sjis(rooted), onShare), "list");
-  // An output on the share lies in the current directory when that is there.
-  ASSERT_TRUE(Enter(onShare));
-  EXPECT_TRUE(Write(Sjis("OUT.Cel"), {"out"}));
+  EXPECT_EQ(InputContents(Sjis(rooted), input.directory), "list");
+  // An output lies in the list's directory there.
+  EXPECT_TRUE(Write(Sjis("OUT.Cel"), {"out"}, {}, input.directory));
   EXPECT_EQ(Contents(set_ / "doll" / "OUT.Cel"), "out");
 }
 
@@ -540,13 +529,13 @@ constexpr std::string_view kSjisName = "\x95\x5C\\SET.TXT";
 constexpr std::string_view kSjisNameUtf8 = "\xE8\xA1\xA8\\SET.TXT";
 constexpr std::string_view kUtf8Name = "Jos\xC3\xA9";
 // More than a buffer holds.
-const std::string kLong(5000, '+');
+const std::string kLong(70000, '+');
 
 void WriteMessages() {
-  WriteProgramText(Stream::kError, kProgramText);
-  WriteUserText(Stream::kError, kSjisName);
-  WriteUserText(Stream::kError, kUtf8Name, Encoding::kUtf8);
-  WriteUserText(Stream::kError, ConsoleClosesAtExit() ? " closes" : " stays");
+  WriteText(Stream::kError, Piece{kProgramText});
+  WriteText(Stream::kError, Piece{kSjisName, Encoding::kShiftJis, false});
+  WriteText(Stream::kError, Piece{kUtf8Name, Encoding::kUtf8, false});
+  WriteText(Stream::kError, Piece{ConsoleClosesAtExit() ? " closes" : " stays", Encoding::kShiftJis, false});
 }
 
 HANDLE OpenConsole(const wchar_t* name) {
@@ -559,10 +548,10 @@ HANDLE OpenConsole(const wchar_t* name) {
 int WriteStreams() {
   InitConsole();
   WriteMessages();
-  WriteProgramText(Stream::kOutput, "help\n");
-  WriteProgramText(Stream::kOutput, kLong);
+  WriteText(Stream::kOutput, Piece{"help\n"});
+  WriteText(Stream::kOutput, Piece{kLong});
   Flush(Stream::kOutput);
-  WriteProgramText(Stream::kOutput, "end");
+  WriteText(Stream::kOutput, Piece{"end"});
   // What is still held is written at the end of the process.
   return 3;
 }
@@ -574,6 +563,7 @@ int WriteToConsole() {
   SetStdHandle(STD_ERROR_HANDLE, OpenConsole(L"CONOUT$"));
   InitConsole();
   WriteMessages();
+  Flush(Stream::kError);
   WaitForKey();
   return 4;
 }

@@ -1,20 +1,11 @@
-// What the Windows host layer's tests share: how a table case is shown, and
-// the child modes, in which the program writes a fixed set of messages
+// What the Windows host layer's tests share: the child modes, in which the program writes a fixed set of messages
 // through the layer and ends, its streams redirected or its console made by
 // the test that started it.
 #pragma once
 
-#include <ostream>
-#include <string_view>
+#include "case_name.h"
 
 namespace kisscut::test {
-
-// Shows a table case in test listings by its name alone.
-template <typename Case>
-  requires requires(const Case& c) { std::string_view(c.name); }
-void PrintTo(const Case& c, std::ostream* out) {
-  *out << c.name;
-}
 
 // The arguments that start the child: with its streams redirected to files,
 // or in a console of its own.

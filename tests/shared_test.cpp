@@ -1,14 +1,16 @@
-// Tests of the host-independent part of the host layer (platform.cpp): the
-// same on every host, run here in the Windows build.
+// Tests of what every host shares, run in the Linux build and in the Windows
+// one: UTF-8, decimal digits, the rule for a path's last component and the
+// names of new files.
 #include <gtest/gtest.h>
 
-#include <climits>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 
+#include "case_name.h"
+#include "names/names.h"
 #include "platform/platform.h"
-#include "platform/platform.h"
-#include "windows_test.h"
 
 namespace kisscut::test {
 namespace {
@@ -46,12 +48,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, IsValidUtf8Test,
 
 TEST(DecimalTest, WritesDigitsWithZerosInFrontToWidth) {
   const struct {
-    long value;
+    int64_t value;
     int width;
     std::string digits;
-  } cases[] = {{0, 0, "0"},       {7, 3, "007"},     {1234, 2, "1234"}, {20, 3, "020"},
-               {-5, 3, "-005"},   {42, -1, "42"},    {LONG_MAX, 0, std::to_string(LONG_MAX)},
-               {LONG_MIN, 0, std::to_string(LONG_MIN)}};
+  } cases[] = {{0, 0, "0"},
+               {7, 3, "007"},
+               {1234, 2, "1234"},
+               {20, 3, "020"},
+               {-5, 3, "-005"},
+               {42, -1, "42"},
+               {4294967296, 0, "4294967296"},
+               {std::numeric_limits<int64_t>::max(), 0, "9223372036854775807"},
+               {std::numeric_limits<int64_t>::min(), 0, "-9223372036854775808"}};
   for (const auto& c : cases) EXPECT_EQ(Decimal(c.value, c.width), c.digits) << c.value << " width " << c.width;
 }
 

@@ -1,0 +1,152 @@
+// The host in memory: looking names up in its files and directories, the
+// refusals of outputs, and what the program says, kept with its encodings.
+#include "memory/memory.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace kisscut {
+
+namespace {
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+}
+
+std::string Join(const std::string& directory, std::string_view name) {
+  return directory.empty() ? std::string(name) : directory + "/" + std::string(name);
+}
+
+std::string ParentOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::string_view LeafOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+}
+
+// The entries of one file system: its files and directories.
+class Tree {
+ public:
+  Tree(const std::map<std::string, std::string>& files, const std::set<std::string>& directories)
+      : files_(files), directories_(directories) {}
+
+  bool IsDirectory(const std::string& path) const { return path.empty() || directories_.contains(path); }
+  bool IsFile(const std::string& path) const { return files_.contains(path); }
+
+  // Entry `name` of `directory` when it exists as written, else, when
+  // `ignoringCase`, the one entry that matches it ignoring ASCII case.
+  std::optional<std::string> Entry(const std::string& directory, std::string_view name, bool ignoringCase) const {
+    const std::string exact = Join(directory, name);
+    if (IsDirectory(exact) || IsFile(exact)) return exact;
+    if (!ignoringCase) return std::nullopt;
+    std::optional<std::string> match;
+    int matches = 0;
+    const auto look = [&](const std::string& path) {
+      if (ParentOf(path) == directory && EqualIgnoringAsciiCase(LeafOf(path), name)) {
+        match = path;
+        ++matches;
+      }
+    };
+    for (const auto& [path, bytes] : files_) look(path);
+    for (const std::string& path : directories_) look(path);
+    return matches == 1 ? match : std::nullopt;
+  }
+
+  // The directory that the parts of `path` before its last one lead to from
+  // `base`, and that last part. Nothing when one of them is no directory.
+  std::optional<std::pair<std::string, std::string>> Parent(const std::string& path, std::string directory,
+                                                              bool ignoringCase) const {
+    if (path.front() == '/') return std::nullopt;  // nothing lies above the top
+    size_t start = 0;
+    for (size_t end; (end = path.find('/', start)) != std::string::npos; start = end + 1) {
+      const std::string_view part = std::string_view(path).substr(start, end - start);
+      if (part.empty() || part == ".") continue;
+      if (part == "..") {
+        if (directory.empty()) return std::nullopt;
+        directory = ParentOf(directory);
+        continue;
+      }
+      const std::optional<std::string> next = Entry(directory, part, ignoringCase);
+      if (!next || !IsDirectory(*next)) return std::nullopt;
+      directory = *next;
+    }
+    return std::pair{directory, path.substr(start)};
+  }
+
+ private:
+  const std::map<std::string, std::string>& files_;
+  const std::set<std::string>& directories_;
+};
+
+bool LiesIn(const std::string& inner, const std::string& outer) {
+  return outer.empty() || inner == outer || inner.starts_with(outer + "/");
+}
+
+}  // namespace
+
+std::optional<std::string> MemoryHost::Find(const Name& name, const std::string& base) const {
+  const std::optional<std::string> path = SlashedPath(name);
+  if (!path) return std::nullopt;
+  const Tree tree(files, directories);
+  const auto parent = tree.Parent(*path, base, true);
+  if (!parent) return std::nullopt;
+  const std::optional<std::string> file = tree.Entry(parent->first, parent->second, true);
+  if (!file || !tree.IsFile(*file)) return std::nullopt;
+  return file;
+}
+
+std::unique_ptr<Source> MemoryHost::Opened(const std::string& path) {
+  inputs_.insert(path);
+  return std::make_unique<MemorySource>(files.at(path));
+}
+
+std::unique_ptr<Source> MemoryHost::OpenCelNameFile(const Name& name) {
+  const std::optional<std::string> path = Find(name, "");
+  if (!path) return nullptr;
+  set_ = ParentOf(*path);
+  return Opened(*path);
+}
+
+std::unique_ptr<Source> MemoryHost::OpenSheet(const Name& name, bool inSet) {
+  const std::optional<std::string> path = Find(name, inSet ? set_ : "");
+  return path ? Opened(*path) : nullptr;
+}
+
+OutputResult MemoryHost::WriteOutput(const Name& name, std::span<const Bytes> file) {
+  const std::optional<std::string> path = SlashedPath(name);
+  if (!path || path->front() == '/') return OutputResult::kNoFileName;
+  const Tree tree(files, directories);
+  const auto parent = tree.Parent(*path, set_, false);
+  if (!parent) return OutputResult::kNoDirectory;
+  const auto& [directory, leaf] = *parent;
+  if (!LiesIn(directory, set_)) return OutputResult::kOutsideSet;
+  const std::string target = Join(directory, leaf);
+  if (leaf == "." || leaf == ".." || tree.IsDirectory(target)) return OutputResult::kNotAFile;
+  if (readOnly.contains(target)) return OutputResult::kReadOnly;
+  if (inputs_.contains(target)) return OutputResult::kAnInput;
+  std::string bytes;
+  for (const Bytes& piece : file) bytes.append(reinterpret_cast<const char*>(piece.data()), piece.size());
+  files[target] = std::move(bytes);
+  written.push_back(target);
+  return OutputResult::kWritten;
+}
+
+void MemoryHost::Say(Stream stream, std::span<const Piece> pieces) {
+  Said& said = stream == Stream::kError ? error : output;
+  for (const Piece& piece : pieces) {
+    said.bytes.append(piece.bytes);
+    if (!said.stretches.empty() && said.stretches.back().second == piece.encoding) {
+      said.stretches.back().first = said.bytes.size();
+    } else {
+      said.stretches.emplace_back(said.bytes.size(), piece.encoding);
+    }
+  }
+}
+
+}  // namespace kisscut

@@ -1,0 +1,60 @@
+// A host that keeps every file in memory, so that a whole conversion runs
+// without a disk: the host of the web page, and of the tests and fuzz
+// targets that run the conversion from memory.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "run/run.h"
+
+namespace kisscut {
+
+// A file system in memory with the POSIX host's rules. Paths have `/`
+// between their parts and are relative to the top directory, where the
+// program starts; there is nothing above it. Names reach it as SlashedPath
+// makes them; an input's part that does not exist as written is looked up
+// again ignoring ASCII case, taking the one entry that matches. An output is
+// written only into the cel name file's directory or below it, never over a
+// directory, a read-only file or an input.
+class MemoryHost final : public Host {
+ public:
+  // What the program wrote to one of its streams: the bytes as a console in
+  // the C locale shows them, and where each stretch of one encoding ends.
+  struct Said {
+    std::string bytes;
+    std::vector<std::pair<size_t, Encoding>> stretches;  // the end of each stretch and its encoding
+  };
+
+  std::map<std::string, std::string> files;  // by path
+  std::set<std::string> directories;         // besides the top one
+  std::set<std::string> readOnly;            // files that may not be written over
+  std::vector<std::string> written;          // the outputs, by path, in the order they were written
+  Said error;
+  Said output;
+  std::vector<FrameReport> frames;  // every frame the scan met, in order
+
+  std::unique_ptr<Source> OpenCelNameFile(const Name& name) override;
+  std::unique_ptr<Source> OpenSheet(const Name& name, bool inSet) override;
+  OutputResult WriteOutput(const Name& name, std::span<const Bytes> file) override;
+  void Say(Stream stream, std::span<const Piece> pieces) override;
+  void Flush(Stream) override {}
+  void FrameDone(const FrameReport& frame) override { frames.push_back(frame); }
+
+ private:
+  // The path of the input file `name`, resolved against directory `base`.
+  std::optional<std::string> Find(const Name& name, const std::string& base) const;
+  std::unique_ptr<Source> Opened(const std::string& path);
+
+  std::string set_;                 // the cel name file's directory
+  std::set<std::string> inputs_;    // never written over
+};
+
+}  // namespace kisscut
