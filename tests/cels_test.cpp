@@ -1,7 +1,7 @@
-// Cutting cels from sheets: frames, the size rule, bounds and offsets, paired
-// frames, names, progress marks, and cels that cannot be written.
+// Cutting cels from sheets, whole conversions in memory: frames, the size
+// rule, bounds and offsets, paired frames, names, progress marks, and cels
+// that cannot be written.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <functional>
 
@@ -20,31 +20,31 @@ using sheetart::Blank;
 using sheetart::Outline;
 using sheetart::Slice;
 
-std::string TooSmall(int m, int x1, int x0, int y1, int y0) {
-  return Sjis("セルが小さ過ぎます") + "(" + std::to_string(m) + "=" + std::to_string(x1) + "-" + std::to_string(x0) +
-         "," + std::to_string(y1) + "-" + std::to_string(y0) + ")\n";
-}
-
-std::string CannotWrite(std::string_view name) {
-  return Sjis("ファイルの ") + std::string(name) + Sjis(" が書き込めません");
-}
+using Prepare = std::function<void(MemoryHost&)>;
 
 class CelsTest : public ::testing::Test {
  protected:
+  // Converts `picture` with the cel name file `list` and the options given,
+  // in a host that `prepare` may add to.
   RunResult Convert(const Grid& picture, std::string_view list, const std::vector<std::string>& options = {},
-                    const RunOptions& run = {}) {
+                    const Prepare& prepare = [](MemoryHost&) {}) {
     picture_ = picture;
     sheet_ = sheetart::MakeBmp(picture);
-    WriteFile(dir / "SHEET.BMP", sheet_);
-    WriteFile(dir / "SET.TXT", list);
+    host = MemoryHost();
+    host.files = {{"SHEET.BMP", sheet_}, {"SET.TXT", std::string(list)}};
+    prepare(host);
     std::vector<std::string> args{"SET.TXT", "SHEET.BMP"};
     args.insert(args.end(), options.begin(), options.end());
-    RunResult result = RunKisscut(dir.path(), args, run);
-    EXPECT_EQ(ReadFile(dir / "SHEET.BMP"), sheet_) << "the sheet is never changed";
+    RunResult result;
+    result.status = RunInMemory(host, args);
+    result.err = host.error.bytes;
+    EXPECT_EQ(host.files["SHEET.BMP"], sheet_) << "the sheet is never changed";
+    EXPECT_EQ(host.files["SET.TXT"], list) << "the list is never changed";
     return result;
   }
-  RunResult Convert(std::string_view art, std::string_view list, const std::vector<std::string>& options = {}) {
-    return Convert(sheetart::Parse(art), list, options);
+  RunResult Convert(std::string_view art, std::string_view list, const std::vector<std::string>& options = {},
+                    const Prepare& prepare = [](MemoryHost&) {}) {
+    return Convert(sheetart::Parse(art), list, options, prepare);
   }
 
   int Width() const { return static_cast<int>(picture_.front().size()); }
@@ -52,21 +52,22 @@ class CelsTest : public ::testing::Test {
 
   // What a run writes up to its progress header.
   std::string Start() const {
-    return Banner() + MakeLine("SHEET.BMP", "SET.TXT") + Stats(static_cast<long>(sheet_.size()), 256, Width(), Height()) +
-           "- " + Decimal((Height() - 1) / 20, 3) + " -";
+    return Banner() + MakeLine("SHEET.BMP", "SET.TXT") +
+           Stats(static_cast<long>(sheet_.size()), 256, Width(), Height()) + "- " + Decimal((Height() - 1) / 20, 3) +
+           " -";
   }
 
-  // The cels written, by file name; every other file must be an input or the palette.
+  // The cels written, by path; every other file must be an input, a file the
+  // test made or the palette.
   std::map<std::string, Cel> Cels() const {
     std::map<std::string, Cel> cels;
-    for (const auto& [name, bytes] : Files(dir.path())) {
-      if (name == "SHEET.BMP" || name == "SET.TXT" || name.ends_with(".Kcf")) continue;
-      cels[name] = ParseCel(bytes);
+    for (const std::string& path : host.written) {
+      if (!path.ends_with(".Kcf")) cels[path] = ParseCel(host.files.at(path));
     }
     return cels;
   }
 
-  TempDir dir;
+  MemoryHost host;
   Grid picture_;
   std::string sheet_;
 };
@@ -127,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CelsTest, CelFileHeaderIsWrittenExactly) {
   const Grid picture = BigFrame(true, 15, 25, 30, 40);
   ASSERT_EQ(Convert(picture, "BODY\n").status, 0);
-  const std::string cel = ReadFile(dir / "BODY.Cel");
+  const std::string cel = host.files.at("BODY.Cel");
   EXPECT_EQ(cel.substr(0, 32), std::string("KiSS\x20\x08\0\0\x10\0\x10\0\x05\0\x05\0", 16) + std::string(16, '\0'));
   EXPECT_EQ(cel.size(), 32u + 16 * 16);
 }
@@ -173,7 +174,7 @@ TEST_F(CelsTest, TooSmallFramesStrayPixelsAndLinesAreErasedWithoutTakingAName) {
                                    "BODY\nARM\n");
   EXPECT_EQ(result.status, 0);
   // Top side of 5 pixels with a left side of 6; a stray pixel; a line.
-  EXPECT_EQ(result.err, Start() + TooSmall(4, 5, 1, 6, 1) + TooSmall(0, 9, 9, 3, 3) + TooSmall(0, 14, 5, 7, 7) + "\n");
+  EXPECT_EQ(result.err, Start() + TooSmallText(4, 5, 1, 6, 1) + TooSmallText(0, 9, 9, 3, 3) + TooSmallText(0, 14, 5, 7, 7) + "\n");
   EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"BODY.Cel", MakeCel(0, 0, "b")}}));
 }
 
@@ -191,8 +192,8 @@ TEST_F(CelsTest, FrameWithItsLeftSideBrokenBelowTheCornerIsRejectedPieceByPiece)
 )",
                                    "BODY\n");
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, Start() + TooSmall(0, 7, 1, 1, 1) + TooSmall(0, 7, 7, 7, 2) + TooSmall(0, 1, 1, 7, 3) +
-                            TooSmall(0, 6, 2, 7, 7) + "\n");
+  EXPECT_EQ(result.err, Start() + TooSmallText(0, 7, 1, 1, 1) + TooSmallText(0, 7, 7, 7, 2) + TooSmallText(0, 1, 1, 7, 3) +
+                            TooSmallText(0, 6, 2, 7, 7) + "\n");
   EXPECT_EQ(Cels(), (std::map<std::string, Cel>{}));
 }
 
@@ -329,7 +330,6 @@ TEST_F(CelsTest, PartnerOfAnAutomaticNameAndOfAnotherExtension) {
     ASSERT_EQ(Convert(kPair, list).status, 0);
     EXPECT_EQ(Cels().size(), 2u);
     EXPECT_TRUE(Cels().contains(first) && Cels().contains(partner)) << list;
-    for (const auto& [name, bytes] : Cels()) fs::remove(dir / name);
   }
 }
 
@@ -370,10 +370,36 @@ TEST_F(CelsTest, CandidateOnePixelTallerIsCutOnItsOwnWithoutItsMarker) {
   EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"A.Cel", MakeCel(0, 0, "a")}, {"B.Cel", MakeCel(0, 0, "mm")}}));
 }
 
+TEST_F(CelsTest, CandidateOfAnotherWidthIsCutOnItsOwnWithoutItsMarker) {
+  // The candidate's top side is one pixel longer than the first frame's.
+  const RunResult result = Convert(R"(
+....................
+.#######..########..
+.#m....#..#m.....#..
+.#.a...#..#.mm...#..
+.#.....#..#......#..
+.#.....#..#......#..
+.#.....#..#......#..
+.#######..########..
+....................
+)",
+                                   "A\nB\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"A.Cel", MakeCel(0, 0, "a")}, {"B.Cel", MakeCel(0, 0, "mm")}}));
+}
+
+TEST_F(CelsTest, PartnerCelThatCannotBeWrittenIsReported) {
+  const RunResult result =
+      Convert(kPair, "BODY\n", {}, [](MemoryHost& host) { host.directories.insert("BODY_.Cel"); });
+  EXPECT_EQ(result.status, 12);
+  EXPECT_EQ(result.err, Start() + CannotWriteText("BODY_.Cel") + "\n");
+  EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"BODY.Cel", MakeCel(0, 0, "..c\na.c")}}));
+}
+
 TEST_F(CelsTest, PartnerOfACelThatCannotBeWrittenIsCutLaterUnderTheNextName) {
   const RunResult result = Convert(kPair, "NODIR\\BODY\nARM\n");
   EXPECT_EQ(result.status, 12);
-  EXPECT_EQ(result.err, Start() + CannotWrite("NODIR\\BODY.Cel") + "\n");
+  EXPECT_EQ(result.err, Start() + CannotWriteText("NODIR\\BODY.Cel") + "\n");
   // The partner holds the moved pixels and its own, its marker gone.
   EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"ARM.Cel", MakeCel(0, 0, "ab\n.b")}}));
 }
@@ -402,7 +428,7 @@ TEST_F(CelsTest, DrawingMovedWhollyToThePartnerLeavesAnEmptyCel) {
 
 TEST_F(CelsTest, EmptyFrameGivesOneTransparentPixel) {
   ASSERT_EQ(Convert(sheetart::kEmptyFrame, "BODY\n").status, 0);
-  EXPECT_EQ(ReadFile(dir / "BODY.Cel"), std::string("KiSS\x20\x08\0\0\x01\0\x01\0\0\0\0\0", 16) + std::string(17, '\0'));
+  EXPECT_EQ(host.files.at("BODY.Cel"), std::string("KiSS\x20\x08\0\0\x01\0\x01\0\0\0\0\0", 16) + std::string(17, '\0'));
 }
 
 TEST(PartnerNameTest, ReplacesTheLastDotAndWhatFollows) {
@@ -421,23 +447,25 @@ TEST_F(CelsTest, ShiftJisNamesKeepTheSecondBytesOfTheirCharacters) {
   // the `\` after 十 separates a directory.
   const std::string table = Sjis("表");
   const std::string ten = Sjis("十");
-  fs::create_directory(dir / OnDisk(ten));
-  ASSERT_EQ(Convert(kTwoFrames, table + "\n" + ten + "\\" + Sjis("下着") + "\n").status, 0);
-  EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{OnDisk(table + ".Cel"), MakeCel(0, 0, "a")},
-                                                {OnDisk(ten) + "/" + OnDisk(Sjis("下着.Cel")), MakeCel(0, 0, "b")}}));
+  ASSERT_EQ(Convert(kTwoFrames, table + "\n" + ten + "\\" + Sjis("下着") + "\n", {},
+                    [&](MemoryHost& host) { host.directories.insert(ten); })
+                .status,
+            0);
+  EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{table + ".Cel", MakeCel(0, 0, "a")},
+                                                {ten + "/" + Sjis("下着.Cel"), MakeCel(0, 0, "b")}}));
 }
 
 TEST_F(CelsTest, NamesLeftOverAreReadAndAPaletteLineAfterThemCounts) {
   ASSERT_EQ(Convert(kTwoFrames, "A\nB\nC\nD\n%SET\n").status, 0);
   EXPECT_EQ(Cels().size(), 2u);
   EXPECT_TRUE(Cels().contains("A.Cel") && Cels().contains("B.Cel"));
-  EXPECT_TRUE(fs::exists(dir / "SET.Kcf"));
+  EXPECT_TRUE(host.files.contains("SET.Kcf"));
 }
 
 TEST_F(CelsTest, FramesBeyondTheListGetAutomaticNames) {
   ASSERT_EQ(Convert(kTwoFrames, "A\n").status, 0);
   EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"A.Cel", MakeCel(0, 0, "a")}, {"Kiss0000.Cel", MakeCel(0, 0, "b")}}));
-  EXPECT_TRUE(fs::exists(dir / "Kiss.Kcf"));
+  EXPECT_TRUE(host.files.contains("Kiss.Kcf"));
 }
 
 // ------------------------------------------------------------ cels not written
@@ -449,37 +477,31 @@ struct RefusedCelCase {
   std::string name;
   std::string line;   // the first cel's line in the list
   std::string shown;  // the name the message gives
-  std::function<void(const fs::path&)> prepare = [](const fs::path&) {};
+  Prepare prepare = [](MemoryHost&) {};
 };
 
 class RefusedCelTest : public CelsTest, public ::testing::WithParamInterface<RefusedCelCase> {};
 
 TEST_P(RefusedCelTest, IsReportedAndTheRunGoesOn) {
   const RefusedCelCase& c = GetParam();
-  c.prepare(dir.path());
-  const auto prepared = Files(dir.path());
   const std::string list = c.line + "\nB\n";
-  const RunResult result = Convert(kTwoFrames, list);
+  const RunResult result = Convert(kTwoFrames, list, {}, c.prepare);
   EXPECT_EQ(result.status, 12) << "a cel is missing";
-  EXPECT_EQ(result.err, Start() + CannotWrite(c.shown) + "\n");
-  auto files = Files(dir.path());
-  EXPECT_EQ(ParseCel(files["B.Cel"]), MakeCel(0, 0, "b"));
-  EXPECT_EQ(files["SET.TXT"], list);
-  for (const char* made : {"B.Cel", "Kiss.Kcf", "SHEET.BMP", "SET.TXT"}) files.erase(made);
-  EXPECT_EQ(files, prepared);
+  EXPECT_EQ(result.err, Start() + CannotWriteText(c.shown) + "\n");
+  EXPECT_EQ(host.written, (std::vector<std::string>{"B.Cel", "Kiss.Kcf"}));
+  EXPECT_EQ(ParseCel(host.files.at("B.Cel")), MakeCel(0, 0, "b"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cels, RefusedCelTest,
-    ::testing::Values(
-        RefusedCelCase{"InAMissingDirectory", "NODIR\\BODY", "NODIR\\BODY.Cel"},
-        RefusedCelCase{"ReadOnlyEvenForTheSuperuser", "OLD", "OLD.Cel",
-                       [](const fs::path& dir) {
-                         WriteFile(dir / "OLD.Cel", "kept");
-                         fs::permissions(dir / "OLD.Cel", fs::perms::owner_read | fs::perms::group_read);
-                       }},
-        RefusedCelCase{"NamedLikeTheSheet", "SHEET.BMP", "SHEET.BMP"},
-        RefusedCelCase{"NamedLikeTheList", "SET.TXT", "SET.TXT"}),
+    ::testing::Values(RefusedCelCase{"InAMissingDirectory", "NODIR\\BODY", "NODIR\\BODY.Cel"},
+                      RefusedCelCase{"ReadOnly", "OLD", "OLD.Cel",
+                                     [](MemoryHost& host) {
+                                       host.files["OLD.Cel"] = "kept";
+                                       host.readOnly.insert("OLD.Cel");
+                                     }},
+                      RefusedCelCase{"NamedLikeTheSheet", "SHEET.BMP", "SHEET.BMP"},
+                      RefusedCelCase{"NamedLikeTheList", "SET.TXT", "SET.TXT"}),
     [](const auto& info) { return info.param.name; });
 
 // ------------------------------------------------------------ progress marks
@@ -496,14 +518,14 @@ TEST_F(CelsTest, ProgressMarksFollowEveryTwentiethRowWithMessagesBetween) {
     int strayRow;
     std::string marks;
   };
-  for (const Case& c : {Case{40, 0, "- 001 -+\n"}, Case{41, 25, "- 002 -+" + TooSmall(0, 3, 3, 25, 25) + "\n"},
+  for (const Case& c : {Case{40, 0, "- 001 -+\n"}, Case{41, 25, "- 002 -+" + TooSmallText(0, 3, 3, 25, 25) + "\n"},
                         Case{61, 0, "- 003 -++\n"}, Case{2, 0, "- 000 -\n"}, Case{1, 0, "- 000 -\n"}}) {
     SCOPED_TRACE(c.height);
     const RunResult result = Convert(Rows(c.height, c.strayRow), "");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, Banner() + MakeLine("SHEET.BMP", "SET.TXT") +
                               Stats(static_cast<long>(sheet_.size()), 256, 8, c.height) + c.marks);
-    EXPECT_TRUE(fs::exists(dir / "Kiss.Kcf"));
+    EXPECT_TRUE(host.files.contains("Kiss.Kcf"));
   }
 }
 
@@ -523,7 +545,7 @@ TEST_F(CelsTest, LongLinesAreMeasuredToTheirEndsAndErasedWhole) {
   At(picture, 1197, 9) = 5;
   const RunResult result = Convert(picture, "BODY\n");
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, Start() + TooSmall(0, 1198, 1, 1, 1) + TooSmall(0, 1, 1, 598, 3) + kMarksFor600Rows);
+  EXPECT_EQ(result.err, Start() + TooSmallText(0, 1198, 1, 1, 1) + TooSmallText(0, 1, 1, 598, 3) + kMarksFor600Rows);
   EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"BODY.Cel", Cel{1193, 5, 0, 0, Slice(picture, 5, 5, 1197, 9)}}}));
 }
 
@@ -535,32 +557,14 @@ TEST_F(CelsTest, SheetOfStrayPixelsOnlyGivesAMessageForEachAndNoCel) {
     for (int x = 1; x <= 28; ++x) {
       if ((x + y) % 2 == 0) continue;
       At(picture, x, y) = static_cast<uint8_t>(2 + (3 * x + y) % 50);
-      messages += TooSmall(0, x, x, y, y);
+      messages += TooSmallText(0, x, x, y, y);
     }
   }
   const RunResult result = Convert(picture, "BODY\n%SET\n");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, Start() + messages + "+\n");
   EXPECT_EQ(Cels(), (std::map<std::string, Cel>{}));
-  EXPECT_TRUE(fs::exists(dir / "SET.Kcf"));
-}
-
-TEST_F(CelsTest, MessagesTakenInPartByTheConsoleArriveWhole) {
-  // Some 40,000 messages through a pipe of one page whose writer is stopped
-  // again and again: every write is cut short somewhere and must be resumed
-  // from the byte where it stopped.
-  Grid picture = Blank(400, 202);
-  std::string messages;
-  for (int y = 1; y <= 200; ++y) {
-    for (int x = 1; x <= 398; x += 2) {
-      At(picture, x + y % 2, y) = static_cast<uint8_t>(2 + (x + y) % 50);
-      messages += TooSmall(0, x + y % 2, x + y % 2, y, y);
-    }
-    if (y % 20 == 0) messages += "+";
-  }
-  const RunResult result = Convert(picture, "", {}, {.errors = ErrorSink::kInterruptedPipe});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_TRUE(result.err == Start() + messages + "\n") << "the messages arrived changed or in part";
+  EXPECT_TRUE(host.files.contains("SET.Kcf"));
 }
 
 TEST_F(CelsTest, HundredsOfMarkedFramesOnOneRowWithoutPartnersAreEachCutAlone) {
@@ -610,11 +614,11 @@ TEST_F(CelsTest, OneFrameAsLargeAsThePictureIsCutWhole) {
 // Each cel as the colours it shows, transparent pixels as nullopt.
 using Shown = std::vector<std::vector<std::optional<sheetart::Colour>>>;
 
-std::map<std::string, std::pair<std::array<int, 4>, Shown>> ShownCels(const fs::path& dir) {
-  const std::string palette = ReadFile(dir / "Kiss.Kcf");
+std::map<std::string, std::pair<std::array<int, 4>, Shown>> ShownCels(const std::map<std::string, std::string>& files) {
+  const std::string palette = files.at("Kiss.Kcf");
   std::map<std::string, std::pair<std::array<int, 4>, Shown>> shown;
   for (const char* name : {"A.Cel", "B.Cel", "C.Cel", "D.Cel"}) {
-    const Cel cel = ParseCel(ReadFile(dir / name));
+    const Cel cel = ParseCel(files.at(name));
     Shown colours;
     for (const auto& row : cel.pixels) {
       auto& out = colours.emplace_back();
@@ -634,14 +638,12 @@ TEST(RealSheetsTest, EveryUncompressedWriterGivesTheSameCels) {
   for (const char* file : {"plain-info40.bmp", "editor-a-info40.bmp", "editor-a-info124.bmp", "editor-b-info40.bmp",
                            "editor-b-info124.bmp", "editor-b-core12.bmp"}) {
     SCOPED_TRACE(file);
-    TempDir dir;
-    fs::copy_file(data / file, dir / "SHEET.BMP");
-    WriteFile(dir / "SET.TXT", "A\nB\nC\nD\n");
-    const RunResult result = RunKisscut(dir.path(), {"SET.TXT", "SHEET.BMP"});
-    ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(ReadFile(dir / "Kiss.Kcf").substr(32, 3), "\xC8\xDC\xFF");
-    EXPECT_EQ(Files(dir.path()).size(), 7u);
-    const auto shown = ShownCels(dir.path());
+    MemoryHost host;
+    host.files = {{"SHEET.BMP", ReadFile(data / file)}, {"SET.TXT", "A\nB\nC\nD\n"}};
+    ASSERT_EQ(RunInMemory(host, {"SET.TXT", "SHEET.BMP"}), 0) << host.error.bytes;
+    EXPECT_EQ(host.files.at("Kiss.Kcf").substr(32, 3), "\xC8\xDC\xFF");
+    EXPECT_EQ(host.files.size(), 7u);
+    const auto shown = ShownCels(host.files);
     EXPECT_EQ(shown.at("A.Cel").first, (std::array<int, 4>{7, 9, 4, 4}));  // flagged: trimmed with offsets
     if (!reference) reference = shown;
     EXPECT_EQ(shown, *reference);
@@ -651,13 +653,11 @@ TEST(RealSheetsTest, EveryUncompressedWriterGivesTheSameCels) {
 TEST(RealSheetsTest, RunLengthEncodedSheetsAreStatus9) {
   const fs::path data = fs::path(KISSCUT_TEST_DATA) / "writers";
   for (const char* file : {"editor-a-rle8.bmp", "editor-b-info40-rle8.bmp", "editor-b-info124-rle8.bmp"}) {
-    TempDir dir;
-    fs::copy_file(data / file, dir / "SHEET.BMP");
-    WriteFile(dir / "SET.TXT", "A\n");
-    const RunResult result = RunKisscut(dir.path(), {"SET.TXT", "SHEET.BMP"});
-    EXPECT_EQ(result.status, 9) << file;
-    EXPECT_TRUE(result.err.ends_with(Sjis("無圧縮のビットマップのみ対応しています\n"))) << file;
-    EXPECT_EQ(Files(dir.path()).size(), 2u);
+    MemoryHost host;
+    host.files = {{"SHEET.BMP", ReadFile(data / file)}, {"SET.TXT", "A\n"}};
+    EXPECT_EQ(RunInMemory(host, {"SET.TXT", "SHEET.BMP"}), 9) << file;
+    EXPECT_TRUE(host.error.bytes.ends_with(SheetText(9))) << file;
+    EXPECT_EQ(host.written.size(), 0u);
   }
 }
 

@@ -33,10 +33,6 @@ struct ListCase {
   std::vector<std::string> directories = {};  // made beside the list before the run
 };
 
-std::string CannotWrite(std::string_view name) {
-  return Sjis("ファイルの ") + std::string(name) + Sjis(" が書き込めません");
-}
-
 class ListTest : public ::testing::TestWithParam<ListCase> {};
 
 TEST_P(ListTest, NamesTheFilesAsTheListMeans) {
@@ -90,7 +86,7 @@ TEST(ListTest, NameOfOnlyDotsAndSpacesNamesNoFile) {
   WriteFile(dir / "SET.TXT", ". .\nBODY\n% .\n");
   const RunResult result = RunKisscut(dir.path(), {"SET.TXT", "SHEET.BMP"});
   EXPECT_EQ(result.status, 10);
-  EXPECT_TRUE(result.err.ends_with(CannotWrite(". .") + "\n" + Sjis("パレットファイルが開けません\n"))) << result.err;
+  EXPECT_TRUE(result.err.ends_with(CannotWriteText(". .") + "\n" + kCannotWritePaletteText)) << result.err;
   EXPECT_EQ(Files(dir.path()).size(), 4u);  // the sheet, the list, BODY.Cel, Kiss0000.Cel
 }
 
@@ -108,7 +104,7 @@ TEST(ListTest, ListLongerThan64MiBBeforeItsCtrlZCannotBeOpened) {
   WriteFile(dir / "SHEET.BMP", Sheet(kThreeFrames));
   const RunResult endless = RunKisscut(dir.path(), {"/dev/zero", "SHEET.BMP"});
   EXPECT_EQ(endless.status, 10);
-  EXPECT_TRUE(endless.err.ends_with(Sjis("セルの名前が書かれたファイルが無効です\n"))) << endless.err;
+  EXPECT_TRUE(endless.err.ends_with(kCannotOpenListText)) << endless.err;
   // A Ctrl-Z ends the text: whatever follows it does not count.
   WriteFile(dir / "SET.TXT", "BODY\n\x1a" + std::string((64 << 20) + 1, 'x'));
   EXPECT_EQ(RunKisscut(dir.path(), {"SET.TXT", "SHEET.BMP"}).status, 0);
@@ -130,7 +126,7 @@ TEST(CommandLineTest, PathsAreWalkedInTheLocalesEncoding) {
   // so the usage text follows. Windows passes the arguments as Unicode,
   // whatever the locale: the run works there too.
   const RunResult shiftJis = RunKisscut(dir.path(), {"ツ\\SET.TXT"}, {.locale = "C"});
-  EXPECT_EQ(shiftJis.status, TestedHost() == Host::kLinux ? 100 : 0);
+  EXPECT_EQ(shiftJis.status, TestedBuild() == Build::kLinux ? 100 : 0);
 }
 
 }  // namespace

@@ -38,11 +38,11 @@ std::string FrameWith(std::initializer_list<Field> fields, const sheetart::BmpOp
 }
 
 const std::string kFileSize = "FileSize = 1142 \n";
-const std::string kTooTall = kFileSize + Sjis("絵の縦が長過ぎます\n");
-const std::string kTooManyColours = kFileSize + Sjis("数が多過ぎます\n");
-const std::string kNotEightBit = kFileSize + Sjis("256色のビットマップのみ対応しています\n");
-const std::string kCompressed = kFileSize + Sjis("無圧縮のビットマップのみ対応しています\n");
-const std::string kBadDimensions = kFileSize + Sjis("絵の大きさが正しくありません\n");
+const std::string kTooTall = kFileSize + SheetText(6);
+const std::string kTooManyColours = kFileSize + SheetText(7);
+const std::string kNotEightBit = kFileSize + SheetText(8);
+const std::string kCompressed = kFileSize + SheetText(9);
+const std::string kBadDimensions = kFileSize + SheetText(11);
 
 std::string Converted(int colours) { return Stats(kFrameSize, colours, 8, 8) + "- 000 -\n"; }
 

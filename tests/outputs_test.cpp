@@ -127,7 +127,7 @@ TEST(OutputsTest, CelLargerThanTheDiskTakesKeepsItsOldVersionAndTheStatusSaysSo)
   // Files may grow to 1000 bytes: the large cel cannot be written in full.
   const RunResult result = RunKisscut(dir.path(), {"SET.TXT", "SHEET.BMP"}, {.fileSizeLimit = 1000});
   EXPECT_EQ(result.status, 12);
-  EXPECT_TRUE(result.err.ends_with(Sjis("ファイルの LARGE.Cel が書き込めません") + "++\n")) << result.err;
+  EXPECT_TRUE(result.err.ends_with(CannotWriteText("LARGE.Cel") + "++\n")) << result.err;
   EXPECT_EQ(ReadFile(dir / "LARGE.Cel"), "old large cel");
   EXPECT_EQ(ParseCel(ReadFile(dir / "SMALL.Cel")), MakeCel(0, 0, "b"));
   EXPECT_EQ(Files(dir.path()).size(), 5u) << "nothing is left but the inputs, the cels and the palette";
@@ -176,9 +176,8 @@ TEST(OutputsTest, FullFileSystemLeavesEveryOutputWhole) {
   const auto before = Files(set);
   const RunResult result = RunKisscut(dir.path(), {"disk/SET.TXT", "SHEET.BMP"});
   EXPECT_EQ(result.status, 10);
-  EXPECT_TRUE(result.err.ends_with(Sjis("ファイルの LARGE.Cel が書き込めません") +
-                                   Sjis("ファイルの SMALL.Cel が書き込めません") + "++\n" +
-                                   Sjis("パレットファイルが開けません\n")))
+  EXPECT_TRUE(result.err.ends_with(CannotWriteText("LARGE.Cel") + CannotWriteText("SMALL.Cel") + "++\n" +
+                                   kCannotWritePaletteText))
       << result.err;
   EXPECT_EQ(Files(set), before);
 }
@@ -201,7 +200,7 @@ TEST(OutputsTest, TwoRunsAtOnceLeaveEveryOutputWholeInOneOfTheirVersions) {
     // Windows gives no file the name of one that another process holds open:
     // a run may find an output busy while the other replaces it, and says so
     // with status 12. Every output is whole all the same.
-    const int busy = TestedHost() == Host::kWindows ? 12 : 0;
+    const int busy = TestedBuild() == Build::kWindows ? 12 : 0;
     EXPECT_TRUE(a.status == 0 || a.status == busy) << a.status;
     EXPECT_TRUE(b.status == 0 || b.status == busy) << b.status;
     auto files = Files(dir.path());
@@ -261,8 +260,7 @@ TEST_P(HostileNameTest, StaysInsideTheSetAndTheRunEnds) {
   const bool palette = c.refused.empty();
   EXPECT_EQ(result.status, palette ? 10 : 12);
   const std::string message =
-      palette ? Sjis("パレットファイルが開けません\n")
-              : Sjis("ファイルの ") + WithRoot(c.refused, root.path().string()) + Sjis(" が書き込めません") + "\n";
+      palette ? kCannotWritePaletteText : CannotWriteText(WithRoot(c.refused, root.path().string())) + "\n";
   EXPECT_TRUE(result.err.ends_with(message)) << result.err;
   EXPECT_EQ(Files(root / "outside"), outside);
   EXPECT_EQ(Files(root / "victim"), victim);
@@ -347,6 +345,31 @@ TEST(OutputsTest, ClosedConsolePipeStopsNothing) {
   EXPECT_EQ(files, expected);
 }
 
+TEST(OutputsTest, MessagesTakenInPartByTheConsoleArriveWhole) {
+  // Some 40,000 messages through a pipe of one page whose writer is stopped
+  // again and again: every write is cut short somewhere and must be resumed
+  // from the byte where it stopped.
+  sheetart::Grid picture = sheetart::Blank(400, 202);
+  std::string messages;
+  for (int y = 1; y <= 200; ++y) {
+    for (int x = 1; x <= 398; x += 2) {
+      sheetart::At(picture, x + y % 2, y) = static_cast<uint8_t>(2 + (x + y) % 50);
+      messages += TooSmallText(0, x + y % 2, x + y % 2, y, y);
+    }
+    if (y % 20 == 0) messages += "+";
+  }
+  TempDir dir;
+  const std::string sheet = sheetart::MakeBmp(picture);
+  WriteFile(dir / "SHEET.BMP", sheet);
+  WriteFile(dir / "SET.TXT", "");
+  const RunResult result =
+      RunKisscut(dir.path(), {"SET.TXT", "SHEET.BMP"}, {.errors = ErrorSink::kInterruptedPipe});
+  EXPECT_EQ(result.status, 0);
+  const std::string expected = Banner() + MakeLine("SHEET.BMP", "SET.TXT") +
+                               Stats(static_cast<long>(sheet.size()), 256, 400, 202) + "- 010 -" + messages + "\n";
+  EXPECT_TRUE(result.err == expected) << "the messages arrived changed or in part";
+}
+
 // ------------------------------------------------------------ directories
 
 // Runs the program as a user other than the superuser, who would pass every
@@ -367,6 +390,9 @@ RunResult RunAsUser(const fs::path& root, const fs::path& dir, const std::vector
 }
 
 TEST(OutputsTest, DirectoriesThatMayBeEnteredButNotListedStillWork) {
+#if defined(KISSCUT_NO_O_PATH)
+  GTEST_SKIP() << "built without O_PATH: a directory is held for reading, which needs the right to list it";
+#endif
   TempDir root;
   const fs::path start = root / "start";
   const fs::path list = start / "sub";

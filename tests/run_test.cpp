@@ -27,11 +27,8 @@ constexpr std::string_view kBlank = R"(
 )";
 
 const std::string kBlankStats = Stats(1142, 256, 8, 8);
-const std::string kCannotOpenList = Sjis("セルの名前が書かれたファイルが無効です\n");
-const std::string kCannotWritePalette = Sjis("パレットファイルが開けません\n");
-// The usage text names the program as the host passed it.
-const std::string kUsage = Sjis("使用法 : ") + ProgramName() +
-                           Sjis(" CelNameFile [DIBFIle]\nCelNameFile = Cel の名前の定義ファイル\nDIBFIle     = DIB ファイル\n");
+const std::string& kCannotOpenList = kCannotOpenListText;
+const std::string& kCannotWritePalette = kCannotWritePaletteText;
 
 class RunTest : public ::testing::Test {
  protected:
@@ -76,7 +73,7 @@ TEST_P(LocaleTest, MessagesFollowTheLocalesCharacterSet) {
   const std::string utf8 =
       std::string(kBannerUtf8) + MakeLine("TALL.BMP", "SET.TXT") + "FileSize = 1142 \n" + "絵の縦が長過ぎます\n";
   EXPECT_EQ(result.status, 6);
-  EXPECT_EQ(result.err, GetParam().converted && TestedHost() == Host::kLinux ? utf8 : Sjis(utf8));
+  EXPECT_EQ(result.err, GetParam().converted && TestedBuild() == Build::kLinux ? utf8 : Sjis(utf8));
 }
 
 // The Shift-JIS locale is made with `localedef -f SHIFT_JIS -i ja_JP ja_JP.SJIS`.
@@ -92,13 +89,6 @@ TEST_F(RunTest, FileNamesInMessagesAreWrittenAsTheyAre) {
   EXPECT_EQ(result.status, 10);
   EXPECT_EQ(result.err, std::string(kBannerUtf8) + MakeLine("SHEET.BMP", list) + kBlankStats + "- 000 -\n" +
                             "パレットファイルが開けません\n");
-}
-
-TEST_F(RunTest, MissingSheetIsStatus1) {
-  WriteFile(dir / "SET.TXT", "");
-  const RunResult result = Run({"SET.TXT", "NONE.BMP"});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, Banner() + MakeLine("NONE.BMP", "SET.TXT"));
 }
 
 // The widest and tallest sheet that decodes, 32767 × 600 pixels, as a sparse
@@ -128,8 +118,7 @@ TEST_F(RunTest, NoMemoryForTheSheetIsStatus4) {
 #endif
   const RunResult result = Run({"SET.TXT", "BIG.BMP"}, options);
   EXPECT_EQ(result.status, 4);
-  EXPECT_EQ(result.err, Banner() + MakeLine("BIG.BMP", "SET.TXT") + "FileSize = 19661878 \n" +
-                            Sjis("メモリが不足しています\n"));
+  EXPECT_EQ(result.err, Banner() + MakeLine("BIG.BMP", "SET.TXT") + "FileSize = 19661878 \n" + SheetText(4));
 #if defined(KISSCUT_SANITIZED)
   // The refusal is the only thing the sanitizers report.
   std::string reports;
@@ -254,104 +243,84 @@ TEST_F(RunTest, BackgroundOutsideTheColourTableGivesEntry0Black) {
 
 // ------------------------------------------------------------ arguments
 
-TEST_F(RunTest, OneArgumentTakesTheSheetFromTheLastBitmapLine) {
+// What the arguments ask for, in a directory holding SHEET.BMP (blank), A.DIB
+// (not a sheet), B.DIB (blank) and PIC (blank), and SET.TXT holding `list`.
+struct ArgumentsCase {
+  std::string name;
+  std::vector<std::string> args;
+  std::string list;
+  int status;
+  std::string err;  // after the banner, when there is one
+  std::string out = {};
+  bool banner = true;
+};
+
+class ArgumentsTest : public RunTest, public ::testing::WithParamInterface<ArgumentsCase> {};
+
+TEST_P(ArgumentsTest, GiveTheirStatusAndMessages) {
+  const ArgumentsCase& c = GetParam();
   WriteFile(dir / "A.DIB", "not a bitmap");
-  fs::rename(dir / "SHEET.BMP", dir / "B.DIB");
-  WriteFile(dir / "SET.TXT", "<A\nBODY\n<B\n");
-  const RunResult result = Run({"SET.TXT"});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, Banner() + MakeLine("B.DIB", "SET.TXT") + kBlankStats + "- 000 -\n");
+  for (const char* name : {"B.DIB", "PIC"}) fs::copy_file(dir / "SHEET.BMP", dir / name);
+  WriteFile(dir / "SET.TXT", c.list);
+  const auto before = Files(dir.path());
+  const RunResult result = RunKisscut(dir.path(), c.args);
+  EXPECT_EQ(result.status, c.status);
+  EXPECT_EQ(result.err, (c.banner ? Banner() : "") + c.err);
+  EXPECT_EQ(result.out, c.out);
+  auto after = Files(dir.path());
+  after.erase("Kiss.Kcf");
+  EXPECT_EQ(after, before) << "only a palette may be written";
 }
 
-TEST_F(RunTest, OneArgumentWithoutABitmapLineShowsTheUsage) {
-  for (const char* list : {"BODY\n%SET\n", ""}) {
-    WriteFile(dir / "SET.TXT", list);
-    const RunResult result = Run({"SET.TXT"});
-    EXPECT_EQ(result.status, 100);
-    EXPECT_EQ(result.err, Banner() + kUsage);
-  }
-  const RunResult missing = Run({"NONE.TXT"});
-  EXPECT_EQ(missing.status, 100);
-  EXPECT_EQ(missing.err, Banner() + kUsage);
-}
+const std::string kConverted = kBlankStats + "- 000 -\n";
+const std::string kHelp =
+    UsageText() + Sjis("-O, -o     フラグのある枠を絵に合わせて切り抜き、位置を記録します (既定)\n"
+                       "-O-, -o-   フラグのある枠を決まった大きさの箱で切り抜きます\n"
+                       "--help     この説明を表示します\n"
+                       "--version  バージョンを表示します\n"
+                       "終了状態 : 0 = 変換しました、1-9 = 絵を読めません (1 は無効なオプションも)、\n"
+                       "           10 = セルの名前のファイルを開けないかパレットを書けません、\n"
+                       "           11 = 絵の大きさが正しくありません、12 = 書けなかったセルがあります、\n"
+                       "           100 = 引数が正しくありません\n");
+const std::string kVersion = "kisscut " KISSCUT_VERSION "\n";
 
-TEST_F(RunTest, EmptyBitmapLineStillStartsTheRun) {
-  WriteFile(dir / "SET.TXT", "<\n");
-  const RunResult result = Run({"SET.TXT"});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, Banner() + MakeLine(".DIB", "SET.TXT"));
-}
-
-TEST_F(RunTest, TwoArgumentsOpenTheSheetAsNamedAndIgnoreBitmapLines) {
-  fs::rename(dir / "SHEET.BMP", dir / "PIC");
-  WriteFile(dir / "SET.TXT", "<OTHER\n");
-  const RunResult result = Run({"SET.TXT", "PIC"});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, Banner() + MakeLine("PIC", "SET.TXT") + kBlankStats + "- 000 -\n");
-}
-
-TEST_F(RunTest, WrongNumberOfArgumentsShowsTheUsage) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{}, {"-O"}, {"SET.TXT", "SHEET.BMP", "THIRD"}}) {
-    const RunResult result = Run(args);
-    EXPECT_EQ(result.status, 100);
-    EXPECT_EQ(result.err, Banner() + kUsage);
-  }
-}
-
-// --help and --version answer on standard output, before anything else.
-TEST_F(RunTest, HelpAndVersionAnswerOnStandardOutput) {
-  const std::string help =
-      kUsage + Sjis("-O, -o     フラグのある枠を絵に合わせて切り抜き、位置を記録します (既定)\n"
-                    "-O-, -o-   フラグのある枠を決まった大きさの箱で切り抜きます\n"
-                    "--help     この説明を表示します\n"
-                    "--version  バージョンを表示します\n"
-                    "終了状態 : 0 = 変換しました、1-9 = 絵を読めません (1 は無効なオプションも)、\n"
-                    "           10 = セルの名前のファイルを開けないかパレットを書けません、\n"
-                    "           11 = 絵の大きさが正しくありません、12 = 書けなかったセルがあります、\n"
-                    "           100 = 引数が正しくありません\n");
-  for (const auto& [args, out] : std::vector<std::pair<std::vector<std::string>, std::string>>{
-           {{"--help"}, help},
-           {{"SET.TXT", "--help", "-x"}, help},
-           {{"--version"}, "kisscut " KISSCUT_VERSION "\n"},
-           {{"-O-", "--version", "SET.TXT"}, "kisscut " KISSCUT_VERSION "\n"}}) {
-    const RunResult result = RunKisscut(dir.path(), args);
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, out);
-    EXPECT_EQ(result.err, "");
-  }
-  // Only the exact words are new: anything else beginning with `-` is
-  // invalid, and so is an invalid option before them.
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"--helpme"}, {"-x", "--help"}, {"--"}}) {
-    const RunResult result = RunKisscut(dir.path(), args);
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, Banner() + Sjis("無効なオプションです"));
-    EXPECT_EQ(result.out, "");
-  }
-}
-
-TEST_F(RunTest, InvalidOptionEndsTheRunAtOnce) {
-  WriteFile(dir / "SET.TXT", "");
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"-x", "SET.TXT", "SHEET.BMP"},
-                                               {"SET.TXT", "SHEET.BMP", "-x"},
-                                               {"SET.TXT", "-"},
-                                               {"-O", "-", "-O-"}}) {
-    const RunResult result = Run(args);
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, Banner() + Sjis("無効なオプションです"));
-  }
-  EXPECT_EQ(Files(dir.path()).size(), 2u);
-}
-
-TEST_F(RunTest, OptionsMayStandAnywhere) {
-  WriteFile(dir / "SET.TXT", "");
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"SET.TXT", "SHEET.BMP", "-O-"},
-                                               {"-o", "SET.TXT", "-Ox", "SHEET.BMP", "-o-"}}) {
-    const RunResult result = Run(args);
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + kBlankStats + "- 000 -\n");
-  }
-}
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, ArgumentsTest,
+    ::testing::Values(
+        ArgumentsCase{"TwoArguments", {"SET.TXT", "SHEET.BMP"}, "", 0, MakeLine("SHEET.BMP", "SET.TXT") + kConverted},
+        ArgumentsCase{"MissingSheet", {"SET.TXT", "NONE.BMP"}, "", 1, MakeLine("NONE.BMP", "SET.TXT")},
+        // The sheet is opened as named, no extension added; `<` lines count
+        // only in the one-argument form.
+        ArgumentsCase{"TwoArgumentsIgnoreBitmapLines", {"SET.TXT", "PIC"}, "<OTHER\n", 0,
+                      MakeLine("PIC", "SET.TXT") + kConverted},
+        ArgumentsCase{"OneArgumentTakesTheLastBitmapLine", {"SET.TXT"}, "<A\nBODY\n<B\n", 0,
+                      MakeLine("B.DIB", "SET.TXT") + kConverted},
+        ArgumentsCase{"OneArgumentWithoutABitmapLine", {"SET.TXT"}, "BODY\n%SET\n", 100, UsageText()},
+        ArgumentsCase{"OneArgumentWithAnEmptyList", {"SET.TXT"}, "", 100, UsageText()},
+        ArgumentsCase{"OneArgumentWithAMissingList", {"NONE.TXT"}, "", 100, UsageText()},
+        ArgumentsCase{"EmptyBitmapLineStillStartsTheRun", {"SET.TXT"}, "<\n", 1, MakeLine(".DIB", "SET.TXT")},
+        ArgumentsCase{"NoArguments", {}, "", 100, UsageText()},
+        ArgumentsCase{"OnlyAnOption", {"-O"}, "", 100, UsageText()},
+        ArgumentsCase{"ThreeArguments", {"SET.TXT", "SHEET.BMP", "THIRD"}, "", 100, UsageText()},
+        ArgumentsCase{"OptionAfterTheArguments", {"SET.TXT", "SHEET.BMP", "-O-"}, "", 0,
+                      MakeLine("SHEET.BMP", "SET.TXT") + kConverted},
+        ArgumentsCase{"OptionsBetweenTheArguments", {"-o", "SET.TXT", "-Ox", "SHEET.BMP", "-o-"}, "", 0,
+                      MakeLine("SHEET.BMP", "SET.TXT") + kConverted},
+        ArgumentsCase{"InvalidOptionFirst", {"-x", "SET.TXT", "SHEET.BMP"}, "", 1, InvalidOptionText()},
+        ArgumentsCase{"InvalidOptionLast", {"SET.TXT", "SHEET.BMP", "-x"}, "", 1, InvalidOptionText()},
+        ArgumentsCase{"LoneDash", {"SET.TXT", "-"}, "", 1, InvalidOptionText()},
+        ArgumentsCase{"LoneDashBetweenOptions", {"-O", "-", "-O-"}, "", 1, InvalidOptionText()},
+        // --help and --version answer on standard output, before anything
+        // else; only the exact words count, and an invalid option before them
+        // wins.
+        ArgumentsCase{"Help", {"--help"}, "", 0, "", kHelp, false},
+        ArgumentsCase{"HelpAmongOtherArguments", {"SET.TXT", "--help", "-x"}, "", 0, "", kHelp, false},
+        ArgumentsCase{"Version", {"--version"}, "", 0, "", kVersion, false},
+        ArgumentsCase{"VersionAfterAnOption", {"-O-", "--version", "SET.TXT"}, "", 0, "", kVersion, false},
+        ArgumentsCase{"HelpMisspelt", {"--helpme"}, "", 1, InvalidOptionText()},
+        ArgumentsCase{"InvalidOptionBeforeHelp", {"-x", "--help"}, "", 1, InvalidOptionText()},
+        ArgumentsCase{"DoubleDash", {"--"}, "", 1, InvalidOptionText()}),
+    [](const auto& info) { return info.param.name; });
 
 // ------------------------------------------------------------ where files land
 
@@ -362,7 +331,7 @@ TEST_F(RunTest, OutputLandsInTheListsDirectoryHoweverItIsWritten) {
   // Linux drops any drive; on Windows a drive-relative name is taken in its
   // drive's current directory, which is the test's on its own drive (Z:
   // under wine).
-  const std::string drive = TestedHost() == Host::kLinux ? "C:" : "Z:";
+  const std::string drive = TestedBuild() == Build::kLinux ? "C:" : "Z:";
   for (const std::string& path : {std::string("sets/doll/SET.TXT"), std::string("sets\\doll\\SET.TXT"),
                                  drive + "sets\\doll\\SET.TXT", std::string("  sets/doll/SET.TXT"),
                                  std::string("SETS/Doll/set.txt")}) {

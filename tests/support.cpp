@@ -180,19 +180,19 @@ const char* WindowsBuild() { return std::getenv("KISSCUT_WINDOWS_BUILD"); }
 
 // The program a run executes and its arguments before `args`: kisscut, or
 // the Windows build's wine-run with kisscut.exe.
-std::pair<std::string, std::vector<std::string>> Command(Host host) {
-  if (host == Host::kLinux) return {KISSCUT_BINARY, {"kisscut"}};
+std::pair<std::string, std::vector<std::string>> Command(Build build) {
+  if (build == Build::kLinux) return {KISSCUT_BINARY, {"kisscut"}};
   if (WindowsBuild() == nullptr) throw std::runtime_error("KISSCUT_WINDOWS_BUILD names no Windows build");
-  const fs::path build = WindowsBuild();
-  return {(build / "wine-run").string(), {"wine-run", (build / "kisscut.exe").string()}};
+  const fs::path windows = WindowsBuild();
+  return {(windows / "wine-run").string(), {"wine-run", (windows / "kisscut.exe").string()}};
 }
 
 }  // namespace
 
-Host TestedHost() { return WindowsBuild() != nullptr ? Host::kWindows : Host::kLinux; }
+Build TestedBuild() { return WindowsBuild() != nullptr ? Build::kWindows : Build::kLinux; }
 
-std::string ProgramName(Host host) {
-  if (host == Host::kLinux) return "kisscut";
+std::string ProgramName(Build build) {
+  if (build == Build::kLinux) return "kisscut";
   // Wine's drive Z: is the Unix root.
   std::string path = "Z:" + (fs::absolute(WindowsBuild()) / "kisscut.exe").lexically_normal().string();
   std::replace(path.begin(), path.end(), '/', '\\');
@@ -204,7 +204,7 @@ namespace {
 RunResult RunOnce(const fs::path& dir, const std::vector<std::string>& args, const RunOptions& options) {
   Capture err;
   Capture out;
-  auto [program, argv] = Command(options.host);
+  auto [program, argv] = Command(options.build);
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<std::string> env = ChildEnvironment(options);
   std::vector<char*> argvPointers = Pointers(argv);
@@ -261,7 +261,7 @@ bool WineFailed(const RunResult& result) { return result.err.starts_with("wine")
 
 RunResult RunKisscut(const fs::path& dir, const std::vector<std::string>& args, const RunOptions& options) {
   RunResult result = RunOnce(dir, args, options);
-  for (int retry = 0; retry < 2 && options.host == Host::kWindows && WineFailed(result); ++retry) {
+  for (int retry = 0; retry < 2 && options.build == Build::kWindows && WineFailed(result); ++retry) {
     result = RunOnce(dir, args, options);
   }
   return result;
@@ -295,8 +295,8 @@ std::string Convert(std::string_view text, const char* from, const char* to) {
 
 std::string Sjis(std::string_view utf8) { return Convert(utf8, "UTF-8", "CP932"); }
 
-std::string OnDisk(std::string_view shiftJis, Host host) {
-  return host == Host::kLinux ? std::string(shiftJis) : Convert(shiftJis, "CP932", "UTF-8");
+std::string OnDisk(std::string_view shiftJis, Build build) {
+  return build == Build::kLinux ? std::string(shiftJis) : Convert(shiftJis, "CP932", "UTF-8");
 }
 
 const std::string_view kBannerUtf8 =
@@ -318,6 +318,43 @@ std::string Stats(long fileSize, int colours, int width, int height) {
 
 std::string MakeLine(std::string_view dib, std::string_view list) {
   return "make Cel from " + std::string(dib) + " & " + std::string(list) + "\n";
+}
+
+std::string UsageText(std::string_view program) {
+  return Sjis("使用法 : ") + std::string(program) +
+         Sjis(" CelNameFile [DIBFIle]\nCelNameFile = Cel の名前の定義ファイル\nDIBFIle     = DIB ファイル\n");
+}
+
+std::string InvalidOptionText() { return Sjis("無効なオプションです"); }
+
+std::string SheetText(int status) {
+  switch (status) {
+    case 4: return Sjis("メモリが不足しています\n");
+    case 6: return Sjis("絵の縦が長過ぎます\n");
+    case 7: return Sjis("数が多過ぎます\n");
+    case 8: return Sjis("256色のビットマップのみ対応しています\n");
+    case 9: return Sjis("無圧縮のビットマップのみ対応しています\n");
+    case 11: return Sjis("絵の大きさが正しくありません\n");
+    default: return "";
+  }
+}
+
+const std::string kCannotOpenListText = Sjis("セルの名前が書かれたファイルが無効です\n");
+const std::string kCannotWritePaletteText = Sjis("パレットファイルが開けません\n");
+
+std::string TooSmallText(int m, int x1, int x0, int y1, int y0) {
+  return Sjis("セルが小さ過ぎます") + "(" + std::to_string(m) + "=" + std::to_string(x1) + "-" + std::to_string(x0) +
+         "," + std::to_string(y1) + "-" + std::to_string(y0) + ")\n";
+}
+
+std::string CannotWriteText(std::string_view name) {
+  return Sjis("ファイルの ") + std::string(name) + Sjis(" が書き込めません");
+}
+
+int RunInMemory(MemoryHost& host, const std::vector<std::string>& args) {
+  std::vector<Name> arguments{{"kisscut"}};
+  for (const std::string& arg : args) arguments.push_back({arg});
+  return Main(std::move(arguments), host);
 }
 
 Cel ParseCel(const std::string& bytes) {

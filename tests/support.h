@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "case_name.h"
+#include "memory/memory.h"
 #include "sheetart/sheetart.h"
 
 namespace kisscut::test {
@@ -79,8 +80,8 @@ enum class ErrorSink {
 // The build a run starts: the Linux one, or the Windows one's kisscut.exe
 // under wine. make check-windows names the Windows build in
 // KISSCUT_WINDOWS_BUILD, and every run then starts kisscut.exe by default.
-enum class Host { kLinux, kWindows };
-Host TestedHost();
+enum class Build { kLinux, kWindows };
+Build TestedBuild();
 
 struct RunOptions {
   std::string locale = "C";                       // LC_ALL for the run (wine keeps a UTF-8 one of its own)
@@ -91,14 +92,14 @@ struct RunOptions {
   std::optional<std::pair<uid_t, gid_t>> user = {};  // run as this user and group (needs the superuser)
   fs::path program = {};  // a copy of the built Linux program, for a user who cannot reach it; empty: the built one
   std::chrono::microseconds killAfter = std::chrono::seconds(60);  // SIGKILL then: the status is 128 + 9
-  Host host = TestedHost();
+  Build build = TestedBuild();
 };
 
 // Runs the built kisscut in `dir` with `args` (argument 0 is ProgramName()).
 RunResult RunKisscut(const fs::path& dir, const std::vector<std::string>& args, const RunOptions& options = {});
 // Argument 0 of a run, as the program sees it: "kisscut" on Linux; the
 // Windows path of kisscut.exe under wine, which passes the full path.
-std::string ProgramName(Host host = TestedHost());
+std::string ProgramName(Build build = TestedBuild());
 
 // True when the host has the locale `name`.
 bool LocaleExists(const std::string& name);
@@ -108,16 +109,35 @@ std::string Sjis(std::string_view utf8);
 // The name that a file named `shiftJis` in a cel name file has on disk: the
 // bytes themselves on Linux; on Windows the Unicode name, which wine keeps
 // in UTF-8.
-std::string OnDisk(std::string_view shiftJis, Host host = TestedHost());
+std::string OnDisk(std::string_view shiftJis, Build build = TestedBuild());
+
+// ---------------------------------------------------------------- the program's texts
+// As the program writes them in the C locale: its own text as Shift-JIS
+// bytes, names as the bytes they are.
 
 // The program's opening lines, in UTF-8.
 extern const std::string_view kBannerUtf8;
-// The banner as written in the C locale.
+// The banner.
 std::string Banner();
 // The loader's statistics lines for a bitmap that loads.
 std::string Stats(long fileSize, int colours, int width, int height);
 // "make Cel from ..." line.
 std::string MakeLine(std::string_view dib, std::string_view list);
+// The usage text, naming the program `program`.
+std::string UsageText(std::string_view program = ProgramName());
+std::string InvalidOptionText();
+// The messages of the sheet's statuses 4 and 6 to 9, and of 11.
+std::string SheetText(int status);
+extern const std::string kCannotOpenListText;
+extern const std::string kCannotWritePaletteText;
+std::string TooSmallText(int m, int x1, int x0, int y1, int y0);
+std::string CannotWriteText(std::string_view name);
+
+// ---------------------------------------------------------------- runs in memory
+
+// A conversion in memory, as `kisscut args...` would run it in the top
+// directory of `host`; `host` keeps what the run wrote and said.
+int RunInMemory(MemoryHost& host, const std::vector<std::string>& args);
 
 // A KiSS cel file, as read back.
 using Cel = sheetart::CelFile;

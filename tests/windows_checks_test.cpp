@@ -43,13 +43,13 @@ void LayOut(const fs::path& dir, const SetCase& set) {
 class SameAsLinuxTest : public testing::TestWithParam<SetCase> {};
 
 TEST_P(SameAsLinuxTest, GivesTheLinuxBuildsFilesStatusAndMessages) {
-  if (TestedHost() != Host::kWindows) GTEST_SKIP() << "runs the Windows build (make check-windows)";
+  if (TestedBuild() != Build::kWindows) GTEST_SKIP() << "runs the Windows build (make check-windows)";
   TempDir onLinux;
   TempDir onWindows;
   LayOut(onLinux.path(), GetParam());
   LayOut(onWindows.path(), GetParam());
-  const RunResult linux = RunKisscut(onLinux.path(), GetParam().args, {.locale = "C", .host = Host::kLinux});
-  const RunResult windows = RunKisscut(onWindows.path(), GetParam().args, {.locale = "C", .host = Host::kWindows});
+  const RunResult linux = RunKisscut(onLinux.path(), GetParam().args, {.locale = "C", .build = Build::kLinux});
+  const RunResult windows = RunKisscut(onWindows.path(), GetParam().args, {.locale = "C", .build = Build::kWindows});
   EXPECT_EQ(windows.status, linux.status);
   EXPECT_EQ(windows.err, linux.err);
   EXPECT_EQ(windows.out, linux.out);
@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WindowsNamesTest, ShiftJisNamesBecomeUnicodeFileNames) {
-  if (TestedHost() != Host::kWindows) GTEST_SKIP() << "runs the Windows build (make check-windows)";
+  if (TestedBuild() != Build::kWindows) GTEST_SKIP() << "runs the Windows build (make check-windows)";
   // 表 (0x95 0x5C) and 十\下着 (十 is 0x8F 0x5C) in a Shift-JIS list.
   const std::string list = "%DOLL\n<SHEET.BMP\n" + Sjis("表") + "\n" + Sjis("十\\下着") + "\n";
   const SetCase set{"names", ExampleSet({{"doll/SET.TXT", list}}), {}, {"doll\\SET.TXT"}};
@@ -81,8 +81,8 @@ TEST(WindowsNamesTest, ShiftJisNamesBecomeUnicodeFileNames) {
   // (which wine keeps as UTF-8).
   fs::create_directory(onLinux.path() / "doll" / Sjis("十"));
   fs::create_directory(onWindows.path() / "doll" / "十");
-  const RunResult linux = RunKisscut(onLinux.path(), set.args, {.locale = "C", .host = Host::kLinux});
-  const RunResult windows = RunKisscut(onWindows.path(), set.args, {.locale = "C", .host = Host::kWindows});
+  const RunResult linux = RunKisscut(onLinux.path(), set.args, {.locale = "C", .build = Build::kLinux});
+  const RunResult windows = RunKisscut(onWindows.path(), set.args, {.locale = "C", .build = Build::kWindows});
   EXPECT_EQ(windows.status, linux.status);
   EXPECT_EQ(windows.err, linux.err);
   const auto windowsFiles = Files(onWindows.path());
