@@ -96,7 +96,7 @@ void ConvertInMemory(benchmark::State& state, const char* name) {
     kisscut::MemoryHost host;
     host.files = {{"SHEET.BMP", bmp}, {"SET.TXT", loaded.sheet.list}};
     state.ResumeTiming();
-    benchmark::DoNotOptimize(kisscut::Main({{"kisscut"}, {"SET.TXT"}, {"SHEET.BMP"}}, host));
+    benchmark::DoNotOptimize(kisscut::Main({{"kisscut"}, {"SET.TXT"}, {"SHEET.BMP"}}, host, kisscut::Language::kJapanese));
   }
   state.SetItemsProcessed(state.iterations() * loaded.Pixels());
 }

@@ -61,7 +61,7 @@ int Run(MemoryHost& host, const ConvertInput& input) {
   std::vector<Name> arguments{{"kisscut"}, {std::string(kList)}};
   if (!input.oneArgument) arguments.push_back({std::string(kSheet)});
   if (input.noOffsets) arguments.push_back({"-O-"});
-  return Main(std::move(arguments), host);
+  return Main(std::move(arguments), host, input.english ? Language::kEnglish : Language::kJapanese);
 }
 
 }  // namespace

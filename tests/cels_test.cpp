@@ -50,12 +50,12 @@ class CelsTest : public ::testing::Test {
   int Width() const { return static_cast<int>(picture_.front().size()); }
   int Height() const { return static_cast<int>(picture_.size()); }
 
-  // What a run writes up to its progress header.
-  std::string Start() const {
-    return Banner() + MakeLine("SHEET.BMP", "SET.TXT") +
-           Stats(static_cast<long>(sheet_.size()), 256, Width(), Height()) + "- " + Decimal((Height() - 1) / 20, 3) +
-           " -";
+  // What a run writes before its progress header.
+  std::string Begin() const {
+    return Banner() + MakeLine("SHEET.BMP", "SET.TXT") + Stats(static_cast<long>(sheet_.size()), 256, Width(), Height());
   }
+  // The progress header and what follows it.
+  Progress Scan() const { return Progress(Height()); }
 
   // The cels written, by path; every other file must be an input, a file the
   // test made or the palette.
@@ -103,7 +103,7 @@ TEST_P(CelBoundsTest, CutsTheCelTheFlagAndOffsetModeAskFor) {
   const Grid picture = BigFrame(c.flag, c.left, c.top, c.right, c.bottom);
   const RunResult result = Convert(picture, "BODY\n", c.options);
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, Start() + "+++\n");
+  EXPECT_EQ(result.err, Begin() + Scan().Mark(3).End());
   Cel expected{c.celRight - c.celLeft + 1, c.celBottom - c.celTop + 1, c.xOffset, c.yOffset,
                Slice(picture, c.celLeft, c.celTop, c.celRight, c.celBottom)};
   EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"BODY.Cel", expected}}));
@@ -148,7 +148,7 @@ TEST_F(CelsTest, SmallestFrameGivesATwoByTwoFixedBoxWhateverItHolds) {
 )",
                                    "BODY\n", {"-O-"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, Start() + "\n");
+  EXPECT_EQ(result.err, Begin() + Scan().End());
   EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"BODY.Cel", MakeCel(0, 0, "cd\ne.")}}));
 }
 
@@ -174,7 +174,11 @@ TEST_F(CelsTest, TooSmallFramesStrayPixelsAndLinesAreErasedWithoutTakingAName) {
                                    "BODY\nARM\n");
   EXPECT_EQ(result.status, 0);
   // Top side of 5 pixels with a left side of 6; a stray pixel; a line.
-  EXPECT_EQ(result.err, Start() + TooSmallText(4, 5, 1, 6, 1) + TooSmallText(0, 9, 9, 3, 3) + TooSmallText(0, 14, 5, 7, 7) + "\n");
+  EXPECT_EQ(result.err, Begin() + Scan()
+                                       .Say(TooSmallText(4, 5, 1, 6, 1))
+                                       .Say(TooSmallText(0, 9, 9, 3, 3))
+                                       .Say(TooSmallText(0, 14, 5, 7, 7))
+                                       .End());
   EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"BODY.Cel", MakeCel(0, 0, "b")}}));
 }
 
@@ -192,8 +196,12 @@ TEST_F(CelsTest, FrameWithItsLeftSideBrokenBelowTheCornerIsRejectedPieceByPiece)
 )",
                                    "BODY\n");
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, Start() + TooSmallText(0, 7, 1, 1, 1) + TooSmallText(0, 7, 7, 7, 2) + TooSmallText(0, 1, 1, 7, 3) +
-                            TooSmallText(0, 6, 2, 7, 7) + "\n");
+  EXPECT_EQ(result.err, Begin() + Scan()
+                                       .Say(TooSmallText(0, 7, 1, 1, 1))
+                                       .Say(TooSmallText(0, 7, 7, 7, 2))
+                                       .Say(TooSmallText(0, 1, 1, 7, 3))
+                                       .Say(TooSmallText(0, 6, 2, 7, 7))
+                                       .End());
   EXPECT_EQ(Cels(), (std::map<std::string, Cel>{}));
 }
 
@@ -264,7 +272,7 @@ using sheetart::kPair;
 TEST_F(CelsTest, PairedFrameMovesTheMarkedPixelsToItsPartner) {
   const RunResult result = Convert(kPair, "BODY\nARM\n");
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, Start() + "\n");
+  EXPECT_EQ(result.err, Begin() + Scan().End());
   EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"BODY.Cel", MakeCel(0, 0, "..c\na.c")},
                                                 {"BODY_.Cel", MakeCel(0, 0, "ab\n.b")}}));
 }
@@ -392,14 +400,14 @@ TEST_F(CelsTest, PartnerCelThatCannotBeWrittenIsReported) {
   const RunResult result =
       Convert(kPair, "BODY\n", {}, [](MemoryHost& host) { host.directories.insert("BODY_.Cel"); });
   EXPECT_EQ(result.status, 12);
-  EXPECT_EQ(result.err, Start() + CannotWriteText("BODY_.Cel") + "\n");
+  EXPECT_EQ(result.err, Begin() + Scan().Say(CannotWriteText("BODY_.Cel")).End());
   EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"BODY.Cel", MakeCel(0, 0, "..c\na.c")}}));
 }
 
 TEST_F(CelsTest, PartnerOfACelThatCannotBeWrittenIsCutLaterUnderTheNextName) {
   const RunResult result = Convert(kPair, "NODIR\\BODY\nARM\n");
   EXPECT_EQ(result.status, 12);
-  EXPECT_EQ(result.err, Start() + CannotWriteText("NODIR\\BODY.Cel") + "\n");
+  EXPECT_EQ(result.err, Begin() + Scan().Say(CannotWriteText("NODIR\\BODY.Cel")).End());
   // The partner holds the moved pixels and its own, its marker gone.
   EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"ARM.Cel", MakeCel(0, 0, "ab\n.b")}}));
 }
@@ -487,7 +495,7 @@ TEST_P(RefusedCelTest, IsReportedAndTheRunGoesOn) {
   const std::string list = c.line + "\nB\n";
   const RunResult result = Convert(kTwoFrames, list, {}, c.prepare);
   EXPECT_EQ(result.status, 12) << "a cel is missing";
-  EXPECT_EQ(result.err, Start() + CannotWriteText(c.shown) + "\n");
+  EXPECT_EQ(result.err, Begin() + Scan().Say(CannotWriteText(c.shown)).End());
   EXPECT_EQ(host.written, (std::vector<std::string>{"B.Cel", "Kiss.Kcf"}));
   EXPECT_EQ(ParseCel(host.files.at("B.Cel")), MakeCel(0, 0, "b"));
 }
@@ -518,8 +526,10 @@ TEST_F(CelsTest, ProgressMarksFollowEveryTwentiethRowWithMessagesBetween) {
     int strayRow;
     std::string marks;
   };
-  for (const Case& c : {Case{40, 0, "- 001 -+\n"}, Case{41, 25, "- 002 -+" + TooSmallText(0, 3, 3, 25, 25) + "\n"},
-                        Case{61, 0, "- 003 -++\n"}, Case{2, 0, "- 000 -\n"}, Case{1, 0, "- 000 -\n"}}) {
+  for (const Case& c : {Case{40, 0, Progress(40).Mark().End()},
+                        Case{41, 25, Progress(41).Mark().Say(TooSmallText(0, 3, 3, 25, 25)).End()},
+                        Case{61, 0, Progress(61).Mark(2).End()}, Case{2, 0, Progress(2).End()},
+                        Case{1, 0, Progress(1).End()}}) {
     SCOPED_TRACE(c.height);
     const RunResult result = Convert(Rows(c.height, c.strayRow), "");
     EXPECT_EQ(result.status, 0);
@@ -531,8 +541,8 @@ TEST_F(CelsTest, ProgressMarksFollowEveryTwentiethRowWithMessagesBetween) {
 
 // ------------------------------------------------------------ large and degenerate sheets
 
-// The progress marks of a sheet of 600 rows, after its header.
-const std::string kMarksFor600Rows = std::string(29, '+') + "\n";
+// The progress marks of a sheet of 600 rows.
+constexpr int kMarksFor600Rows = 29;
 
 TEST_F(CelsTest, LongLinesAreMeasuredToTheirEndsAndErasedWhole) {
   Grid picture = Blank(1200, 600);
@@ -545,24 +555,29 @@ TEST_F(CelsTest, LongLinesAreMeasuredToTheirEndsAndErasedWhole) {
   At(picture, 1197, 9) = 5;
   const RunResult result = Convert(picture, "BODY\n");
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, Start() + TooSmallText(0, 1198, 1, 1, 1) + TooSmallText(0, 1, 1, 598, 3) + kMarksFor600Rows);
+  EXPECT_EQ(result.err, Begin() + Scan()
+                                       .Say(TooSmallText(0, 1198, 1, 1, 1))
+                                       .Say(TooSmallText(0, 1, 1, 598, 3))
+                                       .Mark(kMarksFor600Rows)
+                                       .End());
   EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"BODY.Cel", Cel{1193, 5, 0, 0, Slice(picture, 5, 5, 1197, 9)}}}));
 }
 
 TEST_F(CelsTest, SheetOfStrayPixelsOnlyGivesAMessageForEachAndNoCel) {
   // A checkerboard: no pixel has a neighbour to its right or below it.
   Grid picture = Blank(30, 22);
-  std::string messages;
+  Progress scan(22);
   for (int y = 1; y <= 20; ++y) {
     for (int x = 1; x <= 28; ++x) {
       if ((x + y) % 2 == 0) continue;
       At(picture, x, y) = static_cast<uint8_t>(2 + (3 * x + y) % 50);
-      messages += TooSmallText(0, x, x, y, y);
+      scan.Say(TooSmallText(0, x, x, y, y));
     }
   }
+  scan.Mark();
   const RunResult result = Convert(picture, "BODY\n%SET\n");
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, Start() + messages + "+\n");
+  EXPECT_EQ(result.err, Begin() + scan.End());
   EXPECT_EQ(Cels(), (std::map<std::string, Cel>{}));
   EXPECT_TRUE(host.files.contains("SET.Kcf"));
 }
@@ -583,7 +598,7 @@ TEST_F(CelsTest, HundredsOfMarkedFramesOnOneRowWithoutPartnersAreEachCutAlone) {
   }
   const RunResult result = Convert(picture, "");
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, Start() + "\n");
+  EXPECT_EQ(result.err, Begin() + Scan().End());
   EXPECT_EQ(Cels(), expected);
 }
 
@@ -599,12 +614,12 @@ TEST_F(CelsTest, OneFrameAsLargeAsThePictureIsCutWhole) {
   // Trimmed to the drawing, which fills the content area; then the fixed box.
   const RunResult trimmed = Convert(picture, "BODY\n");
   EXPECT_EQ(trimmed.status, 0);
-  EXPECT_EQ(trimmed.err, Start() + kMarksFor600Rows);
+  EXPECT_EQ(trimmed.err, Begin() + Scan().Mark(kMarksFor600Rows).End());
   const Cel content{kWidth - 5, kHeight - 5, 2, 2, Slice(picture, 3, 3, kWidth - 3, kHeight - 3)};
   EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"BODY.Cel", content}}));
   const RunResult box = Convert(picture, "BODY\n", {"-O-"});
   EXPECT_EQ(box.status, 0);
-  EXPECT_EQ(box.err, Start() + kMarksFor600Rows);
+  EXPECT_EQ(box.err, Begin() + Scan().Mark(kMarksFor600Rows).End());
   const Cel fixedBox{kWidth - 6, kHeight - 6, 0, 0, Slice(picture, 3, 3, kWidth - 4, kHeight - 4)};
   EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"BODY.Cel", fixedBox}}));
 }

@@ -86,7 +86,7 @@ TEST(ListTest, NameOfOnlyDotsAndSpacesNamesNoFile) {
   WriteFile(dir / "SET.TXT", ". .\nBODY\n% .\n");
   const RunResult result = RunKisscut(dir.path(), {"SET.TXT", "SHEET.BMP"});
   EXPECT_EQ(result.status, 10);
-  EXPECT_TRUE(result.err.ends_with(CannotWriteText(". .") + "\n" + kCannotWritePaletteText)) << result.err;
+  EXPECT_TRUE(result.err.ends_with(CannotWriteText(". .") + CannotWritePaletteText("% ."))) << result.err;
   EXPECT_EQ(Files(dir.path()).size(), 4u);  // the sheet, the list, BODY.Cel, Kiss0000.Cel
 }
 
@@ -104,7 +104,7 @@ TEST(ListTest, ListLongerThan64MiBBeforeItsCtrlZCannotBeOpened) {
   WriteFile(dir / "SHEET.BMP", Sheet(kThreeFrames));
   const RunResult endless = RunKisscut(dir.path(), {"/dev/zero", "SHEET.BMP"});
   EXPECT_EQ(endless.status, 10);
-  EXPECT_TRUE(endless.err.ends_with(kCannotOpenListText)) << endless.err;
+  EXPECT_TRUE(endless.err.ends_with(CannotOpenListText("/dev/zero"))) << endless.err;
   // A Ctrl-Z ends the text: whatever follows it does not count.
   WriteFile(dir / "SET.TXT", "BODY\n\x1a" + std::string((64 << 20) + 1, 'x'));
   EXPECT_EQ(RunKisscut(dir.path(), {"SET.TXT", "SHEET.BMP"}).status, 0);

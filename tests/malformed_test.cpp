@@ -46,22 +46,29 @@ const std::string kBadDimensions = kFileSize + SheetText(11);
 
 std::string Converted(int colours) { return Stats(kFrameSize, colours, 8, 8) + "- 000 -\n"; }
 
+// The sheet is short: it should have `needed` bytes and has `held`.
+std::string Short(long needed, long held) { return SheetShortText("SHEET.BMP", needed, held); }
+
 std::vector<MalformedCase> Cases() {
   std::vector<MalformedCase> cases;
   // Cut short at every boundary between fields of the headers, after the
   // colour table, and one byte into the last row. The size field still says
   // 1142: the file holds less.
   for (const size_t length : sheetart::kFlaggedFrameCuts) {
+    const long held = static_cast<long>(length);
     cases.push_back({"CutAt" + std::to_string(length), Sheet(kFlaggedFrame).substr(0, length), length < 14 ? 2 : 5,
-                     length < 14 ? "" : kFileSize});
+                     length < 14 ? SheetWithoutHeaderText("SHEET.BMP") : kFileSize + Short(kFrameSize, held)});
   }
   const std::vector<MalformedCase> fields = {
       // The size field.
-      {"SizeField57", FrameWith({{field::kFileSize, 57}}), 3, ""},
-      {"SizeFieldMinusOne", FrameWith({{field::kFileSize, 0xFFFFFFFF}}), 3, ""},
-      {"SizeFieldMostNegative", FrameWith({{field::kFileSize, 0x80000000}}), 3, ""},
-      {"SizeField58LeavesTheColourTableOutside", FrameWith({{field::kFileSize, 58}}), 5, "FileSize = 58 \n"},
-      {"SizeFieldFarBeyondTheFile", FrameWith({{field::kFileSize, 0x7FFFFFFF}}), 5, "FileSize = 2147483647 \n"},
+      {"SizeField57", FrameWith({{field::kFileSize, 57}}), 3, SheetSizeBelowMinimumText("SHEET.BMP", 57)},
+      {"SizeFieldMinusOne", FrameWith({{field::kFileSize, 0xFFFFFFFF}}), 3, SheetSizeBelowMinimumText("SHEET.BMP", -1)},
+      {"SizeFieldMostNegative", FrameWith({{field::kFileSize, 0x80000000}}), 3,
+       SheetSizeBelowMinimumText("SHEET.BMP", -2147483648L)},
+      {"SizeField58LeavesTheColourTableOutside", FrameWith({{field::kFileSize, 58}}), 5,
+       "FileSize = 58 \n" + Short(kFrameSize, 58)},
+      {"SizeFieldFarBeyondTheFile", FrameWith({{field::kFileSize, 0x7FFFFFFF}}), 5,
+       "FileSize = 2147483647 \n" + Short(2147483647, kFrameSize)},
       // Width and height.
       {"WidthZero", FrameWith({{field::kWidth, 0}}), 11, kBadDimensions},
       {"WidthNegative", FrameWith({{field::kWidth, 0xFFFFFFF8}}), 11, kBadDimensions},
@@ -70,7 +77,7 @@ std::vector<MalformedCase> Cases() {
       {"Rows601", FrameWith({{field::kHeight, 601}}), 6, kTooTall},
       {"TopDown", Sheet(kFlaggedFrame, {.topDown = true}), 0, Converted(256), 256},
       {"TopDown601Rows", FrameWith({{field::kHeight, static_cast<uint32_t>(-601)}}, {.topDown = true}), 6, kTooTall},
-      {"RowsPastTheEnd", FrameWith({{field::kHeight, 9}}), 5, kFileSize},
+      {"RowsPastTheEnd", FrameWith({{field::kHeight, 9}}), 5, kFileSize + Short(kFrameSize + 8, kFrameSize)},
       // The colour count.
       {"ColoursUsed0", Sheet(kFlaggedFrame), 0, Converted(256), 256},
       {"ColoursUsed257", FrameWith({{field::kColoursUsed, 257}}), 7, kTooManyColours},
@@ -90,11 +97,13 @@ std::vector<MalformedCase> Cases() {
       {"PixelOffsetZero", FrameWith({{field::kPixelOffset, 0}}), 0, Converted(256), 256},
       {"PixelOffsetInsideTheHeaders", FrameWith({{field::kPixelOffset, 20}}), 0, Converted(256), 256},
       {"PixelOffsetInsideTheColourTable", FrameWith({{field::kPixelOffset, 54 + 1023}}), 0, Converted(256), 256},
-      {"PixelOffsetOneByteLate", FrameWith({{field::kPixelOffset, 1079}}), 5, kFileSize},
-      {"PixelOffsetPastTheEnd", FrameWith({{field::kPixelOffset, 5000}}), 5, kFileSize},
-      {"InfoHeaderPastTheEnd", FrameWith({{field::kInfoSize, 0xF0}}), 5, kFileSize},
+      {"PixelOffsetOneByteLate", FrameWith({{field::kPixelOffset, 1079}}), 5, kFileSize + Short(kFrameSize + 1, kFrameSize)},
+      {"PixelOffsetPastTheEnd", FrameWith({{field::kPixelOffset, 5000}}), 5, kFileSize + Short(5000 + 64, kFrameSize)},
+      // The colour table follows the 240-byte header.
+      {"InfoHeaderPastTheEnd", FrameWith({{field::kInfoSize, 0xF0}}), 5,
+       kFileSize + Short(14 + 240 + 1024 + 64, kFrameSize)},
       // 16 colours written where the depth implies 256.
-      {"ColourTablePastTheEnd", Sheet(kFlaggedFrame, {.colours = 16}), 5, "FileSize = 182 \n"},
+      {"ColourTablePastTheEnd", Sheet(kFlaggedFrame, {.colours = 16}), 5, "FileSize = 182 \n" + Short(kFrameSize, 182)},
       // The first check that fails decides.
       {"TooTallBeforeTooManyColours", FrameWith({{field::kHeight, 601}, {field::kColoursUsed, 300}}), 6, kTooTall},
       {"TooManyColoursBeforeDepth", FrameWith({{field::kColoursUsed, 300}, {field::kBitsPerPixel, 24, 2}}), 7, kTooManyColours},

@@ -177,7 +177,7 @@ TEST(OutputsTest, FullFileSystemLeavesEveryOutputWhole) {
   const RunResult result = RunKisscut(dir.path(), {"disk/SET.TXT", "SHEET.BMP"});
   EXPECT_EQ(result.status, 10);
   EXPECT_TRUE(result.err.ends_with(CannotWriteText("LARGE.Cel") + CannotWriteText("SMALL.Cel") + "++\n" +
-                                   kCannotWritePaletteText))
+                                   CannotWritePaletteText("Kiss.Kcf")))
       << result.err;
   EXPECT_EQ(Files(set), before);
 }
@@ -260,7 +260,7 @@ TEST_P(HostileNameTest, StaysInsideTheSetAndTheRunEnds) {
   const bool palette = c.refused.empty();
   EXPECT_EQ(result.status, palette ? 10 : 12);
   const std::string message =
-      palette ? kCannotWritePaletteText : CannotWriteText(WithRoot(c.refused, root.path().string())) + "\n";
+      palette ? CannotWritePaletteText("") : CannotWriteText(WithRoot(c.refused, root.path().string()));
   EXPECT_TRUE(result.err.ends_with(message)) << result.err;
   EXPECT_EQ(Files(root / "outside"), outside);
   EXPECT_EQ(Files(root / "victim"), victim);
@@ -350,13 +350,13 @@ TEST(OutputsTest, MessagesTakenInPartByTheConsoleArriveWhole) {
   // again and again: every write is cut short somewhere and must be resumed
   // from the byte where it stopped.
   sheetart::Grid picture = sheetart::Blank(400, 202);
-  std::string messages;
+  Progress scan(202);
   for (int y = 1; y <= 200; ++y) {
     for (int x = 1; x <= 398; x += 2) {
       sheetart::At(picture, x + y % 2, y) = static_cast<uint8_t>(2 + (x + y) % 50);
-      messages += TooSmallText(0, x + y % 2, x + y % 2, y, y);
+      scan.Say(TooSmallText(0, x + y % 2, x + y % 2, y, y));
     }
-    if (y % 20 == 0) messages += "+";
+    if (y % 20 == 0) scan.Mark();
   }
   TempDir dir;
   const std::string sheet = sheetart::MakeBmp(picture);
@@ -365,8 +365,8 @@ TEST(OutputsTest, MessagesTakenInPartByTheConsoleArriveWhole) {
   const RunResult result =
       RunKisscut(dir.path(), {"SET.TXT", "SHEET.BMP"}, {.errors = ErrorSink::kInterruptedPipe});
   EXPECT_EQ(result.status, 0);
-  const std::string expected = Banner() + MakeLine("SHEET.BMP", "SET.TXT") +
-                               Stats(static_cast<long>(sheet.size()), 256, 400, 202) + "- 010 -" + messages + "\n";
+  const std::string expected =
+      Banner() + MakeLine("SHEET.BMP", "SET.TXT") + Stats(static_cast<long>(sheet.size()), 256, 400, 202) + scan.End();
   EXPECT_TRUE(result.err == expected) << "the messages arrived changed or in part";
 }
 

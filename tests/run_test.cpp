@@ -27,8 +27,7 @@ constexpr std::string_view kBlank = R"(
 )";
 
 const std::string kBlankStats = Stats(1142, 256, 8, 8);
-const std::string& kCannotOpenList = kCannotOpenListText;
-const std::string& kCannotWritePalette = kCannotWritePaletteText;
+const std::string kCannotOpenList = CannotOpenListText("SET.TXT");
 
 class RunTest : public ::testing::Test {
  protected:
@@ -173,6 +172,7 @@ TEST_F(RunTest, MissingListIsStatus10AfterTheSheetIsChecked) {
 struct RefusedPaletteCase {
   std::string name;
   std::string list;
+  std::string palette;
   std::function<void(const fs::path&)> prepare = [](const fs::path&) {};
   RunOptions run = {};
 };
@@ -185,27 +185,28 @@ TEST_P(RefusedPaletteTest, EndsWithStatus10AndChangesNoFile) {
   const auto before = Files(dir.path());
   const RunResult result = Run({"SET.TXT", "SHEET.BMP"}, GetParam().run);
   EXPECT_EQ(result.status, 10);
-  EXPECT_EQ(result.err, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + kBlankStats + "- 000 -\n" + kCannotWritePalette);
+  EXPECT_EQ(result.err, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + kBlankStats + "- 000 -\n" +
+                            CannotWritePaletteText(GetParam().palette));
   EXPECT_EQ(Files(dir.path()), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Palettes, RefusedPaletteTest,
     ::testing::Values(
-        RefusedPaletteCase{"InAMissingDirectory", "%NODIR\\SET\n"},
+        RefusedPaletteCase{"InAMissingDirectory", "%NODIR\\SET\n", "NODIR\\SET.Kcf"},
         // Files may grow to 500 bytes, the palette takes 800: as on a full
         // disk, the old palette stays whole and nothing else is left.
-        RefusedPaletteCase{"OnAFullDisk", "", [](const fs::path& dir) { WriteFile(dir / "Kiss.Kcf", "old palette"); },
+        RefusedPaletteCase{"OnAFullDisk", "", "Kiss.Kcf", [](const fs::path& dir) { WriteFile(dir / "Kiss.Kcf", "old palette"); },
                            {.fileSizeLimit = 500}},
-        RefusedPaletteCase{"ReadOnlyEvenForTheSuperuser", "",
+        RefusedPaletteCase{"ReadOnlyEvenForTheSuperuser", "", "Kiss.Kcf",
                            [](const fs::path& dir) {
                              WriteFile(dir / "Kiss.Kcf", "old palette");
                              fs::permissions(dir / "Kiss.Kcf",
                                              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
                            }},
-        RefusedPaletteCase{"NamedLikeTheSheet", "%SHEET.BMP\n"},
-        RefusedPaletteCase{"NamedLikeTheList", "%SET.TXT\n"},
-        RefusedPaletteCase{"ALinkToTheSheet", "%sheet.bmp\n",
+        RefusedPaletteCase{"NamedLikeTheSheet", "%SHEET.BMP\n", "SHEET.BMP"},
+        RefusedPaletteCase{"NamedLikeTheList", "%SET.TXT\n", "SET.TXT"},
+        RefusedPaletteCase{"ALinkToTheSheet", "%sheet.bmp\n", "sheet.bmp",
                            [](const fs::path& dir) { fs::create_symlink("SHEET.BMP", dir / "sheet.bmp"); }}),
     [](const auto& info) { return info.param.name; });
 
@@ -288,17 +289,24 @@ INSTANTIATE_TEST_SUITE_P(
     Arguments, ArgumentsTest,
     ::testing::Values(
         ArgumentsCase{"TwoArguments", {"SET.TXT", "SHEET.BMP"}, "", 0, MakeLine("SHEET.BMP", "SET.TXT") + kConverted},
-        ArgumentsCase{"MissingSheet", {"SET.TXT", "NONE.BMP"}, "", 1, MakeLine("NONE.BMP", "SET.TXT")},
+        ArgumentsCase{"MissingSheet", {"SET.TXT", "NONE.BMP"}, "", 1,
+                      MakeLine("NONE.BMP", "SET.TXT") + SheetCannotBeOpenedText("NONE.BMP")},
+        ArgumentsCase{"SheetIsADirectory", {"SET.TXT", "."}, "", 1, MakeLine(".", "SET.TXT") + SheetCannotBeOpenedText(".")},
+        ArgumentsCase{"SheetShorterThanAHeader", {"SET.TXT", "SET.TXT"}, "", 2,
+                      MakeLine("SET.TXT", "SET.TXT") + SheetWithoutHeaderText("SET.TXT")},
         // The sheet is opened as named, no extension added; `<` lines count
         // only in the one-argument form.
         ArgumentsCase{"TwoArgumentsIgnoreBitmapLines", {"SET.TXT", "PIC"}, "<OTHER\n", 0,
                       MakeLine("PIC", "SET.TXT") + kConverted},
         ArgumentsCase{"OneArgumentTakesTheLastBitmapLine", {"SET.TXT"}, "<A\nBODY\n<B\n", 0,
                       MakeLine("B.DIB", "SET.TXT") + kConverted},
-        ArgumentsCase{"OneArgumentWithoutABitmapLine", {"SET.TXT"}, "BODY\n%SET\n", 100, UsageText()},
-        ArgumentsCase{"OneArgumentWithAnEmptyList", {"SET.TXT"}, "", 100, UsageText()},
-        ArgumentsCase{"OneArgumentWithAMissingList", {"NONE.TXT"}, "", 100, UsageText()},
-        ArgumentsCase{"EmptyBitmapLineStillStartsTheRun", {"SET.TXT"}, "<\n", 1, MakeLine(".DIB", "SET.TXT")},
+        ArgumentsCase{"OneArgumentWithoutABitmapLine", {"SET.TXT"}, "BODY\n%SET\n", 100,
+                      ListNamesNoSheetText("SET.TXT") + UsageText()},
+        ArgumentsCase{"OneArgumentWithAnEmptyList", {"SET.TXT"}, "", 100, ListNamesNoSheetText("SET.TXT") + UsageText()},
+        ArgumentsCase{"OneArgumentWithAMissingList", {"NONE.TXT"}, "", 100,
+                      ListCannotBeOpenedText("NONE.TXT") + UsageText()},
+        ArgumentsCase{"EmptyBitmapLineStillStartsTheRun", {"SET.TXT"}, "<\n", 1,
+                      MakeLine(".DIB", "SET.TXT") + SheetCannotBeOpenedText(".DIB")},
         ArgumentsCase{"NoArguments", {}, "", 100, UsageText()},
         ArgumentsCase{"OnlyAnOption", {"-O"}, "", 100, UsageText()},
         ArgumentsCase{"ThreeArguments", {"SET.TXT", "SHEET.BMP", "THIRD"}, "", 100, UsageText()},
@@ -306,10 +314,10 @@ INSTANTIATE_TEST_SUITE_P(
                       MakeLine("SHEET.BMP", "SET.TXT") + kConverted},
         ArgumentsCase{"OptionsBetweenTheArguments", {"-o", "SET.TXT", "-Ox", "SHEET.BMP", "-o-"}, "", 0,
                       MakeLine("SHEET.BMP", "SET.TXT") + kConverted},
-        ArgumentsCase{"InvalidOptionFirst", {"-x", "SET.TXT", "SHEET.BMP"}, "", 1, InvalidOptionText()},
-        ArgumentsCase{"InvalidOptionLast", {"SET.TXT", "SHEET.BMP", "-x"}, "", 1, InvalidOptionText()},
-        ArgumentsCase{"LoneDash", {"SET.TXT", "-"}, "", 1, InvalidOptionText()},
-        ArgumentsCase{"LoneDashBetweenOptions", {"-O", "-", "-O-"}, "", 1, InvalidOptionText()},
+        ArgumentsCase{"InvalidOptionFirst", {"-x", "SET.TXT", "SHEET.BMP"}, "", 1, InvalidOptionText("-x")},
+        ArgumentsCase{"InvalidOptionLast", {"SET.TXT", "SHEET.BMP", "-x"}, "", 1, InvalidOptionText("-x")},
+        ArgumentsCase{"LoneDash", {"SET.TXT", "-"}, "", 1, InvalidOptionText("-")},
+        ArgumentsCase{"LoneDashBetweenOptions", {"-O", "-", "-O-"}, "", 1, InvalidOptionText("-")},
         // --help and --version answer on standard output, before anything
         // else; only the exact words count, and an invalid option before them
         // wins.
@@ -317,9 +325,9 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentsCase{"HelpAmongOtherArguments", {"SET.TXT", "--help", "-x"}, "", 0, "", kHelp, false},
         ArgumentsCase{"Version", {"--version"}, "", 0, "", kVersion, false},
         ArgumentsCase{"VersionAfterAnOption", {"-O-", "--version", "SET.TXT"}, "", 0, "", kVersion, false},
-        ArgumentsCase{"HelpMisspelt", {"--helpme"}, "", 1, InvalidOptionText()},
-        ArgumentsCase{"InvalidOptionBeforeHelp", {"-x", "--help"}, "", 1, InvalidOptionText()},
-        ArgumentsCase{"DoubleDash", {"--"}, "", 1, InvalidOptionText()}),
+        ArgumentsCase{"HelpMisspelt", {"--helpme"}, "", 1, InvalidOptionText("--helpme")},
+        ArgumentsCase{"InvalidOptionBeforeHelp", {"-x", "--help"}, "", 1, InvalidOptionText("-x")},
+        ArgumentsCase{"DoubleDash", {"--"}, "", 1, InvalidOptionText("--")}),
     [](const auto& info) { return info.param.name; });
 
 // ------------------------------------------------------------ where files land

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -119,7 +120,7 @@ std::vector<std::string> ChildEnvironment(const RunOptions& options) {
     if (SetBy(item, options.extraEnvironment)) continue;
     env.emplace_back(item);
   }
-  env.push_back("LC_ALL=" + options.locale);
+  if (!options.locale.empty()) env.push_back("LC_ALL=" + options.locale);
   env.insert(env.end(), options.extraEnvironment.begin(), options.extraEnvironment.end());
   return env;
 }
@@ -304,7 +305,21 @@ const std::string_view kBannerUtf8 =
     "製作 : kisscut プロジェクト\n"
     "作者 : kisscut の開発者一同\n";
 
-std::string Banner() { return Sjis(kBannerUtf8); }
+namespace {
+
+// The Japanese text `utf8` as the program writes it, or the English `english`.
+std::string Said(Language language, std::string_view utf8, std::string_view english) {
+  return language == kJa ? Sjis(utf8) : std::string(english);
+}
+
+}  // namespace
+
+std::string Banner(Language language) {
+  return Said(language, kBannerUtf8,
+              "kisscut: makes KiSS cels and a KiSS palette from a bitmap\n"
+              "Made by the kisscut project\n"
+              "Written by the kisscut developers\n");
+}
 
 std::string Stats(long fileSize, int colours, int width, int height) {
   std::ostringstream text;
@@ -316,45 +331,121 @@ std::string Stats(long fileSize, int colours, int width, int height) {
   return text.str();
 }
 
-std::string MakeLine(std::string_view dib, std::string_view list) {
+std::string MakeLine(std::string_view dib, std::string_view list, Language) {
   return "make Cel from " + std::string(dib) + " & " + std::string(list) + "\n";
 }
 
-std::string UsageText(std::string_view program) {
-  return Sjis("使用法 : ") + std::string(program) +
-         Sjis(" CelNameFile [DIBFIle]\nCelNameFile = Cel の名前の定義ファイル\nDIBFIle     = DIB ファイル\n");
+std::string UsageText(std::string_view program, Language language) {
+  const std::string name(program);
+  return language == kJa ? Sjis("使用法 : ") + name +
+                               Sjis(" CelNameFile [DIBFIle]\nCelNameFile = Cel の名前の定義ファイル\n"
+                                    "DIBFIle     = DIB ファイル\n")
+                         : "Usage: " + name +
+                               " CelNameFile [DIBFIle]\nCelNameFile = the file that names the cels\n"
+                               "DIBFIle     = the sheet, a BMP file\n";
 }
 
-std::string InvalidOptionText() { return Sjis("無効なオプションです"); }
+std::string InvalidOptionText(std::string_view option, Language language) {
+  return Said(language, "無効なオプションです : ", "Not an option: ") + std::string(option) + "\n";
+}
 
-std::string SheetText(int status) {
+std::string ListCannotBeOpenedText(std::string_view list, Language language) {
+  return language == kJa ? Sjis("セルの名前のファイル ") + std::string(list) + Sjis(" が開けません\n")
+                         : "Cannot open the cel name file " + std::string(list) + ".\n";
+}
+
+std::string ListNamesNoSheetText(std::string_view list, Language language) {
+  return language == kJa
+             ? Sjis("セルの名前のファイル ") + std::string(list) + Sjis(" に絵のファイルの名前 (< の行) がありません\n")
+             : "The cel name file " + std::string(list) + " names no sheet (a line that begins with <).\n";
+}
+
+std::string SheetCannotBeOpenedText(std::string_view sheet, Language language) {
+  return language == kJa ? Sjis("絵のファイル ") + std::string(sheet) + Sjis(" が開けません\n")
+                         : "Cannot open the sheet " + std::string(sheet) + ".\n";
+}
+
+std::string SheetWithoutHeaderText(std::string_view sheet, Language language) {
+  return language == kJa ? Sjis("絵のファイル ") + std::string(sheet) + Sjis(" は BMP のファイルヘッダ (14 バイト) より短いです\n")
+                         : "The sheet " + std::string(sheet) + " is shorter than a BMP file header (14 bytes).\n";
+}
+
+std::string SheetSizeBelowMinimumText(std::string_view sheet, long size, Language language) {
+  const std::string number = std::to_string(size);
+  return language == kJa ? Sjis("絵のファイル ") + std::string(sheet) + Sjis(" は BMP ではありません (大きさの欄が ") + number +
+                               Sjis(" で、58 より小さいです)\n")
+                         : "The sheet " + std::string(sheet) + " is no BMP file: its size field says " + number +
+                               ", less than 58.\n";
+}
+
+std::string SheetShortText(std::string_view sheet, long needed, long held, Language language) {
+  const std::string should = std::to_string(needed), has = std::to_string(held);
+  return language == kJa ? Sjis("絵のファイル ") + std::string(sheet) + Sjis(" が途中で切れています (") + should +
+                               Sjis(" バイトのはずが ") + has + Sjis(" バイトです)\n")
+                         : "The sheet " + std::string(sheet) + " ends early: it should have " + should +
+                               " bytes and has " + has + ".\n";
+}
+
+std::string SheetText(int status, Language language) {
   switch (status) {
-    case 4: return Sjis("メモリが不足しています\n");
-    case 6: return Sjis("絵の縦が長過ぎます\n");
-    case 7: return Sjis("数が多過ぎます\n");
-    case 8: return Sjis("256色のビットマップのみ対応しています\n");
-    case 9: return Sjis("無圧縮のビットマップのみ対応しています\n");
-    case 11: return Sjis("絵の大きさが正しくありません\n");
+    case 4: return Said(language, "メモリが不足しています\n", "There is not enough memory for the sheet.\n");
+    case 6: return Said(language, "絵の縦が長過ぎます\n", "The sheet is higher than 600 rows.\n");
+    case 7: return Said(language, "数が多過ぎます\n", "The sheet has more than 256 colours.\n");
+    case 8:
+      return Said(language, "256色のビットマップのみ対応しています\n",
+                  "Only bitmaps of 256 colours (8 bits per pixel) can be cut.\n");
+    case 9:
+      return Said(language, "無圧縮のビットマップのみ対応しています\n",
+                  "Only uncompressed bitmaps can be cut: save the sheet without run-length encoding.\n");
+    case 11: return Said(language, "絵の大きさが正しくありません\n", "The sheet's width or height is not right.\n");
     default: return "";
   }
 }
 
-const std::string kCannotOpenListText = Sjis("セルの名前が書かれたファイルが無効です\n");
-const std::string kCannotWritePaletteText = Sjis("パレットファイルが開けません\n");
-
-std::string TooSmallText(int m, int x1, int x0, int y1, int y0) {
-  return Sjis("セルが小さ過ぎます") + "(" + std::to_string(m) + "=" + std::to_string(x1) + "-" + std::to_string(x0) +
-         "," + std::to_string(y1) + "-" + std::to_string(y0) + ")\n";
+std::string CannotOpenListText(std::string_view list, Language language) {
+  return language == kJa ? Sjis("セルの名前が書かれたファイルが無効です\n")
+                         : "Cannot open the cel name file " + std::string(list) + ".\n";
 }
 
-std::string CannotWriteText(std::string_view name) {
-  return Sjis("ファイルの ") + std::string(name) + Sjis(" が書き込めません");
+std::string CannotWritePaletteText(std::string_view palette, Language language) {
+  return language == kJa ? Sjis("パレットファイルが開けません\n") : "Cannot write the palette " + std::string(palette) + ".\n";
 }
 
-int RunInMemory(MemoryHost& host, const std::vector<std::string>& args) {
+std::string TooSmallText(int m, int x1, int x0, int y1, int y0, Language language) {
+  return Said(language, "セルが小さ過ぎます", "Too small for a cel ") + "(" + std::to_string(m) + "=" +
+         std::to_string(x1) + "-" + std::to_string(x0) + "," + std::to_string(y1) + "-" + std::to_string(y0) + ")\n";
+}
+
+std::string CannotWriteText(std::string_view name, Language language) {
+  return language == kJa ? Sjis("ファイルの ") + std::string(name) + Sjis(" が書き込めません\n")
+                         : "Cannot write the file " + std::string(name) + ".\n";
+}
+
+Progress::Progress(int rows) {
+  char header[16];
+  std::snprintf(header, sizeof header, "- %03d -", (rows - 1) / 20);
+  text_ = header;
+}
+
+Progress& Progress::Mark(int count) {
+  text_.append(static_cast<size_t>(count), '+');
+  lineOpen_ = true;
+  return *this;
+}
+
+Progress& Progress::Say(std::string_view message) {
+  if (lineOpen_) text_ += "\n";
+  text_ += message;
+  lineOpen_ = false;
+  return *this;
+}
+
+std::string Progress::End() const { return lineOpen_ ? text_ + "\n" : text_; }
+
+int RunInMemory(MemoryHost& host, const std::vector<std::string>& args, Language language) {
   std::vector<Name> arguments{{"kisscut"}};
   for (const std::string& arg : args) arguments.push_back({arg});
-  return Main(std::move(arguments), host);
+  return Main(std::move(arguments), host, language);
 }
 
 Cel ParseCel(const std::string& bytes) {

@@ -84,7 +84,7 @@ enum class Build { kLinux, kWindows };
 Build TestedBuild();
 
 struct RunOptions {
-  std::string locale = "C";                       // LC_ALL for the run (wine keeps a UTF-8 one of its own)
+  std::string locale = "C";                       // LC_ALL for the run, none when empty (wine keeps a UTF-8 one of its own)
   std::optional<size_t> addressSpaceLimit = {};   // bytes, set before the program starts
   std::optional<size_t> fileSizeLimit = {};       // bytes any file may grow to; writes past it fail
   std::vector<std::string> extraEnvironment = {};
@@ -113,31 +113,55 @@ std::string OnDisk(std::string_view shiftJis, Build build = TestedBuild());
 
 // ---------------------------------------------------------------- the program's texts
 // As the program writes them in the C locale: its own text as Shift-JIS
-// bytes, names as the bytes they are.
+// bytes (Japanese) or ASCII (English), names as the bytes they are.
 
-// The program's opening lines, in UTF-8.
+constexpr Language kJa = Language::kJapanese;
+constexpr Language kEn = Language::kEnglish;
+
+// The program's opening lines in Japanese, in UTF-8.
 extern const std::string_view kBannerUtf8;
-// The banner.
-std::string Banner();
+std::string Banner(Language language = kJa);
 // The loader's statistics lines for a bitmap that loads.
 std::string Stats(long fileSize, int colours, int width, int height);
 // "make Cel from ..." line.
-std::string MakeLine(std::string_view dib, std::string_view list);
+std::string MakeLine(std::string_view dib, std::string_view list, Language language = kJa);
 // The usage text, naming the program `program`.
-std::string UsageText(std::string_view program = ProgramName());
-std::string InvalidOptionText();
-// The messages of the sheet's statuses 4 and 6 to 9, and of 11.
-std::string SheetText(int status);
-extern const std::string kCannotOpenListText;
-extern const std::string kCannotWritePaletteText;
-std::string TooSmallText(int m, int x1, int x0, int y1, int y0);
-std::string CannotWriteText(std::string_view name);
+std::string UsageText(std::string_view program = ProgramName(), Language language = kJa);
+std::string InvalidOptionText(std::string_view option, Language language = kJa);
+std::string ListCannotBeOpenedText(std::string_view list, Language language = kJa);
+std::string ListNamesNoSheetText(std::string_view list, Language language = kJa);
+std::string SheetCannotBeOpenedText(std::string_view sheet, Language language = kJa);
+std::string SheetWithoutHeaderText(std::string_view sheet, Language language = kJa);
+std::string SheetSizeBelowMinimumText(std::string_view sheet, long size, Language language = kJa);
+std::string SheetShortText(std::string_view sheet, long needed, long held, Language language = kJa);
+// The messages of the sheet's statuses 4, 6 to 9 and 11.
+std::string SheetText(int status, Language language = kJa);
+std::string CannotOpenListText(std::string_view list, Language language = kJa);
+std::string CannotWritePaletteText(std::string_view palette, Language language = kJa);
+std::string TooSmallText(int m, int x1, int x0, int y1, int y0, Language language = kJa);
+std::string CannotWriteText(std::string_view name, Language language = kJa);
+
+// What a run writes from its progress header to the end of the scan, for a
+// sheet of `rows` rows: the header, then marks and messages in the order
+// given. A message begins a line of its own and the marks go on below it;
+// the scan ends its last line.
+class Progress {
+ public:
+  explicit Progress(int rows);
+  Progress& Mark(int count = 1);
+  Progress& Say(std::string_view message);
+  std::string End() const;
+
+ private:
+  std::string text_;
+  bool lineOpen_ = true;
+};
 
 // ---------------------------------------------------------------- runs in memory
 
 // A conversion in memory, as `kisscut args...` would run it in the top
 // directory of `host`; `host` keeps what the run wrote and said.
-int RunInMemory(MemoryHost& host, const std::vector<std::string>& args);
+int RunInMemory(MemoryHost& host, const std::vector<std::string>& args, Language language = Language::kJapanese);
 
 // A KiSS cel file, as read back.
 using Cel = sheetart::CelFile;

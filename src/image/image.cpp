@@ -116,45 +116,75 @@ Status CheckLayout(const DibLayout& layout) {
   return kConverted;
 }
 
-// Reads the file from where it is (`at` bytes after the file header) to
-// `to`, keeping the bytes from `from` on in `out`. False when the file ends
-// first.
-bool ReadPart(Source& source, uint64_t& at, uint64_t from, uint64_t to, uint8_t* out) {
-  if (source.Skip(from - at) < from - at) return false;
-  const auto size = static_cast<size_t>(to - from);
-  at = to;
-  return source.Read(out, size) == size;
-}
+// Reads a sheet's file part by part, in file order, passing over what is
+// not kept, and counts how far it reached.
+class PartReader {
+ public:
+  explicit PartReader(Source& source) : source_(source) {}
+
+  // Reads from where the reader is to `to` (counted after the file header),
+  // keeping the bytes from `from` on in `out`. False when the file ends first.
+  bool Keep(uint64_t from, uint64_t to, uint8_t* out) {
+    if (!PassTo(from)) return false;
+    const auto size = static_cast<size_t>(to - from);
+    const size_t got = source_.Read(out, size);
+    at_ += got;
+    return got == size;
+  }
+  bool PassTo(uint64_t to) {
+    const uint64_t passed = source_.Skip(to - at_);
+    at_ += passed;
+    return at_ == to;
+  }
+  // Bytes of the file reached, the file header's among them.
+  uint64_t Reached() const { return kFileHeaderSize + at_; }
+
+ private:
+  Source& source_;
+  uint64_t at_ = 0;
+};
 
 Status KeepDib(Source& source, DibFile& file) {
   if (source.Read(file.FileHeader.data(), kFileHeaderSize) < kFileHeaderSize) return kNoFileHeader;
   file.FileSize = static_cast<int32_t>(Le32(file.FileHeader.data() + 2));
   if (file.FileSize < kSmallestFileSize) return kSizeBelowMinimum;
+  // A file shorter than its size field says it should be.
+  const auto shortBy = [&file](uint64_t has) {
+    file.HeldSize = has;
+    file.NeededSize = static_cast<uint64_t>(file.FileSize);
+    return kFileShort;
+  };
   // The length on disk is known before anything is read, so a size field
   // the file does not back costs nothing.
   const int64_t length = source.RegularLength();
-  if (length >= 0 && length < file.FileSize) return kFileShort;
+  if (length >= 0 && length < file.FileSize) return shortBy(static_cast<uint64_t>(length));
 
   // What is kept is read in file order, passing over what is not; a file
   // that ends before one of its parts (or, when it is not a regular file,
   // before its size field) is short.
-  uint64_t at = 0;
-  const auto keep = [&](uint64_t from, uint64_t to, uint8_t* out) { return ReadPart(source, at, from, to, out); };
+  PartReader reader(source);
   uint8_t* const info = file.InfoHeader.data();
-  bool whole = keep(0, 4, info) && keep(4, KeptInfoHeader(info), info + 4);
-  if (whole) {
-    const DibLayout layout = ReadLayout(file);
-    if (layout.colours >= 0 && layout.colours <= 256 && layout.tableEnd <= layout.blockSize) {
-      whole = keep(layout.tableAt, layout.tableEnd, file.ColourTable.data());
-    }
-    if (whole && CheckLayout(layout) == kConverted) {
-      file.Rows.reset(new (std::nothrow) uint8_t[layout.rowsEnd - layout.rowsAt]);
-      if (!file.Rows) return kNoMemory;
-      whole = keep(layout.rowsAt, layout.rowsEnd, file.Rows.get());
-    }
-    if (whole && length < 0) whole = source.Skip(layout.blockSize - at) == layout.blockSize - at;
+  if (!reader.Keep(0, 4, info) || !reader.Keep(4, KeptInfoHeader(info), info + 4)) return shortBy(reader.Reached());
+  const DibLayout layout = ReadLayout(file);
+  if (layout.colours >= 0 && layout.colours <= 256 && layout.tableEnd <= layout.blockSize &&
+      !reader.Keep(layout.tableAt, layout.tableEnd, file.ColourTable.data())) {
+    return shortBy(reader.Reached());
   }
-  return whole ? kConverted : kFileShort;
+  const Status status = CheckLayout(layout);
+  if (status == kFileShort) {
+    // The headers place the table or the rows past the size field.
+    file.NeededSize = kFileHeaderSize + std::max(layout.tableEnd, layout.rowsEnd);
+    file.HeldSize = static_cast<uint64_t>(file.FileSize);
+  }
+  // The rows are kept only when every check passes; otherwise the decoder
+  // tells what is wrong.
+  if (status == kConverted) {
+    file.Rows.reset(new (std::nothrow) uint8_t[layout.rowsEnd - layout.rowsAt]);
+    if (!file.Rows) return kNoMemory;
+    if (!reader.Keep(layout.rowsAt, layout.rowsEnd, file.Rows.get())) return shortBy(reader.Reached());
+  }
+  if (length < 0 && !reader.PassTo(layout.blockSize)) return shortBy(reader.Reached());
+  return kConverted;
 }
 
 }  // namespace

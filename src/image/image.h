@@ -54,6 +54,8 @@ class MemorySource : public Source {
 // its size field; nothing after the rows, nothing between the parts.
 struct DibFile {
   int32_t FileSize = 0;                  // the file header's size field
+  uint64_t NeededSize = 0;               // when the file is short: the bytes it should have
+  uint64_t HeldSize = 0;                 // and those it has
   std::array<uint8_t, 14> FileHeader{};
   std::array<uint8_t, 40> InfoHeader{};  // its first 40 bytes, or the 12 of an OS/2 core header
   std::array<uint8_t, 256 * 4> ColourTable{};  // when it lies within the size field

@@ -8,11 +8,12 @@ namespace {
 
 int Program(std::vector<Name> args) {
   NativeHost host;
-  const int status = Main(std::move(args), host);
+  const Language language = UserLanguage();
+  const int status = Main(std::move(args), host, language);
   // Started by dropping a set onto the program's icon, the window would
   // close before anyone could read it.
   if (ConsoleClosesAtExit()) {
-    Messages(host).PressAKey();
+    Messages(host, language).PressAKey();
     Flush(Stream::kError);
     WaitForKey();
   }

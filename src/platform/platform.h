@@ -33,6 +33,15 @@ std::vector<Name> CommandLine(int argc, wchar_t** argv);
 std::vector<Name> CommandLine(int argc, char** argv);
 #endif
 
+// ---------------------------------------------------------------- language
+
+// The language of the program's messages. POSIX: the locale for messages as
+// setlocale resolves it (LC_ALL, then LC_MESSAGES, then LANG, the same order
+// when that locale is not installed); English when its name begins with
+// "en". Windows: the user's language for menus and messages, English when
+// its primary language is English. Japanese otherwise.
+Language UserLanguage();
+
 // ---------------------------------------------------------------- paths
 //
 // A name reaches the host as its host path (names/ has the rule for the last

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/platform.h"
@@ -399,6 +400,24 @@ void primitive::Send(Stream stream, std::string_view bytes) {
 bool ConsoleClosesAtExit() { return false; }
 
 void WaitForKey() {}
+
+// ---------------------------------------------------------------- language
+
+Language UserLanguage() {
+  std::string locale;
+  if (const char* resolved = std::setlocale(LC_MESSAGES, ""); resolved != nullptr) {
+    locale = resolved;
+  } else {
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+      const char* value = std::getenv(variable);
+      if (value != nullptr && *value != '\0') {
+        locale = value;
+        break;
+      }
+    }
+  }
+  return locale.starts_with("en") ? Language::kEnglish : Language::kJapanese;
+}
 
 // ---------------------------------------------------------------- command line
 

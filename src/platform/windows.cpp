@@ -71,6 +71,10 @@ std::optional<std::wstring> Filled(Call call) {
 
 }  // namespace
 
+Language UserLanguage() {
+  return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_ENGLISH ? Language::kEnglish : Language::kJapanese;
+}
+
 std::vector<Name> CommandLine(int argc, wchar_t** argv) {
   std::vector<Name> arguments;
   for (int i = 0; i < argc; ++i) arguments.push_back({Utf8(argv[i]), Encoding::kUtf8});

@@ -1,5 +1,6 @@
-// The program's texts, each as the Shift-JIS bytes it is kept in beside its
-// UTF-8 form, and how each message of the run is written.
+// The program's texts in every language it speaks, the Japanese as the
+// Shift-JIS bytes it is kept in beside its UTF-8 form, and how each message
+// of the run is written.
 #include <array>
 #include <string>
 
@@ -7,32 +8,40 @@
 
 namespace kisscut {
 
-enum class Messages::Text : uint8_t { kBanner, kInvalidOption, kUsage, kHelp, kVersion, kStart, kFileSize, kNoMemory, kTooTall, kTooManyColours, kNotEightBit, kCompressed, kBadDimensions, kStatistics, kCannotOpenList, kCannotWritePalette, kProgressHeader, kTooSmall, kCannotWrite, kPressAKey, kCount };
+enum class Messages::Text : uint8_t { kBanner, kInvalidOption, kUsage, kHelp, kVersion, kListCannotBeOpened, kListNamesNoSheet, kStart, kSheetCannotBeOpened, kSheetWithoutHeader, kSheetSizeBelowMinimum, kFileSize, kNoMemory, kSheetShort, kTooTall, kTooManyColours, kNotEightBit, kCompressed, kBadDimensions, kStatistics, kCannotOpenList, kCannotWritePalette, kProgressHeader, kTooSmall, kCannotWrite, kPressAKey, kCount };
 
 namespace {
 
 using Text = Messages::Text;
 
-// Every text of the program, in the order of Text. %1 to %9 mark where the
-// arguments go.
-constexpr std::array<std::array<std::string_view, 1>, static_cast<size_t>(Text::kCount)> kTexts = {{
+// Every text of the program, in the order of Text, in each language in the
+// order of Language. %1 to %9 mark where the arguments go; a language may
+// leave some out.
+constexpr std::array<std::array<std::string_view, kLanguages>, static_cast<size_t>(Text::kCount)> kTexts = {{
     // kBanner
     // kisscut : ビットマップから KiSS のセルとパレットを作ります
     // 製作 : kisscut プロジェクト
     // 作者 : kisscut の開発者一同
     {"kisscut : \x83r\x83" "b\x83g\x83}\x83" "b\x83v\x82\xA9\x82\xE7 KiSS \x82\xCC\x83Z\x83\x8B\x82\xC6\x83p\x83\x8C\x83" "b\x83g\x82\xF0\x8D\xEC\x82\xE8\x82\xDC\x82\xB7\n"
      "\x90\xBB\x8D\xEC : kisscut \x83v\x83\x8D\x83W\x83" "F\x83N\x83g\n"
-     "\x8D\xEC\x8E\xD2 : kisscut \x82\xCC\x8AJ\x94\xAD\x8E\xD2\x88\xEA\x93\xAF\n"},
+     "\x8D\xEC\x8E\xD2 : kisscut \x82\xCC\x8AJ\x94\xAD\x8E\xD2\x88\xEA\x93\xAF\n",
+     "kisscut: makes KiSS cels and a KiSS palette from a bitmap\n"
+     "Made by the kisscut project\n"
+     "Written by the kisscut developers\n"},
     // kInvalidOption
-    // 無効なオプションです
-    {"\x96\xB3\x8C\xF8\x82\xC8\x83I\x83v\x83V\x83\x87\x83\x93\x82\xC5\x82\xB7"},
+    // 無効なオプションです : %1
+    {"\x96\xB3\x8C\xF8\x82\xC8\x83I\x83v\x83V\x83\x87\x83\x93\x82\xC5\x82\xB7 : %1\n",
+     "Not an option: %1\n"},
     // kUsage
     // 使用法 : %1 CelNameFile [DIBFIle]
     // CelNameFile = Cel の名前の定義ファイル
     // DIBFIle     = DIB ファイル
     {"\x8Eg\x97p\x96@ : %1 CelNameFile [DIBFIle]\n"
      "CelNameFile = Cel \x82\xCC\x96\xBC\x91O\x82\xCC\x92\xE8\x8B`\x83t\x83@\x83" "C\x83\x8B\n"
-     "DIBFIle     = DIB \x83t\x83@\x83" "C\x83\x8B\n"},
+     "DIBFIle     = DIB \x83t\x83@\x83" "C\x83\x8B\n",
+     "Usage: %1 CelNameFile [DIBFIle]\n"
+     "CelNameFile = the file that names the cels\n"
+     "DIBFIle     = the sheet, a BMP file\n"},
     // kHelp
     // -O, -o     フラグのある枠を絵に合わせて切り抜き、位置を記録します (既定)
     // -O-, -o-   フラグのある枠を決まった大きさの箱で切り抜きます
@@ -49,34 +58,75 @@ constexpr std::array<std::array<std::string_view, 1>, static_cast<size_t>(Text::
      "\x8FI\x97\xB9\x8F\xF3\x91\xD4 : 0 = \x95\xCF\x8A\xB7\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81" "A1-9 = \x8AG\x82\xF0\x93\xC7\x82\xDF\x82\xDC\x82\xB9\x82\xF1 (1 \x82\xCD\x96\xB3\x8C\xF8\x82\xC8\x83I\x83v\x83V\x83\x87\x83\x93\x82\xE0)\x81" "A\n"
      "           10 = \x83Z\x83\x8B\x82\xCC\x96\xBC\x91O\x82\xCC\x83t\x83@\x83" "C\x83\x8B\x82\xF0\x8AJ\x82\xAF\x82\xC8\x82\xA2\x82\xA9\x83p\x83\x8C\x83" "b\x83g\x82\xF0\x8F\x91\x82\xAF\x82\xDC\x82\xB9\x82\xF1\x81" "A\n"
      "           11 = \x8AG\x82\xCC\x91\xE5\x82\xAB\x82\xB3\x82\xAA\x90\xB3\x82\xB5\x82\xAD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81" "A12 = \x8F\x91\x82\xAF\x82\xC8\x82\xA9\x82\xC1\x82\xBD\x83Z\x83\x8B\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7\x81" "A\n"
-     "           100 = \x88\xF8\x90\x94\x82\xAA\x90\xB3\x82\xB5\x82\xAD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\n"},
+     "           100 = \x88\xF8\x90\x94\x82\xAA\x90\xB3\x82\xB5\x82\xAD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\n",
+     "-O, -o     cut a flagged frame trimmed to its drawing, with offsets (the default)\n"
+     "-O-, -o-   cut a flagged frame as its fixed box\n"
+     "--help     show this text\n"
+     "--version  show the version\n"
+     "Exit status: 0 = converted, 1-9 = the sheet cannot be read (1 also: an invalid option),\n"
+     "             10 = the cel name file cannot be opened or the palette not written,\n"
+     "             11 = the sheet's size is not right, 12 = a cel could not be written,\n"
+     "             100 = the arguments are not right\n"},
     // kVersion
     // kisscut %1
-    {"kisscut %1\n"},
+    {"kisscut %1\n",
+     "kisscut %1\n"},
+    // kListCannotBeOpened
+    // セルの名前のファイル %1 が開けません
+    {"\x83Z\x83\x8B\x82\xCC\x96\xBC\x91O\x82\xCC\x83t\x83@\x83" "C\x83\x8B %1 \x82\xAA\x8AJ\x82\xAF\x82\xDC\x82\xB9\x82\xF1\n",
+     "Cannot open the cel name file %1.\n"},
+    // kListNamesNoSheet
+    // セルの名前のファイル %1 に絵のファイルの名前 (< の行) がありません
+    {"\x83Z\x83\x8B\x82\xCC\x96\xBC\x91O\x82\xCC\x83t\x83@\x83" "C\x83\x8B %1 \x82\xC9\x8AG\x82\xCC\x83t\x83@\x83" "C\x83\x8B\x82\xCC\x96\xBC\x91O (< \x82\xCC\x8Ds) \x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\n",
+     "The cel name file %1 names no sheet (a line that begins with <).\n"},
     // kStart
     // make Cel from %1 & %2
-    {"make Cel from %1 & %2\n"},
+    {"make Cel from %1 & %2\n",
+     "make Cel from %1 & %2\n"},
+    // kSheetCannotBeOpened
+    // 絵のファイル %1 が開けません
+    {"\x8AG\x82\xCC\x83t\x83@\x83" "C\x83\x8B %1 \x82\xAA\x8AJ\x82\xAF\x82\xDC\x82\xB9\x82\xF1\n",
+     "Cannot open the sheet %1.\n"},
+    // kSheetWithoutHeader
+    // 絵のファイル %1 は BMP のファイルヘッダ (14 バイト) より短いです
+    {"\x8AG\x82\xCC\x83t\x83@\x83" "C\x83\x8B %1 \x82\xCD BMP \x82\xCC\x83t\x83@\x83" "C\x83\x8B\x83w\x83" "b\x83_ (14 \x83o\x83" "C\x83g) \x82\xE6\x82\xE8\x92Z\x82\xA2\x82\xC5\x82\xB7\n",
+     "The sheet %1 is shorter than a BMP file header (14 bytes).\n"},
+    // kSheetSizeBelowMinimum
+    // 絵のファイル %1 は BMP ではありません (大きさの欄が %2 で、58 より小さいです)
+    {"\x8AG\x82\xCC\x83t\x83@\x83" "C\x83\x8B %1 \x82\xCD BMP \x82\xC5\x82\xCD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1 (\x91\xE5\x82\xAB\x82\xB3\x82\xCC\x97\x93\x82\xAA %2 \x82\xC5\x81" "A58 \x82\xE6\x82\xE8\x8F\xAC\x82\xB3\x82\xA2\x82\xC5\x82\xB7)\n",
+     "The sheet %1 is no BMP file: its size field says %2, less than 58.\n"},
     // kFileSize
     // FileSize = %1 
-    {"FileSize = %1 \n"},
+    {"FileSize = %1 \n",
+     "FileSize = %1 \n"},
     // kNoMemory
     // メモリが不足しています
-    {"\x83\x81\x83\x82\x83\x8A\x82\xAA\x95s\x91\xAB\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB7\n"},
+    {"\x83\x81\x83\x82\x83\x8A\x82\xAA\x95s\x91\xAB\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB7\n",
+     "There is not enough memory for the sheet.\n"},
+    // kSheetShort
+    // 絵のファイル %1 が途中で切れています (%2 バイトのはずが %3 バイトです)
+    {"\x8AG\x82\xCC\x83t\x83@\x83" "C\x83\x8B %1 \x82\xAA\x93r\x92\x86\x82\xC5\x90\xD8\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7 (%2 \x83o\x83" "C\x83g\x82\xCC\x82\xCD\x82\xB8\x82\xAA %3 \x83o\x83" "C\x83g\x82\xC5\x82\xB7)\n",
+     "The sheet %1 ends early: it should have %2 bytes and has %3.\n"},
     // kTooTall
     // 絵の縦が長過ぎます
-    {"\x8AG\x82\xCC\x8F" "c\x82\xAA\x92\xB7\x89\xDF\x82\xAC\x82\xDC\x82\xB7\n"},
+    {"\x8AG\x82\xCC\x8F" "c\x82\xAA\x92\xB7\x89\xDF\x82\xAC\x82\xDC\x82\xB7\n",
+     "The sheet is higher than 600 rows.\n"},
     // kTooManyColours
     // 数が多過ぎます
-    {"\x90\x94\x82\xAA\x91\xBD\x89\xDF\x82\xAC\x82\xDC\x82\xB7\n"},
+    {"\x90\x94\x82\xAA\x91\xBD\x89\xDF\x82\xAC\x82\xDC\x82\xB7\n",
+     "The sheet has more than 256 colours.\n"},
     // kNotEightBit
     // 256色のビットマップのみ対応しています
-    {"256\x90" "F\x82\xCC\x83r\x83" "b\x83g\x83}\x83" "b\x83v\x82\xCC\x82\xDD\x91\xCE\x89\x9E\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB7\n"},
+    {"256\x90" "F\x82\xCC\x83r\x83" "b\x83g\x83}\x83" "b\x83v\x82\xCC\x82\xDD\x91\xCE\x89\x9E\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB7\n",
+     "Only bitmaps of 256 colours (8 bits per pixel) can be cut.\n"},
     // kCompressed
     // 無圧縮のビットマップのみ対応しています
-    {"\x96\xB3\x88\xB3\x8Fk\x82\xCC\x83r\x83" "b\x83g\x83}\x83" "b\x83v\x82\xCC\x82\xDD\x91\xCE\x89\x9E\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB7\n"},
+    {"\x96\xB3\x88\xB3\x8Fk\x82\xCC\x83r\x83" "b\x83g\x83}\x83" "b\x83v\x82\xCC\x82\xDD\x91\xCE\x89\x9E\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB7\n",
+     "Only uncompressed bitmaps can be cut: save the sheet without run-length encoding.\n"},
     // kBadDimensions
     // 絵の大きさが正しくありません
-    {"\x8AG\x82\xCC\x91\xE5\x82\xAB\x82\xB3\x82\xAA\x90\xB3\x82\xB5\x82\xAD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\n"},
+    {"\x8AG\x82\xCC\x91\xE5\x82\xAB\x82\xB3\x82\xAA\x90\xB3\x82\xB5\x82\xAD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\n",
+     "The sheet's width or height is not right.\n"},
     // kStatistics
     // n_Color  = %1 
     // Lx       = %2 
@@ -85,25 +135,35 @@ constexpr std::array<std::array<std::string_view, 1>, static_cast<size_t>(Text::
     {"n_Color  = %1 \n"
      "Lx       = %2 \n"
      "Ly       = %3 \n"
+     "ALx = %4 \n",
+     "n_Color  = %1 \n"
+     "Lx       = %2 \n"
+     "Ly       = %3 \n"
      "ALx = %4 \n"},
     // kCannotOpenList
     // セルの名前が書かれたファイルが無効です
-    {"\x83Z\x83\x8B\x82\xCC\x96\xBC\x91O\x82\xAA\x8F\x91\x82\xA9\x82\xEA\x82\xBD\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x96\xB3\x8C\xF8\x82\xC5\x82\xB7\n"},
+    {"\x83Z\x83\x8B\x82\xCC\x96\xBC\x91O\x82\xAA\x8F\x91\x82\xA9\x82\xEA\x82\xBD\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x96\xB3\x8C\xF8\x82\xC5\x82\xB7\n",
+     "Cannot open the cel name file %1.\n"},
     // kCannotWritePalette
     // パレットファイルが開けません
-    {"\x83p\x83\x8C\x83" "b\x83g\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x8AJ\x82\xAF\x82\xDC\x82\xB9\x82\xF1\n"},
+    {"\x83p\x83\x8C\x83" "b\x83g\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x8AJ\x82\xAF\x82\xDC\x82\xB9\x82\xF1\n",
+     "Cannot write the palette %1.\n"},
     // kProgressHeader
     // - %1 -
-    {"- %1 -"},
+    {"- %1 -",
+     "- %1 -"},
     // kTooSmall
     // セルが小さ過ぎます(%1=%2-%3,%4-%5)
-    {"\x83Z\x83\x8B\x82\xAA\x8F\xAC\x82\xB3\x89\xDF\x82\xAC\x82\xDC\x82\xB7(%1=%2-%3,%4-%5)\n"},
+    {"\x83Z\x83\x8B\x82\xAA\x8F\xAC\x82\xB3\x89\xDF\x82\xAC\x82\xDC\x82\xB7(%1=%2-%3,%4-%5)\n",
+     "Too small for a cel (%1=%2-%3,%4-%5)\n"},
     // kCannotWrite
     // ファイルの %1 が書き込めません
-    {"\x83t\x83@\x83" "C\x83\x8B\x82\xCC %1 \x82\xAA\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1"},
+    {"\x83t\x83@\x83" "C\x83\x8B\x82\xCC %1 \x82\xAA\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1\n",
+     "Cannot write the file %1.\n"},
     // kPressAKey
     // 終わるには何かキーを押してください
-    {"\x8FI\x82\xED\x82\xE9\x82\xC9\x82\xCD\x89\xBD\x82\xA9\x83L\x81[\x82\xF0\x89\x9F\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\n"},
+    {"\x8FI\x82\xED\x82\xE9\x82\xC9\x82\xCD\x89\xBD\x82\xA9\x83L\x81[\x82\xF0\x89\x9F\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\n",
+     "Press a key to close this window.\n"},
 }};
 
 // Digits, as a message's argument; the digits live as long as the piece is used.
@@ -115,11 +175,18 @@ struct Number {
 
 Piece Given(const Name& name) { return {name.bytes, name.encoding, false}; }
 
+const Piece kLineEnd{"\n"};
+
 }  // namespace
 
 void Messages::Say(Stream stream, Text text, std::initializer_list<Piece> args) {
-  std::string_view rest = kTexts[static_cast<size_t>(text)][0];
-  // Each argument splits the text once.
+  // A message in the middle of the progress marks begins a line of its own.
+  if (stream == Stream::kError && lineOpen_) {
+    host_.Say(stream, std::span(&kLineEnd, 1));
+    lineOpen_ = false;
+  }
+  std::string_view rest = kTexts[static_cast<size_t>(text)][static_cast<size_t>(language_)];
+  // Each place splits the text once.
   std::array<Piece, 2 * 9 + 1> pieces;
   size_t count = 0;
   for (size_t at = rest.find('%'); at != std::string_view::npos; at = rest.find('%')) {
@@ -133,9 +200,17 @@ void Messages::Say(Stream stream, Text text, std::initializer_list<Piece> args) 
 
 void Messages::Banner() { Say(Stream::kError, Text::kBanner); }
 
-void Messages::InvalidOption() { Say(Stream::kError, Text::kInvalidOption); }
+void Messages::InvalidOption(const Name& option) { Say(Stream::kError, Text::kInvalidOption, {Given(option)}); }
 
 void Messages::Usage(const Name& program) { Say(Stream::kError, Text::kUsage, {Given(program)}); }
+
+void Messages::ListCannotBeOpened(const Name& CelNameFile) {
+  Say(Stream::kError, Text::kListCannotBeOpened, {Given(CelNameFile)});
+}
+
+void Messages::ListNamesNoSheet(const Name& CelNameFile) {
+  Say(Stream::kError, Text::kListNamesNoSheet, {Given(CelNameFile)});
+}
 
 void Messages::Help(const Name& program) {
   Say(Stream::kOutput, Text::kUsage, {Given(program)});
@@ -148,7 +223,24 @@ void Messages::Start(const RunNames& names) {
   Say(Stream::kError, Text::kStart, {Given(names.DibName), Given(names.CelNameFile)});
 }
 
+void Messages::SheetCannotBeOpened(const Name& DibName) {
+  Say(Stream::kError, Text::kSheetCannotBeOpened, {Given(DibName)});
+}
+
+void Messages::SheetWithoutHeader(const Name& DibName) {
+  Say(Stream::kError, Text::kSheetWithoutHeader, {Given(DibName)});
+}
+
+void Messages::SheetSizeBelowMinimum(const Name& DibName, int32_t FileSize) {
+  Say(Stream::kError, Text::kSheetSizeBelowMinimum, {Given(DibName), Number(FileSize)});
+}
+
 void Messages::FileSize(int32_t FileSize) { Say(Stream::kError, Text::kFileSize, {Number(FileSize)}); }
+
+void Messages::SheetShort(const Name& DibName, uint64_t needed, uint64_t held) {
+  Say(Stream::kError, Text::kSheetShort,
+      {Given(DibName), Number(static_cast<int64_t>(needed)), Number(static_cast<int64_t>(held))});
+}
 
 void Messages::SheetStatus(Status status) {
   switch (status) {
@@ -158,7 +250,7 @@ void Messages::SheetStatus(Status status) {
     case kNotEightBit: return Say(Stream::kError, Text::kNotEightBit);
     case kCompressed: return Say(Stream::kError, Text::kCompressed);
     case kBadDimensions: return Say(Stream::kError, Text::kBadDimensions);
-    default: return;  // the other statuses of the sheet have no message
+    default: return;  // the other statuses of the sheet have messages that name it
   }
 }
 
@@ -166,24 +258,30 @@ void Messages::Statistics(int n_Color, int Lx, int Ly, int ALx) {
   Say(Stream::kError, Text::kStatistics, {Number(n_Color), Number(Lx), Number(Ly), Number(ALx)});
 }
 
-void Messages::CannotOpenList() { Say(Stream::kError, Text::kCannotOpenList); }
+void Messages::CannotOpenList(const Name& CelNameFile) {
+  Say(Stream::kError, Text::kCannotOpenList, {Given(CelNameFile)});
+}
 
-void Messages::CannotWritePalette() { Say(Stream::kError, Text::kCannotWritePalette); }
+void Messages::CannotWritePalette(const Name& PaletteName) {
+  Say(Stream::kError, Text::kCannotWritePalette, {Given(PaletteName)});
+}
 
 void Messages::ProgressHeader(int marks) {
   Say(Stream::kError, Text::kProgressHeader, {Number(marks, 3)});
+  lineOpen_ = true;
   host_.Flush(Stream::kError);
 }
 
 void Messages::ProgressMark() {
   const Piece mark{"+"};
   host_.Say(Stream::kError, std::span(&mark, 1));
+  lineOpen_ = true;
   host_.Flush(Stream::kError);
 }
 
 void Messages::ProgressEnd() {
-  const Piece end{"\n"};
-  host_.Say(Stream::kError, std::span(&end, 1));
+  if (lineOpen_) host_.Say(Stream::kError, std::span(&kLineEnd, 1));
+  lineOpen_ = false;
   host_.Flush(Stream::kError);
 }
 

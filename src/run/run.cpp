@@ -27,13 +27,28 @@ Name ListPath(const Name& CelNameFile) {
 // Reads, checks and decodes the sheet, with its statistics and messages.
 Status LoadDib(Host& host, Messages& say, const Name& DibName, bool inSet, DibImage& image) {
   const std::unique_ptr<Source> source = host.OpenSheet(DibName, inSet);
-  if (!source) return kCannotOpenSheet;
+  if (!source) {
+    say.SheetCannotBeOpened(DibName);
+    return kCannotOpenSheet;
+  }
   DibFile file;
   Status status = ReadDib(*source, file);
-  if (status == kNoFileHeader || status == kSizeBelowMinimum) return status;
+  if (status == kNoFileHeader) {
+    say.SheetWithoutHeader(DibName);
+    return status;
+  }
+  if (status == kSizeBelowMinimum) {
+    say.SheetSizeBelowMinimum(DibName, file.FileSize);
+    return status;
+  }
   say.FileSize(file.FileSize);
+  const uint64_t needed = file.NeededSize, held = file.HeldSize;
   if (status == kConverted) status = DecodeDib(std::move(file), image);
-  say.SheetStatus(status);
+  if (status == kFileShort) {
+    say.SheetShort(DibName, needed, held);
+  } else {
+    say.SheetStatus(status);
+  }
   if (status == kConverted) say.Statistics(image.n_Color, image.Lx, image.Ly, image.ALx);
   return status;
 }
@@ -89,31 +104,37 @@ Status Run(Host& host, Messages& say, const std::vector<Name>& args, int OffsetM
   if (args.size() == 3) {
     names.CelNameFile = args[1];
     names.DibName = args[2];
-    return ConvertDib(host, names, nullptr, OffsetMode);
+    return ConvertDib(host, say, names, nullptr, OffsetMode);
   }
-  // The one-argument form: the sheet is named by the cel name file's last
-  // `<` line. The file is read once, here.
-  std::string text;
-  if (args.size() == 2) {
-    names.CelNameFile = args[1];
-    const std::unique_ptr<Source> list = host.OpenCelNameFile(ListPath(names.CelNameFile));
-    if (list && ReadList(*list, text)) {
-      CelNameList lines = OpenCelNameFile(text, names);
-      Name unused;
-      while (NextCelName(lines, names, unused)) {
-      }
-    }
-  }
-  if (names.DibName.bytes.empty()) {
+  if (args.size() != 2) {
     say.Usage(program);
     return kUsage;
   }
-  return ConvertDib(host, names, &text, OffsetMode);
+  // The one-argument form: the sheet is named by the cel name file's last
+  // `<` line. The file is read once, here.
+  names.CelNameFile = args[1];
+  std::string text;
+  const std::unique_ptr<Source> list = host.OpenCelNameFile(ListPath(names.CelNameFile));
+  if (!list || !ReadList(*list, text)) {
+    say.ListCannotBeOpened(names.CelNameFile);
+    say.Usage(program);
+    return kUsage;
+  }
+  CelNameList lines = OpenCelNameFile(text, names);
+  Name unused;
+  while (NextCelName(lines, names, unused)) {
+  }
+  if (names.DibName.bytes.empty()) {
+    say.ListNamesNoSheet(names.CelNameFile);
+    say.Usage(program);
+    return kUsage;
+  }
+  return ConvertDib(host, say, names, &text, OffsetMode);
 }
 
 }  // namespace
 
-Request ParseOptions(std::vector<Name>& args, int& OffsetMode) {
+Request ParseOptions(std::vector<Name>& args, int& OffsetMode, Name& invalid) {
   size_t n = args.empty() ? 0 : 1;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& argument = args[i].bytes;
@@ -125,6 +146,7 @@ Request ParseOptions(std::vector<Name>& args, int& OffsetMode) {
     } else if (argument[1] == 'O' || argument[1] == 'o') {
       OffsetMode = argument[2] == '-' ? 0 : 1;
     } else {
+      invalid = args[i];
       return Request::kInvalidOption;
     }
   }
@@ -132,8 +154,7 @@ Request ParseOptions(std::vector<Name>& args, int& OffsetMode) {
   return Request::kConvert;
 }
 
-Status ConvertDib(Host& host, RunNames& names, const std::string* listText, int OffsetMode) {
-  Messages say(host);
+Status ConvertDib(Host& host, Messages& say, RunNames& names, const std::string* listText, int OffsetMode) {
   say.Start(names);
   DibImage image;
   if (const Status status = LoadDib(host, say, names.DibName, listText != nullptr, image); status != kConverted) {
@@ -143,7 +164,7 @@ Status ConvertDib(Host& host, RunNames& names, const std::string* listText, int 
   if (listText == nullptr) {
     const std::unique_ptr<Source> source = host.OpenCelNameFile(ListPath(names.CelNameFile));
     if (!source || !ReadList(*source, text)) {
-      say.CannotOpenList();
+      say.CannotOpenList(names.CelNameFile);
       return kListOrPaletteFailed;
     }
     listText = &text;
@@ -162,17 +183,18 @@ Status ConvertDib(Host& host, RunNames& names, const std::string* listText, int 
   if (!WritePalette(image, [&](std::span<const Bytes> file) {
         return host.WriteOutput(PaletteName, file) == OutputResult::kWritten;
       })) {
-    say.CannotWritePalette();
+    say.CannotWritePalette(PaletteName);
     return kListOrPaletteFailed;
   }
   return cutting.Complete() ? kConverted : kCelMissing;
 }
 
-int Main(std::vector<Name> args, Host& host) {
-  Messages say(host);
+int Main(std::vector<Name> args, Host& host, Language language) {
+  Messages say(host, language);
   const Name program = args.empty() ? Name{"kisscut"} : args[0];
   int OffsetMode = 1;
-  const Request request = ParseOptions(args, OffsetMode);
+  Name invalid;
+  const Request request = ParseOptions(args, OffsetMode, invalid);
   if (request == Request::kHelp || request == Request::kVersion) {
     request == Request::kHelp ? say.Help(program) : say.Version();
     host.Flush(Stream::kOutput);
@@ -181,7 +203,7 @@ int Main(std::vector<Name> args, Host& host) {
   say.Banner();
   Status status = kCannotOpenSheet;
   if (request == Request::kInvalidOption) {
-    say.InvalidOption();
+    say.InvalidOption(invalid);
   } else {
     status = Run(host, say, args, OffsetMode);
   }

@@ -21,6 +21,10 @@ namespace kisscut {
 
 enum class Stream { kError, kOutput };
 
+// The languages the program speaks: Japanese unless the user's is English.
+enum class Language : uint8_t { kJapanese, kEnglish };
+inline constexpr size_t kLanguages = 2;
+
 // A piece of what the program says.
 struct Piece {
   std::string_view bytes;
@@ -85,38 +89,51 @@ enum class Request {
 // Takes the options out of `args`, keeping argument 0 and then the
 // positional arguments in their order, and sets OffsetMode (0 for -O-, 1 for
 // -O). The arguments are looked at in order: --help, --version or an invalid
-// option ends the scan.
-Request ParseOptions(std::vector<Name>& args, int& OffsetMode);
+// option, which is put in `invalid`, ends the scan.
+Request ParseOptions(std::vector<Name>& args, int& OffsetMode, Name& invalid);
+
+class Messages;
 
 // The conversion: sheet, cel name file, background, frames, palette. With
 // `listText` the cel name file has been read already and is not opened
 // again.
-Status ConvertDib(Host& host, RunNames& names, const std::string* listText, int OffsetMode);
+Status ConvertDib(Host& host, Messages& say, RunNames& names, const std::string* listText, int OffsetMode);
 
-// The program: banner, options, dispatch, the run. Returns the exit status.
-int Main(std::vector<Name> args, Host& host);
+// The program: banner, options, dispatch, the run, its messages in
+// `language`. Returns the exit status.
+int Main(std::vector<Name> args, Host& host, Language language);
 
 // ---------------------------------------------------------------- messages
 
 // Each message of the program, written through the host in the order the
-// run calls them.
+// run calls them, in one language. Every message ends its line; one that
+// comes in the middle of the progress marks begins a line of its own, and the
+// marks go on below it.
 class Messages {
  public:
-  explicit Messages(Host& host) : host_(host) {}
+  Messages(Host& host, Language language) : host_(host), language_(language) {}
 
   void Banner();
   // The answers to --help and --version, on standard output.
   void Help(const Name& program);
   void Version();
-  void InvalidOption();
+  void InvalidOption(const Name& option);
   void Usage(const Name& program);
+  // Why the one-argument form shows the usage text.
+  void ListCannotBeOpened(const Name& CelNameFile);
+  void ListNamesNoSheet(const Name& CelNameFile);
   void Start(const RunNames& names);
+  // The sheet's statuses 1, 2, 3 and 5, which name it.
+  void SheetCannotBeOpened(const Name& DibName);
+  void SheetWithoutHeader(const Name& DibName);
+  void SheetSizeBelowMinimum(const Name& DibName, int32_t FileSize);
+  void SheetShort(const Name& DibName, uint64_t needed, uint64_t held);
   void FileSize(int32_t FileSize);
-  // The message of a status of the sheet, for those that have one.
+  // The message of the sheet's other statuses that have one.
   void SheetStatus(Status status);
   void Statistics(int n_Color, int Lx, int Ly, int ALx);
-  void CannotOpenList();
-  void CannotWritePalette();
+  void CannotOpenList(const Name& CelNameFile);
+  void CannotWritePalette(const Name& PaletteName);
   void ProgressHeader(int marks);
   void ProgressMark();
   void ProgressEnd();
@@ -136,6 +153,8 @@ class Messages {
   void Say(Stream stream, Text text, std::initializer_list<Piece> args = {});
 
   Host& host_;
+  Language language_;
+  bool lineOpen_ = false;  // progress marks stand on the line so far
 };
 
 }  // namespace kisscut

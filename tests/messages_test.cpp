@@ -1,0 +1,160 @@
+// What the program says, end to end, in each of its languages: every failure
+// with its status and its line, the reasons for the usage text, messages
+// that never run into each other, the language each locale chooses, and a
+// whole conversion in English.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <tuple>
+
+#include "support.h"
+
+namespace kisscut::test {
+namespace {
+
+using test::PrintTo;
+
+// A blank 8 × 8 sheet, and one with a frame too small to cut.
+const std::string kBlankSheet = Sheet("........\n........\n........\n........\n........\n........\n........\n........\n");
+
+std::string Patched(std::string bytes, size_t at, uint32_t value, int width = 4) {
+  Patch(bytes, at, value, width);
+  return bytes;
+}
+
+struct FailureCase {
+  std::string name;
+  std::map<std::string, std::string> files;
+  std::vector<std::string> args;
+  int status;
+  std::function<std::string(Language)> line;  // the message, as a whole line
+};
+
+class FailureTest : public ::testing::TestWithParam<std::tuple<FailureCase, Language>> {};
+
+TEST_P(FailureTest, WritesOneLineThatSaysWhatIsWrong) {
+  const auto& [c, language] = GetParam();
+  TempDir dir;
+  for (const auto& [name, bytes] : c.files) WriteFile(dir / name, bytes);
+  const RunResult result =
+      RunKisscut(dir.path(), c.args, {.locale = language == kJa ? "C" : "en_US.UTF-8"});
+  EXPECT_EQ(result.status, c.status);
+  const std::string line = c.line(language);
+  const size_t at = result.err.find(line);
+  EXPECT_TRUE(at != std::string::npos && (at == 0 || result.err[at - 1] == '\n')) << result.err;
+  EXPECT_TRUE(result.err.ends_with("\n")) << "the last line is ended";
+}
+
+namespace field = sheetart::field;
+const std::string kList = "%PAL\nBODY\n";
+
+const std::vector<FailureCase> kFailures = {
+    {"SheetCannotBeOpened", {{"SET.TXT", kList}}, {"SET.TXT", "NONE.BMP"}, 1,
+     [](Language l) { return SheetCannotBeOpenedText("NONE.BMP", l); }},
+    {"SheetShorterThanAHeader", {{"SET.TXT", kList}, {"SHEET.BMP", "BM"}}, {"SET.TXT", "SHEET.BMP"}, 2,
+     [](Language l) { return SheetWithoutHeaderText("SHEET.BMP", l); }},
+    {"SizeFieldBelow58", {{"SET.TXT", kList}, {"SHEET.BMP", Patched(kBlankSheet, field::kFileSize, 40)}},
+     {"SET.TXT", "SHEET.BMP"}, 3, [](Language l) { return SheetSizeBelowMinimumText("SHEET.BMP", 40, l); }},
+    {"SheetEndsEarly", {{"SET.TXT", kList}, {"SHEET.BMP", kBlankSheet.substr(0, 1000)}}, {"SET.TXT", "SHEET.BMP"}, 5,
+     [](Language l) { return SheetShortText("SHEET.BMP", 1142, 1000, l); }},
+    {"TooTall", {{"SET.TXT", kList}, {"SHEET.BMP", Patched(kBlankSheet, field::kHeight, 601)}},
+     {"SET.TXT", "SHEET.BMP"}, 6, [](Language l) { return SheetText(6, l); }},
+    {"TooManyColours", {{"SET.TXT", kList}, {"SHEET.BMP", Patched(kBlankSheet, field::kColoursUsed, 300)}},
+     {"SET.TXT", "SHEET.BMP"}, 7, [](Language l) { return SheetText(7, l); }},
+    {"NotEightBit", {{"SET.TXT", kList}, {"SHEET.BMP", Patched(kBlankSheet, field::kBitsPerPixel, 24, 2)}},
+     {"SET.TXT", "SHEET.BMP"}, 8, [](Language l) { return SheetText(8, l); }},
+    {"Compressed", {{"SET.TXT", kList}, {"SHEET.BMP", Patched(kBlankSheet, field::kCompression, 1)}},
+     {"SET.TXT", "SHEET.BMP"}, 9, [](Language l) { return SheetText(9, l); }},
+    {"NoWidth", {{"SET.TXT", kList}, {"SHEET.BMP", Patched(kBlankSheet, field::kWidth, 0)}}, {"SET.TXT", "SHEET.BMP"},
+     11, [](Language l) { return SheetText(11, l); }},
+    {"ListCannotBeOpened", {{"SHEET.BMP", kBlankSheet}}, {"NONE.TXT", "SHEET.BMP"}, 10,
+     [](Language l) { return CannotOpenListText("NONE.TXT", l); }},
+    {"PaletteCannotBeWritten", {{"SET.TXT", "%NODIR\\PAL\n"}, {"SHEET.BMP", kBlankSheet}}, {"SET.TXT", "SHEET.BMP"},
+     10, [](Language l) { return CannotWritePaletteText("NODIR\\PAL.Kcf", l); }},
+    {"CelCannotBeWritten", {{"SET.TXT", "NODIR\\BODY\n"}, {"SHEET.BMP", Sheet(sheetart::kFlaggedFrame)}},
+     {"SET.TXT", "SHEET.BMP"}, 12, [](Language l) { return CannotWriteText("NODIR\\BODY.Cel", l); }},
+    {"FrameTooSmall", {{"SET.TXT", kList}, {"SHEET.BMP", Sheet("....\n.#..\n....\n")}}, {"SET.TXT", "SHEET.BMP"}, 0,
+     [](Language l) { return TooSmallText(0, 1, 1, 1, 1, l); }},
+    {"InvalidOption", {}, {"SET.TXT", "-q"}, 1, [](Language l) { return InvalidOptionText("-q", l); }},
+    {"UsageForAListThatCannotBeOpened", {}, {"NONE.TXT"}, 100,
+     [](Language l) { return ListCannotBeOpenedText("NONE.TXT", l) + UsageText(ProgramName(), l); }},
+    {"UsageForAListThatNamesNoSheet", {{"SET.TXT", kList}}, {"SET.TXT"}, 100,
+     [](Language l) { return ListNamesNoSheetText("SET.TXT", l) + UsageText(ProgramName(), l); }},
+    {"UsageForTooManyArguments", {}, {"A", "B", "C"}, 100, [](Language l) { return UsageText(ProgramName(), l); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Failures, FailureTest, ::testing::Combine(::testing::ValuesIn(kFailures), ::testing::Values(kJa, kEn)),
+                         [](const auto& info) {
+                           return std::get<0>(info.param).name + (std::get<1>(info.param) == kJa ? "Ja" : "En");
+                         });
+
+// A cel that cannot be written between frames too small to cut, in the
+// middle of the progress marks: every message stands on a line of its own.
+TEST(MessagesTest, NeverRunIntoEachOtherOrIntoTheMarks) {
+  sheetart::Grid picture = sheetart::Blank(30, 45);
+  sheetart::Outline(picture, 2, 2, 10, 10, 1);
+  sheetart::At(picture, 5, 5) = 2;
+  sheetart::At(picture, 20, 4) = 3;   // a stray pixel beside the frame
+  sheetart::At(picture, 20, 30) = 3;  // and one after the first mark
+  TempDir dir;
+  const std::string sheet = sheetart::MakeBmp(picture);
+  WriteFile(dir / "SHEET.BMP", sheet);
+  WriteFile(dir / "SET.TXT", "NODIR\\BODY\n");
+  for (const Language language : {kJa, kEn}) {
+    const RunResult result =
+        RunKisscut(dir.path(), {"SET.TXT", "SHEET.BMP"}, {.locale = language == kJa ? "C" : "en_US.UTF-8"});
+    EXPECT_EQ(result.status, 12);
+    EXPECT_EQ(result.err, Banner(language) + MakeLine("SHEET.BMP", "SET.TXT", language) +
+                              Stats(static_cast<long>(sheet.size()), 256, 30, 45) +
+                              Progress(45)
+                                  .Say(CannotWriteText("NODIR\\BODY.Cel", language))
+                                  .Say(TooSmallText(0, 20, 20, 4, 4, language))
+                                  .Mark()
+                                  .Say(TooSmallText(0, 20, 20, 30, 30, language))
+                                  .Mark()
+                                  .End());
+  }
+}
+
+// The locale for messages, as setlocale resolves it: LC_ALL, then
+// LC_MESSAGES, then LANG, whether or not the locale is installed.
+TEST(MessagesTest, FollowTheLocaleForMessages) {
+  TempDir dir;
+  const struct {
+    std::string all;
+    std::vector<std::string> environment;
+    Language language;
+  } cases[] = {
+      {"C", {}, kJa},
+      {"C.UTF-8", {"LANG=en_US.UTF-8"}, kJa},
+      {"en_US.UTF-8", {}, kEn},
+      {"", {"LC_MESSAGES=en_GB", "LANG=ja_JP.UTF-8"}, kEn},
+      {"", {"LC_MESSAGES=ja_JP.UTF-8", "LANG=en_US.UTF-8"}, kJa},
+      {"", {"LANG=en"}, kEn},
+      {"", {"LANG=fr_FR.UTF-8"}, kJa},
+      {"", {}, kJa},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.all + " " + (c.environment.empty() ? "" : c.environment.front()));
+    const RunResult result = RunKisscut(dir.path(), {}, {.locale = c.all, .extraEnvironment = c.environment});
+    EXPECT_EQ(result.status, 100);
+    // The banner's first words tell the language, whatever character set
+    // the Japanese is converted to.
+    EXPECT_TRUE(result.err.starts_with(c.language == kJa ? "kisscut : " : "kisscut: makes")) << result.err;
+  }
+}
+
+TEST(MessagesTest, ExampleSetConvertsInEnglishFromTheFirstLineToTheLast) {
+  TempDir dir;
+  fs::copy(fs::path(KISSCUT_EXAMPLES) / "doll", dir / "doll");
+  const RunResult result = RunKisscut(dir.path(), {"doll/SET.TXT"}, {.locale = "en_US.UTF-8"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "kisscut: makes KiSS cels and a KiSS palette from a bitmap\n"
+                        "Made by the kisscut project\n"
+                        "Written by the kisscut developers\n"
+                        "make Cel from SHEET.BMP & doll/SET.TXT\n" +
+                            Stats(32278, 256, 240, 130) + "- 006 -++++++\n");
+}
+
+}  // namespace
+}  // namespace kisscut::test
