@@ -442,6 +442,24 @@ Progress& Progress::Say(std::string_view message) {
 
 std::string Progress::End() const { return lineOpen_ ? text_ + "\n" : text_; }
 
+std::string ConfigurationKeptText(std::string_view name, Language language) {
+  return language == kJa ? Sjis("設定ファイル ") + std::string(name) + Sjis(" はすでにあるので、そのままにします\n")
+                         : "The configuration " + std::string(name) + " is there already and is left as it is.\n";
+}
+
+std::string ConfigurationLeftOutText(std::string_view name, Language language) {
+  return language == kJa
+             ? Sjis("パレットが書けなかったので、設定ファイル ") + std::string(name) + Sjis(" は書きません\n")
+             : "The configuration " + std::string(name) + " is not written, as the palette could not be written.\n";
+}
+
+std::string ViewersMayNotFindText(std::string_view name, Language language) {
+  return language == kJa ? Sjis("ビューアは ") + std::string(name) +
+                               Sjis(" を見つけられないかもしれません (8.3 の英数字の名前がどのビューアでも使えます)\n")
+                         : "Viewers may not find " + std::string(name) +
+                               ": a name of letters and digits, 8 and 3 long, is found by every viewer.\n";
+}
+
 int RunInMemory(MemoryHost& host, const std::vector<std::string>& args, Language language) {
   std::vector<Name> arguments{{"kisscut"}};
   for (const std::string& arg : args) arguments.push_back({arg});

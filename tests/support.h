@@ -140,6 +140,9 @@ std::string CannotOpenListText(std::string_view list, Language language = kJa);
 std::string CannotWritePaletteText(std::string_view palette, Language language = kJa);
 std::string TooSmallText(int m, int x1, int x0, int y1, int y0, Language language = kJa);
 std::string CannotWriteText(std::string_view name, Language language = kJa);
+std::string ConfigurationKeptText(std::string_view name, Language language = kJa);
+std::string ConfigurationLeftOutText(std::string_view name, Language language = kJa);
+std::string ViewersMayNotFindText(std::string_view name, Language language = kJa);
 
 // What a run writes from its progress header to the end of the scan, for a
 // sheet of `rows` rows: the header, then marks and messages in the order

@@ -39,23 +39,25 @@ class Tree {
   bool IsDirectory(const std::string& path) const { return path.empty() || directories_.contains(path); }
   bool IsFile(const std::string& path) const { return files_.contains(path); }
 
+  // The entries of `directory` whose names equal `name` ignoring ASCII case.
+  std::vector<std::string> EntriesIgnoringCase(const std::string& directory, std::string_view name) const {
+    std::vector<std::string> matches;
+    const auto look = [&](const std::string& path) {
+      if (ParentOf(path) == directory && EqualIgnoringAsciiCase(LeafOf(path), name)) matches.push_back(path);
+    };
+    for (const auto& [path, bytes] : files_) look(path);
+    for (const std::string& path : directories_) look(path);
+    return matches;
+  }
+
   // Entry `name` of `directory` when it exists as written, else, when
   // `ignoringCase`, the one entry that matches it ignoring ASCII case.
   std::optional<std::string> Entry(const std::string& directory, std::string_view name, bool ignoringCase) const {
     const std::string exact = Join(directory, name);
     if (IsDirectory(exact) || IsFile(exact)) return exact;
     if (!ignoringCase) return std::nullopt;
-    std::optional<std::string> match;
-    int matches = 0;
-    const auto look = [&](const std::string& path) {
-      if (ParentOf(path) == directory && EqualIgnoringAsciiCase(LeafOf(path), name)) {
-        match = path;
-        ++matches;
-      }
-    };
-    for (const auto& [path, bytes] : files_) look(path);
-    for (const std::string& path : directories_) look(path);
-    return matches == 1 ? match : std::nullopt;
+    const std::vector<std::string> matches = EntriesIgnoringCase(directory, name);
+    return matches.size() == 1 ? std::optional(matches.front()) : std::nullopt;
   }
 
   // The directory that the parts of `path` before its last one lead to from
@@ -118,7 +120,7 @@ std::unique_ptr<Source> MemoryHost::OpenSheet(const Name& name, bool inSet) {
   return path ? Opened(*path) : nullptr;
 }
 
-OutputResult MemoryHost::WriteOutput(const Name& name, std::span<const Bytes> file) {
+OutputResult MemoryHost::WriteOutput(const Name& name, std::span<const Bytes> file, Existing existing) {
   const std::optional<std::string> path = SlashedPath(name);
   if (!path || path->front() == '/') return OutputResult::kNoFileName;
   const Tree tree(files, directories);
@@ -127,6 +129,10 @@ OutputResult MemoryHost::WriteOutput(const Name& name, std::span<const Bytes> fi
   const auto& [directory, leaf] = *parent;
   if (!LiesIn(directory, set_)) return OutputResult::kOutsideSet;
   const std::string target = Join(directory, leaf);
+  if (existing == Existing::kKeep &&
+      (leaf == "." || leaf == ".." || !tree.EntriesIgnoringCase(directory, leaf).empty())) {
+    return OutputResult::kExists;
+  }
   if (leaf == "." || leaf == ".." || tree.IsDirectory(target)) return OutputResult::kNotAFile;
   if (readOnly.contains(target)) return OutputResult::kReadOnly;
   if (inputs_.contains(target)) return OutputResult::kAnInput;

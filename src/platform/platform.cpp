@@ -95,9 +95,9 @@ class NewFile {
   bool Write(std::span<const Bytes> pieces) { return primitive::WriteAll(file_, pieces); }
   // Closes the file and gives it the name `leaf`; false (the file is then
   // removed) when closing reports lost data or the rename fails.
-  bool Keep(const HostString& leaf) {
+  bool Keep(const HostString& leaf, Existing existing) {
     if (!file_.Close()) return false;
-    kept_ = primitive::Rename(directory_, name_, leaf);
+    kept_ = primitive::Rename(directory_, name_, leaf, existing);
     return kept_;
   }
 
@@ -112,10 +112,10 @@ class NewFile {
 }  // namespace
 
 OutputResult primitive::WriteByRename(const Directory& directory, const HostString& leaf, std::optional<uint32_t> like,
-                                      std::span<const Bytes> pieces) {
+                                      std::span<const Bytes> pieces, Existing existing) {
   NewFile file(directory, leaf, like);
   if (!file.IsOpen()) return OutputResult::kCannotCreate;
-  return file.Write(pieces) && file.Keep(leaf) ? OutputResult::kWritten : OutputResult::kIncomplete;
+  return file.Write(pieces) && file.Keep(leaf, existing) ? OutputResult::kWritten : OutputResult::kIncomplete;
 }
 
 // ---------------------------------------------------------------- console
@@ -204,8 +204,8 @@ std::unique_ptr<Source> NativeHost::OpenSheet(const Name& name, bool inSet) {
   return Opened(OpenInput(name, inSet ? set_ : start_));
 }
 
-OutputResult NativeHost::WriteOutput(const Name& name, std::span<const Bytes> file) {
-  return kisscut::WriteOutput(name, file, set_, inputs_);
+OutputResult NativeHost::WriteOutput(const Name& name, std::span<const Bytes> file, Existing existing) {
+  return kisscut::WriteOutput(name, file, set_, inputs_, existing);
 }
 
 void NativeHost::Say(Stream stream, std::span<const Piece> pieces) {

@@ -142,9 +142,12 @@ Input OpenInput(const Name& path, const Directory& base = Directory());
 // absolute, when the output's directory (links followed) lies outside `set`,
 // or when an existing file of that name is not a regular file, has no write
 // permission bits at all (whoever runs the program) or is one of `inputs`.
-// When not every byte could be written the new file is removed.
+// With Existing::kKeep nothing is written when a file of that name is there
+// (in any case, as far as the directory may be listed), and the new file
+// never takes the name of one that came meanwhile. When not every byte could
+// be written the new file is removed.
 OutputResult WriteOutput(const Name& name, std::span<const Bytes> pieces, const Directory& set,
-                         std::span<const FileId> inputs);
+                         std::span<const FileId> inputs, Existing existing);
 
 // What an output's name is followed by to name the new file its bytes go to:
 // `BODY.Cel` is written as `BODY.Cel.kisscut-<pid>.tmp` beside it, so that a
@@ -191,7 +194,7 @@ class NativeHost final : public Host {
  public:
   std::unique_ptr<Source> OpenCelNameFile(const Name& name) override;
   std::unique_ptr<Source> OpenSheet(const Name& name, bool inSet) override;
-  OutputResult WriteOutput(const Name& name, std::span<const Bytes> file) override;
+  OutputResult WriteOutput(const Name& name, std::span<const Bytes> file, Existing existing) override;
   void Say(Stream stream, std::span<const Piece> pieces) override;
   void Flush(Stream stream) override;
 
@@ -211,10 +214,10 @@ namespace primitive {
 
 // Writes `pieces` as the file `leaf` of `directory` by way of a new file
 // under a temporary name, given the permission bits or attributes `like`,
-// which then takes the name `leaf`; the new file is removed when anything
-// fails.
+// which then takes the name `leaf`, replacing a file of that name or, as
+// `existing` says, never; the new file is removed when anything fails.
 OutputResult WriteByRename(const Directory& directory, const HostString& leaf, std::optional<uint32_t> like,
-                           std::span<const Bytes> pieces);
+                           std::span<const Bytes> pieces, Existing existing);
 
 // Closes `handle`; false when the host reports that data may be lost.
 bool Close(intptr_t handle);
@@ -232,8 +235,9 @@ uint64_t SkipRegular(intptr_t handle, uint64_t size);
 File CreateNew(const Directory& directory, const HostString& name, std::optional<uint32_t> like, bool& taken);
 // Writes every byte of `pieces`; false when writing fails.
 bool WriteAll(const File& file, std::span<const Bytes> pieces);
-// Gives the file `from` in `directory` the name `to`, replacing what was there.
-bool Rename(const Directory& directory, const HostString& from, const HostString& to);
+// Gives the file `from` in `directory` the name `to`, replacing what was
+// there or, as `existing` says, failing when there is a file of that name.
+bool Rename(const Directory& directory, const HostString& from, const HostString& to, Existing existing);
 void Remove(const Directory& directory, const HostString& name);
 
 // The bytes a piece of text becomes on `stream` (see WriteText). The result

@@ -138,9 +138,18 @@ bool primitive::WriteAll(const File& file, std::span<const Bytes> pieces) {
   return WritePieces(HostAccess::Fd(file), vec);
 }
 
-bool primitive::Rename(const Directory& directory, const HostString& from, const HostString& to) {
+bool primitive::Rename(const Directory& directory, const HostString& from, const HostString& to, Existing existing) {
   const int fd = HostAccess::Fd(directory);
-  return renameat(fd, from.c_str(), fd, to.c_str()) == 0;
+  if (existing == Existing::kReplace) return renameat(fd, from.c_str(), fd, to.c_str()) == 0;
+#if defined(RENAME_NOREPLACE)
+  if (renameat2(fd, from.c_str(), fd, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+  // Where the system cannot rename without replacing: a second name, which
+  // is never given over a file, then the first one removed.
+  if (linkat(fd, from.c_str(), fd, to.c_str(), 0) != 0) return false;
+  unlinkat(fd, from.c_str(), 0);
+  return true;
 }
 
 void primitive::Remove(const Directory& directory, const HostString& name) {
@@ -174,26 +183,28 @@ struct DirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
 };
 
-// The single entry of directory `at` whose name equals `name` ignoring
-// ASCII case, or "" when there is none or more than one. Listing needs the
-// right to read the directory.
-std::string SingleMatchIgnoringCase(int at, std::string_view name) {
+// The entries of directory `at` whose names equal `name` ignoring ASCII
+// case. Listing needs the right to read the directory: none when it may not.
+std::vector<std::string> EntriesIgnoringCase(int at, std::string_view name) {
+  std::vector<std::string> matches;
   const int fd = openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return {};
+  if (fd < 0) return matches;
   const std::unique_ptr<DIR, DirCloser> dir(fdopendir(fd));
   if (!dir) {
     close(fd);
-    return {};
+    return matches;
   }
-  std::string match;
-  int matches = 0;
   while (const dirent* entry = readdir(dir.get())) {
-    if (EqualIgnoringAsciiCase(entry->d_name, name)) {
-      match = entry->d_name;
-      ++matches;
-    }
+    if (EqualIgnoringAsciiCase(entry->d_name, name)) matches.emplace_back(entry->d_name);
   }
-  return matches == 1 ? match : std::string();
+  return matches;
+}
+
+// The single entry of directory `at` whose name equals `name` ignoring
+// ASCII case, or "" when there is none or more than one.
+std::string SingleMatchIgnoringCase(int at, std::string_view name) {
+  std::vector<std::string> matches = EntriesIgnoringCase(at, name);
+  return matches.size() == 1 ? std::move(matches.front()) : std::string();
 }
 
 // Opens `component` of directory `at` with `flags`; when it does not exist
@@ -265,7 +276,7 @@ bool LiesIn(int inner, int outer) {
 }  // namespace
 
 OutputResult WriteOutput(const Name& name, std::span<const Bytes> pieces, const Directory& set,
-                         std::span<const FileId> inputs) {
+                         std::span<const FileId> inputs, Existing existing) {
   const std::optional<std::string> trimmed = SlashedPath(name);
   if (!trimmed || trimmed->front() == '/') return OutputResult::kNoFileName;
   const std::string& host = *trimmed;
@@ -281,18 +292,19 @@ OutputResult WriteOutput(const Name& name, std::span<const Bytes> pieces, const 
   if (!LiesIn(at, setFd)) return OutputResult::kOutsideSet;
   // Everything that refuses an existing output is decided before a byte is
   // written; the link itself is looked at, never what it leads to.
-  struct stat existing {};
-  const bool exists = fstatat(at, leaf.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+  struct stat there {};
+  const bool exists = fstatat(at, leaf.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
   if (!exists && errno != ENOENT) return OutputResult::kCannotCreate;
+  if (existing == Existing::kKeep && (exists || !EntriesIgnoringCase(at, leaf).empty())) return OutputResult::kExists;
   std::optional<uint32_t> like;
   if (exists) {
-    const FileId id{static_cast<uint64_t>(existing.st_dev), static_cast<uint64_t>(existing.st_ino)};
-    if (!S_ISREG(existing.st_mode)) return OutputResult::kNotAFile;
-    if ((existing.st_mode & 0222) == 0) return OutputResult::kReadOnly;
+    const FileId id{static_cast<uint64_t>(there.st_dev), static_cast<uint64_t>(there.st_ino)};
+    if (!S_ISREG(there.st_mode)) return OutputResult::kNotAFile;
+    if ((there.st_mode & 0222) == 0) return OutputResult::kReadOnly;
     if (std::find(inputs.begin(), inputs.end(), id) != inputs.end()) return OutputResult::kAnInput;
-    like = existing.st_mode & 0777;
+    like = there.st_mode & 0777;
   }
-  return primitive::WriteByRename(directory, leaf, like, pieces);
+  return primitive::WriteByRename(directory, leaf, like, pieces, existing);
 }
 
 // ---------------------------------------------------------------- console

@@ -385,8 +385,9 @@ bool primitive::WriteAll(const File& file, std::span<const Bytes> pieces) {
   return WriteBytes(handle, gathered.data(), gathered.size());
 }
 
-bool primitive::Rename(const Directory& directory, const HostString& from, const HostString& to) {
-  return MoveFileExW(PathIn(directory, from).c_str(), PathIn(directory, to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+bool primitive::Rename(const Directory& directory, const HostString& from, const HostString& to, Existing existing) {
+  const DWORD replace = existing == Existing::kReplace ? MOVEFILE_REPLACE_EXISTING : 0;
+  return MoveFileExW(PathIn(directory, from).c_str(), PathIn(directory, to).c_str(), replace) != 0;
 }
 
 void primitive::Remove(const Directory& directory, const HostString& name) {
@@ -394,7 +395,7 @@ void primitive::Remove(const Directory& directory, const HostString& name) {
 }
 
 OutputResult WriteOutput(const Name& name, std::span<const Bytes> pieces, const Directory& set,
-                         std::span<const FileId> inputs) {
+                         std::span<const FileId> inputs, Existing existing) {
   const std::optional<std::wstring> host = HostPath(name);
   // A `:` past the drive would name a stream of another file.
   if (!host || IsRooted(*host) || host->find(L':', HasDrive(*host) ? 2 : 0) != std::wstring::npos) {
@@ -411,12 +412,17 @@ OutputResult WriteOutput(const Name& name, std::span<const Bytes> pieces, const 
                                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!directory.IsOpen()) return OutputResult::kNoDirectory;
   if (!LiesIn(directory, setPath != nullptr ? *setPath : L".")) return OutputResult::kOutsideSet;
+  // Windows file names ignore case: one look tells whether any file of that
+  // name is there.
+  if (existing == Existing::kKeep && GetFileAttributesW(output->path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    return OutputResult::kExists;
+  }
   std::optional<uint32_t> like;
   if (const OutputResult result = Replaceable(output->path, inputs, like); result != OutputResult::kWritten) {
     return result;
   }
   const std::wstring leaf = output->path.substr(directoryPath.size());
-  return primitive::WriteByRename(HostAccess::At(directoryPath), leaf, like, pieces);
+  return primitive::WriteByRename(HostAccess::At(directoryPath), leaf, like, pieces, existing);
 }
 
 // ---------------------------------------------------------------- console

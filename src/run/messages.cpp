@@ -8,7 +8,13 @@
 
 namespace kisscut {
 
-enum class Messages::Text : uint8_t { kBanner, kInvalidOption, kUsage, kHelp, kVersion, kListCannotBeOpened, kListNamesNoSheet, kStart, kSheetCannotBeOpened, kSheetWithoutHeader, kSheetSizeBelowMinimum, kFileSize, kNoMemory, kSheetShort, kTooTall, kTooManyColours, kNotEightBit, kCompressed, kBadDimensions, kStatistics, kCannotOpenList, kCannotWritePalette, kProgressHeader, kTooSmall, kCannotWrite, kPressAKey, kCount };
+enum class Messages::Text : uint8_t {
+  kBanner, kInvalidOption, kUsage, kHelp, kVersion, kListCannotBeOpened, kListNamesNoSheet, kStart,
+  kSheetCannotBeOpened, kSheetWithoutHeader, kSheetSizeBelowMinimum, kFileSize, kNoMemory, kSheetShort, kTooTall,
+  kTooManyColours, kNotEightBit, kCompressed, kBadDimensions, kStatistics, kCannotOpenList, kCannotWritePalette,
+  kProgressHeader, kTooSmall, kCannotWrite, kConfigurationKept, kConfigurationLeftOut, kViewersMayNotFind,
+  kPressAKey, kCount
+};
 
 namespace {
 
@@ -45,27 +51,31 @@ constexpr std::array<std::array<std::string_view, kLanguages>, static_cast<size_
     // kHelp
     // -O, -o     フラグのある枠を絵に合わせて切り抜き、位置を記録します (既定)
     // -O-, -o-   フラグのある枠を決まった大きさの箱で切り抜きます
+    // --cnf      セルを絵の上の位置に並べる設定ファイル (.CNF) も書きます
     // --help     この説明を表示します
     // --version  バージョンを表示します
     // 終了状態 : 0 = 変換しました、1-9 = 絵を読めません (1 は無効なオプションも)、
     //            10 = セルの名前のファイルを開けないかパレットを書けません、
-    //            11 = 絵の大きさが正しくありません、12 = 書けなかったセルがあります、
+    //            11 = 絵の大きさが正しくありません、12 = 書けなかったセルか設定ファイルがあります、
     //            100 = 引数が正しくありません
     {"-O, -o     \x83t\x83\x89\x83O\x82\xCC\x82\xA0\x82\xE9\x98g\x82\xF0\x8AG\x82\xC9\x8D\x87\x82\xED\x82\xB9\x82\xC4\x90\xD8\x82\xE8\x94\xB2\x82\xAB\x81" "A\x88\xCA\x92u\x82\xF0\x8BL\x98^\x82\xB5\x82\xDC\x82\xB7 (\x8A\xF9\x92\xE8)\n"
      "-O-, -o-   \x83t\x83\x89\x83O\x82\xCC\x82\xA0\x82\xE9\x98g\x82\xF0\x8C\x88\x82\xDC\x82\xC1\x82\xBD\x91\xE5\x82\xAB\x82\xB3\x82\xCC\x94\xA0\x82\xC5\x90\xD8\x82\xE8\x94\xB2\x82\xAB\x82\xDC\x82\xB7\n"
+     "--cnf      \x83Z\x83\x8B\x82\xF0\x8AG\x82\xCC\x8F\xE3\x82\xCC\x88\xCA\x92u\x82\xC9\x95\xC0\x82\xD7\x82\xE9\x90\xDD\x92\xE8\x83t\x83@\x83" "C\x83\x8B (.CNF) \x82\xE0\x8F\x91\x82\xAB\x82\xDC\x82\xB7\n"
      "--help     \x82\xB1\x82\xCC\x90\xE0\x96\xBE\x82\xF0\x95\\\x8E\xA6\x82\xB5\x82\xDC\x82\xB7\n"
      "--version  \x83o\x81[\x83W\x83\x87\x83\x93\x82\xF0\x95\\\x8E\xA6\x82\xB5\x82\xDC\x82\xB7\n"
      "\x8FI\x97\xB9\x8F\xF3\x91\xD4 : 0 = \x95\xCF\x8A\xB7\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81" "A1-9 = \x8AG\x82\xF0\x93\xC7\x82\xDF\x82\xDC\x82\xB9\x82\xF1 (1 \x82\xCD\x96\xB3\x8C\xF8\x82\xC8\x83I\x83v\x83V\x83\x87\x83\x93\x82\xE0)\x81" "A\n"
      "           10 = \x83Z\x83\x8B\x82\xCC\x96\xBC\x91O\x82\xCC\x83t\x83@\x83" "C\x83\x8B\x82\xF0\x8AJ\x82\xAF\x82\xC8\x82\xA2\x82\xA9\x83p\x83\x8C\x83" "b\x83g\x82\xF0\x8F\x91\x82\xAF\x82\xDC\x82\xB9\x82\xF1\x81" "A\n"
-     "           11 = \x8AG\x82\xCC\x91\xE5\x82\xAB\x82\xB3\x82\xAA\x90\xB3\x82\xB5\x82\xAD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81" "A12 = \x8F\x91\x82\xAF\x82\xC8\x82\xA9\x82\xC1\x82\xBD\x83Z\x83\x8B\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7\x81" "A\n"
+     "           11 = \x8AG\x82\xCC\x91\xE5\x82\xAB\x82\xB3\x82\xAA\x90\xB3\x82\xB5\x82\xAD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81" "A12 = \x8F\x91\x82\xAF\x82\xC8\x82\xA9\x82\xC1\x82\xBD\x83Z\x83\x8B\x82\xA9\x90\xDD\x92\xE8\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7\x81" "A\n"
      "           100 = \x88\xF8\x90\x94\x82\xAA\x90\xB3\x82\xB5\x82\xAD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\n",
      "-O, -o     cut a flagged frame trimmed to its drawing, with offsets (the default)\n"
      "-O-, -o-   cut a flagged frame as its fixed box\n"
+     "--cnf      also write a configuration (.CNF) that places the cels as on the sheet\n"
      "--help     show this text\n"
      "--version  show the version\n"
      "Exit status: 0 = converted, 1-9 = the sheet cannot be read (1 also: an invalid option),\n"
      "             10 = the cel name file cannot be opened or the palette not written,\n"
-     "             11 = the sheet's size is not right, 12 = a cel could not be written,\n"
+     "             11 = the sheet's size is not right,\n"
+     "             12 = a cel or the configuration could not be written,\n"
      "             100 = the arguments are not right\n"},
     // kVersion
     // kisscut %1
@@ -160,6 +170,18 @@ constexpr std::array<std::array<std::string_view, kLanguages>, static_cast<size_
     // ファイルの %1 が書き込めません
     {"\x83t\x83@\x83" "C\x83\x8B\x82\xCC %1 \x82\xAA\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1\n",
      "Cannot write the file %1.\n"},
+    // kConfigurationKept
+    // 設定ファイル %1 はすでにあるので、そのままにします
+    {"\x90\xDD\x92\xE8\x83t\x83@\x83" "C\x83\x8B %1 \x82\xCD\x82\xB7\x82\xC5\x82\xC9\x82\xA0\x82\xE9\x82\xCC\x82\xC5\x81" "A\x82\xBB\x82\xCC\x82\xDC\x82\xDC\x82\xC9\x82\xB5\x82\xDC\x82\xB7\n",
+     "The configuration %1 is there already and is left as it is.\n"},
+    // kConfigurationLeftOut
+    // パレットが書けなかったので、設定ファイル %1 は書きません
+    {"\x83p\x83\x8C\x83" "b\x83g\x82\xAA\x8F\x91\x82\xAF\x82\xC8\x82\xA9\x82\xC1\x82\xBD\x82\xCC\x82\xC5\x81" "A\x90\xDD\x92\xE8\x83t\x83@\x83" "C\x83\x8B %1 \x82\xCD\x8F\x91\x82\xAB\x82\xDC\x82\xB9\x82\xF1\n",
+     "The configuration %1 is not written, as the palette could not be written.\n"},
+    // kViewersMayNotFind
+    // ビューアは %1 を見つけられないかもしれません (8.3 の英数字の名前がどのビューアでも使えます)
+    {"\x83r\x83\x85\x81[\x83" "A\x82\xCD %1 \x82\xF0\x8C\xA9\x82\xC2\x82\xAF\x82\xE7\x82\xEA\x82\xC8\x82\xA2\x82\xA9\x82\xE0\x82\xB5\x82\xEA\x82\xDC\x82\xB9\x82\xF1 (8.3 \x82\xCC\x89p\x90\x94\x8E\x9A\x82\xCC\x96\xBC\x91O\x82\xAA\x82\xC7\x82\xCC\x83r\x83\x85\x81[\x83" "A\x82\xC5\x82\xE0\x8Eg\x82\xA6\x82\xDC\x82\xB7)\n",
+     "Viewers may not find %1: a name of letters and digits, 8 and 3 long, is found by every viewer.\n"},
     // kPressAKey
     // 終わるには何かキーを押してください
     {"\x8FI\x82\xED\x82\xE9\x82\xC9\x82\xCD\x89\xBD\x82\xA9\x83L\x81[\x82\xF0\x89\x9F\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\n",
@@ -290,6 +312,14 @@ void Messages::TooSmall(int m, int x1, int x0, int y1, int y0) {
 }
 
 void Messages::CannotWrite(const Name& CelName) { Say(Stream::kError, Text::kCannotWrite, {Given(CelName)}); }
+
+void Messages::ConfigurationKept(const Name& name) { Say(Stream::kError, Text::kConfigurationKept, {Given(name)}); }
+
+void Messages::ConfigurationLeftOut(const Name& name) {
+  Say(Stream::kError, Text::kConfigurationLeftOut, {Given(name)});
+}
+
+void Messages::ViewersMayNotFind(const Name& name) { Say(Stream::kError, Text::kViewersMayNotFind, {Given(name)}); }
 
 void Messages::PressAKey() { Say(Stream::kError, Text::kPressAKey); }
 

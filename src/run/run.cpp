@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "cnf/cnf.h"
 #include "palette/palette.h"
 
 namespace kisscut {
@@ -55,7 +56,7 @@ Status LoadDib(Host& host, Messages& say, const Name& DibName, bool inSet, DibIm
 
 // The frame scan's side of the run: names from the list, cels through the
 // host, a message for each frame that gave none and each cel not written,
-// progress marks.
+// progress marks, and where each cel written goes in the configuration.
 class Cutting : public FrameScan {
  public:
   Cutting(Host& host, Messages& say, CelNameList& list, RunNames& names)
@@ -68,16 +69,18 @@ class Cutting : public FrameScan {
   }
 
   bool WriteCel(const Name& CelName, std::span<const Bytes> file) override {
-    return host_.WriteOutput(CelName, file) == OutputResult::kWritten;
+    return host_.WriteOutput(CelName, file, Existing::kReplace) == OutputResult::kWritten;
   }
 
   void FrameDone(const FrameReport& frame) override {
     if (frame.TooSmall) say_.TooSmall(frame.ShorterSide, frame.x1, frame.x0, frame.y1, frame.y0);
     for (const std::optional<CelReport>& cel : {frame.Cel, frame.Partner}) {
-      if (cel && !cel->Written) {
+      if (!cel) continue;
+      if (!cel->Written) {
         say_.CannotWrite(cel->CelName);
         complete_ = false;
       }
+      if (const std::optional<PlacedCel> placed = Placed(*cel)) placed_.push_back(*placed);
     }
     host_.FrameDone(frame);
   }
@@ -88,6 +91,8 @@ class Cutting : public FrameScan {
 
   // True when every frame's cels were written.
   bool Complete() const { return complete_; }
+  // The cels written that show a drawing, where the configuration places them.
+  const std::vector<PlacedCel>& PlacedCels() const { return placed_; }
 
  private:
   Host& host_;
@@ -95,16 +100,44 @@ class Cutting : public FrameScan {
   CelNameList& list_;
   RunNames& names_;
   bool complete_ = true;
+  std::vector<PlacedCel> placed_;
 };
 
+// Writes the starter configuration, never over a file already there, and
+// says which of its names viewers may not find. False when it could not be
+// written.
+bool WriteStarter(Host& host, Messages& say, const RunNames& names, const DibImage& image,
+                  const std::vector<PlacedCel>& cels) {
+  const Name name = ConfigurationName(names.CelNameFile);
+  const Configuration configuration{names.DibName, names.CelNameFile, image.Lx, image.Ly, names.PaletteName, cels};
+  OutputResult result = OutputResult::kWritten;
+  WriteConfiguration(configuration, [&](std::span<const Bytes> file) {
+    result = host.WriteOutput(name, file, Existing::kKeep);
+    return result == OutputResult::kWritten;
+  });
+  if (result == OutputResult::kExists) {
+    say.ConfigurationKept(name);
+    return true;
+  }
+  if (result != OutputResult::kWritten) {
+    say.CannotWrite(name);
+    return false;
+  }
+  if (ViewersMayNotFind(names.PaletteName)) say.ViewersMayNotFind(names.PaletteName);
+  for (const PlacedCel& cel : cels) {
+    if (ViewersMayNotFind(cel.CelName)) say.ViewersMayNotFind(cel.CelName);
+  }
+  return true;
+}
+
 // Dispatch on the positional arguments, and the run.
-Status Run(Host& host, Messages& say, const std::vector<Name>& args, int OffsetMode) {
+Status Run(Host& host, Messages& say, const std::vector<Name>& args, const Options& options) {
   const Name program = args.empty() ? Name{"kisscut"} : args[0];
   RunNames names;
   if (args.size() == 3) {
     names.CelNameFile = args[1];
     names.DibName = args[2];
-    return ConvertDib(host, say, names, nullptr, OffsetMode);
+    return ConvertDib(host, say, names, nullptr, options);
   }
   if (args.size() != 2) {
     say.Usage(program);
@@ -129,22 +162,24 @@ Status Run(Host& host, Messages& say, const std::vector<Name>& args, int OffsetM
     say.Usage(program);
     return kUsage;
   }
-  return ConvertDib(host, say, names, &text, OffsetMode);
+  return ConvertDib(host, say, names, &text, options);
 }
 
 }  // namespace
 
-Request ParseOptions(std::vector<Name>& args, int& OffsetMode, Name& invalid) {
+Request ParseOptions(std::vector<Name>& args, Options& options, Name& invalid) {
   size_t n = args.empty() ? 0 : 1;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& argument = args[i].bytes;
     if (argument == "--help") return Request::kHelp;
     if (argument == "--version") return Request::kVersion;
-    if (argument.empty() || argument[0] != '-') {
+    if (argument == "--cnf") {
+      options.Configuration = true;
+    } else if (argument.empty() || argument[0] != '-') {
       if (n != i) args[n] = std::move(args[i]);
       ++n;
     } else if (argument[1] == 'O' || argument[1] == 'o') {
-      OffsetMode = argument[2] == '-' ? 0 : 1;
+      options.OffsetMode = argument[2] == '-' ? 0 : 1;
     } else {
       invalid = args[i];
       return Request::kInvalidOption;
@@ -154,7 +189,7 @@ Request ParseOptions(std::vector<Name>& args, int& OffsetMode, Name& invalid) {
   return Request::kConvert;
 }
 
-Status ConvertDib(Host& host, Messages& say, RunNames& names, const std::string* listText, int OffsetMode) {
+Status ConvertDib(Host& host, Messages& say, RunNames& names, const std::string* listText, const Options& options) {
   say.Start(names);
   DibImage image;
   if (const Status status = LoadDib(host, say, names.DibName, listText != nullptr, image); status != kConverted) {
@@ -173,7 +208,7 @@ Status ConvertDib(Host& host, Messages& say, RunNames& names, const std::string*
   NormalizeBackground(image);
   say.ProgressHeader((image.Ly - 1) / kRowsPerMark);
   Cutting cutting(host, say, list, names);
-  ScanFrames(image, OffsetMode, cutting);
+  ScanFrames(image, options.OffsetMode, cutting);
   say.ProgressEnd();
   // Names no frame used are read and dropped: a `%` line may still follow.
   Name unused;
@@ -181,20 +216,22 @@ Status ConvertDib(Host& host, Messages& say, RunNames& names, const std::string*
   }
   const Name& PaletteName = names.PaletteName;
   if (!WritePalette(image, [&](std::span<const Bytes> file) {
-        return host.WriteOutput(PaletteName, file) == OutputResult::kWritten;
+        return host.WriteOutput(PaletteName, file, Existing::kReplace) == OutputResult::kWritten;
       })) {
     say.CannotWritePalette(PaletteName);
+    if (options.Configuration) say.ConfigurationLeftOut(ConfigurationName(names.CelNameFile));
     return kListOrPaletteFailed;
   }
-  return cutting.Complete() ? kConverted : kCelMissing;
+  const bool configured = !options.Configuration || WriteStarter(host, say, names, image, cutting.PlacedCels());
+  return cutting.Complete() && configured ? kConverted : kCelMissing;
 }
 
 int Main(std::vector<Name> args, Host& host, Language language) {
   Messages say(host, language);
   const Name program = args.empty() ? Name{"kisscut"} : args[0];
-  int OffsetMode = 1;
+  Options options;
   Name invalid;
-  const Request request = ParseOptions(args, OffsetMode, invalid);
+  const Request request = ParseOptions(args, options, invalid);
   if (request == Request::kHelp || request == Request::kVersion) {
     request == Request::kHelp ? say.Help(program) : say.Version();
     host.Flush(Stream::kOutput);
@@ -205,7 +242,7 @@ int Main(std::vector<Name> args, Host& host, Language language) {
   if (request == Request::kInvalidOption) {
     say.InvalidOption(invalid);
   } else {
-    status = Run(host, say, args, OffsetMode);
+    status = Run(host, say, args, options);
   }
   host.Flush(Stream::kError);
   return status;

@@ -47,6 +47,13 @@ enum class OutputResult {
   kAnInput,       // it is the sheet or the cel name file
   kCannotCreate,  // the new file cannot be made
   kIncomplete,    // not every byte could be written; the old file is kept
+  kExists,        // a file of that name, in any case, is there and is kept
+};
+
+// What becomes of a file already there under an output's name.
+enum class Existing {
+  kReplace,  // replaced whole by the new one, unless it may not be
+  kKeep,     // kept: nothing is written when a file of that name is there, in any case
 };
 
 // What the conversion needs of the system it runs on. Inputs are read
@@ -65,9 +72,10 @@ class Host {
   // opened.
   virtual std::unique_ptr<Source> OpenSheet(const Name& name, bool inSet) = 0;
   // Writes `file`, its pieces one after another, as the output `name` in
-  // the set's directory. An existing output is replaced whole or not at all;
-  // no input is ever written over.
-  virtual OutputResult WriteOutput(const Name& name, std::span<const Bytes> file) = 0;
+  // the set's directory. A file already there under that name is replaced
+  // whole or not at all, or kept, as `existing` says; no input is ever
+  // written over.
+  virtual OutputResult WriteOutput(const Name& name, std::span<const Bytes> file, Existing existing) = 0;
   // Writes a message, the pieces one after another, to `stream`.
   virtual void Say(Stream stream, std::span<const Piece> pieces) = 0;
   // Sends on what `stream` holds.
@@ -86,18 +94,24 @@ enum class Request {
   kInvalidOption,  // an argument beginning with `-` that is no option
 };
 
+// What the options ask of a conversion.
+struct Options {
+  int OffsetMode = 1;          // 0 (-O-): a flagged frame is cut as its fixed box
+  bool Configuration = false;  // --cnf: write a starter configuration too
+};
+
 // Takes the options out of `args`, keeping argument 0 and then the
-// positional arguments in their order, and sets OffsetMode (0 for -O-, 1 for
-// -O). The arguments are looked at in order: --help, --version or an invalid
-// option, which is put in `invalid`, ends the scan.
-Request ParseOptions(std::vector<Name>& args, int& OffsetMode, Name& invalid);
+// positional arguments in their order, and sets `options`. The arguments
+// are looked at in order: --help, --version or an invalid option, which is
+// put in `invalid`, ends the scan.
+Request ParseOptions(std::vector<Name>& args, Options& options, Name& invalid);
 
 class Messages;
 
 // The conversion: sheet, cel name file, background, frames, palette. With
 // `listText` the cel name file has been read already and is not opened
 // again.
-Status ConvertDib(Host& host, Messages& say, RunNames& names, const std::string* listText, int OffsetMode);
+Status ConvertDib(Host& host, Messages& say, RunNames& names, const std::string* listText, const Options& options);
 
 // The program: banner, options, dispatch, the run, its messages in
 // `language`. Returns the exit status.
@@ -139,6 +153,12 @@ class Messages {
   void ProgressEnd();
   void TooSmall(int m, int x1, int x0, int y1, int y0);
   void CannotWrite(const Name& CelName);
+  // The starter configuration: one that is there already and kept, one left
+  // out because the palette could not be written, and a name in it that
+  // viewers may not find.
+  void ConfigurationKept(const Name& name);
+  void ConfigurationLeftOut(const Name& name);
+  void ViewersMayNotFind(const Name& name);
   // Before the program ends in a console window of its own, which would
   // close at once: ask for a key.
   void PressAKey();
