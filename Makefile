@@ -21,7 +21,8 @@ check: all
 	ctest --test-dir $(BUILD) --output-on-failure -j 4 -LE interop
 
 # GIMP's KiSS cel loader reads every cel of the example set and of sheets
-# drawn for the purpose; skipped, and says why, without GIMP or libpng.
+# drawn for the purpose, and GnomeKiss opens their configurations; each
+# suite is skipped, and says why, without GIMP, GnomeKiss or libpng.
 check-interop: all
 	ctest --test-dir $(BUILD) -L interop --verbose
 
@@ -60,6 +61,9 @@ pictures: demo
 	  $(BUILD)/celpng cel $$cel $(DEMO)/doll/DOLL.Kcf docs/cels/$${name%.Cel}.png --scale 3; \
 	done
 	$(BUILD)/celpng cel $(DEMO)/doll-fixed/HAT.Cel $(DEMO)/doll-fixed/DOLL.Kcf docs/cels/HAT-fixed.png --scale 3
+	$(BUILD)/tests/interop/kisscut_viewer_tests --gtest_filter='*/ExampleSet'
+	pngtopnm $(BUILD)/tests/interop/screens/ExampleSet.png | pnmcut -left 0 -top 0 -width 480 -height 210 | \
+	  pnmtopng -compression 9 > docs/gnomekiss.png
 
 # Installs kisscut, its manual page and its copyright file below PREFIX (and
 # DESTDIR): a release build of only what is installed, stripped.

@@ -9,12 +9,14 @@
 
 namespace kisscut::interop {
 
-SheetPixels LoadSheet(const std::filesystem::path& path) {
+SheetPixels LoadSheet(const std::filesystem::path& path) { return LoadSheetBytes(test::ReadFile(path)); }
+
+SheetPixels LoadSheetBytes(const std::string& bytes) {
   DibFile file;
   DibImage image;
-  Status status = ReadDibBytes(test::ReadFile(path), file);
+  Status status = ReadDibBytes(bytes, file);
   if (status == kConverted) status = DecodeDib(std::move(file), image);
-  EXPECT_EQ(status, kConverted) << "kisscut's decoder does not decode " << path;
+  EXPECT_EQ(status, kConverted) << "kisscut's decoder does not decode the sheet";
   if (status != kConverted) return {};
   SheetPixels sheet;
   sheet.width = image.Lx;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "sheetart/sheetart.h"
@@ -28,5 +29,7 @@ struct SheetPixels {
 // disk (background not yet made index 0). Fails the test and returns an
 // empty sheet when it does not load.
 SheetPixels LoadSheet(const std::filesystem::path& path);
+// The same for the bytes of a sheet's file.
+SheetPixels LoadSheetBytes(const std::string& bytes);
 
 }  // namespace kisscut::interop
