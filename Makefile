@@ -17,8 +17,9 @@ all:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j
 
+# ctest names the tests it skipped; tests/skipped says why.
 check: all
-	ctest --test-dir $(BUILD) --output-on-failure -j 4 -LE interop
+	ctest --test-dir $(BUILD) --output-on-failure -j 4 -LE interop; status=$$?; tests/skipped $(BUILD); exit $$status
 
 # GIMP's KiSS cel loader reads every cel of the example set and of sheets
 # drawn for the purpose, and GnomeKiss opens their configurations; each

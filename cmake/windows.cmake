@@ -32,12 +32,16 @@ if(KISSCUT_TESTS)
 endif()
 
 # The Windows zip (make windows-zip): kisscut.exe, the guide and the licence
-# as plain text with CR LF line ends, and the example set, in one folder.
+# as plain text with CR LF line ends, and the example set, its lists with CR
+# LF as well, in one folder.
 configure_file(${PROJECT_SOURCE_DIR}/packaging/README.txt ${CMAKE_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
 configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${CMAKE_BINARY_DIR}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+foreach(list SET.TXT SET-JA.TXT)
+  configure_file(${PROJECT_SOURCE_DIR}/examples/doll/${list} ${CMAKE_BINARY_DIR}/doll/${list} @ONLY NEWLINE_STYLE CRLF)
+endforeach()
 install(TARGETS kisscut RUNTIME DESTINATION .)
 install(FILES ${CMAKE_BINARY_DIR}/README.txt ${CMAKE_BINARY_DIR}/LICENSE.txt DESTINATION .)
-install(FILES examples/doll/SHEET.BMP examples/doll/SET.TXT examples/doll/SET-JA.TXT DESTINATION doll)
+install(FILES examples/doll/SHEET.BMP ${CMAKE_BINARY_DIR}/doll/SET.TXT ${CMAKE_BINARY_DIR}/doll/SET-JA.TXT DESTINATION doll)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_FILE_NAME kisscut-${PROJECT_VERSION}-win64)
 include(CPack)
