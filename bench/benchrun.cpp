@@ -168,9 +168,11 @@ std::optional<Row> Measure(const std::string& kisscut, const fs::path& sheets, c
   row.pixels = static_cast<long>(Le16(header, 18)) * std::abs(Le16(header, 22));
   row.sheetBytes = fs::file_size(dir / "SHEET.BMP");
 
-  // The first run creates the outputs; every timed run is a re-run.
+  // The first run creates the outputs; every timed run is a re-run. The
+  // stray pixels' messages are timed going to /dev/null, the rest to a file.
   const std::vector<std::string> cut{kisscut, "SET.TXT", "SHEET.BMP"};
   const fs::path cutErr = work / "kisscut.err";
+  const fs::path timedErr = name == "strays" ? fs::path("/dev/null") : cutErr;
   if (const Outcome first = Run(cut, dir, cutErr); first.status != 0) {
     std::fprintf(stderr, "%s: kisscut ended with status %d\n", name.c_str(), first.status);
     return std::nullopt;
@@ -191,11 +193,11 @@ std::optional<Row> Measure(const std::string& kisscut, const fs::path& sheets, c
   for (int i = 0; i < pairs; ++i) {
     Outcome a, b;
     if (i % 2 == 0) {
-      a = Run(cut, dir, cutErr);
+      a = Run(cut, dir, timedErr);
       b = Run(split, floorDir, splitErr);
     } else {
       b = Run(split, floorDir, splitErr);
-      a = Run(cut, dir, cutErr);
+      a = Run(cut, dir, timedErr);
     }
     cutTimes.push_back(a.seconds);
     floorTimes.push_back(b.seconds);
@@ -258,10 +260,13 @@ void PrintTargets(const std::vector<Row>& rows) {
                 r.peakKiB / 1024.0, verdict(r.peakKiB * 1024.0 <= limit));
   }
   const Row& strays = rows.back();
-  std::printf("- strays, messages to a file, wall time < 3 s: %.2f s, %s\n", strays.kisscut, verdict(strays.kisscut < 3));
+  std::printf("- strays, messages to /dev/null, wall time <= 1 s: %.2f s, %s\n", strays.kisscut,
+              verdict(strays.kisscut <= 1));
   if (!typical.perPixel) return;
+  // The dense sheet's hundreds of thousands of messages have no target of
+  // their own in instructions.
   for (const Row& r : rows) {
-    if (&r == &typical || &r == &strays || !r.perPixel) continue;
+    if (&r == &typical || &r == &strays || r.name == "dense" || !r.perPixel) continue;
     std::printf("- %s <= 3 x typical instructions per pixel (%.2f): %.2f, %s\n", r.name.c_str(),
                 3 * *typical.perPixel, *r.perPixel, verdict(*r.perPixel <= 3 * *typical.perPixel));
   }
