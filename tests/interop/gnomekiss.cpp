@@ -33,27 +33,36 @@ bool InPath(const std::string& program) {
   return false;
 }
 
-// A program started in the background, ended when this ends.
+// Starts `argv` (looked up in PATH) with `env` in a child process, its
+// standard streams made by `streams` in the child first.
+template <typename Streams>
+pid_t Start(std::vector<std::string> argv, std::vector<std::string> env, Streams streams) {
+  std::vector<char*> argp, envp;
+  for (std::string& a : argv) argp.push_back(a.data());
+  for (std::string& e : env) envp.push_back(e.data());
+  argp.push_back(nullptr);
+  envp.push_back(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    streams();
+    execvpe(argp[0], argp.data(), envp.data());
+    _exit(127);
+  }
+  return child;
+}
+
+// A program started in the background, its output to `log`, ended when this
+// ends.
 class Child {
  public:
-  Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, const fs::path& log) {
-    std::vector<std::string> args = argv, vars = env;
-    std::vector<char*> argp, envp;
-    for (std::string& a : args) argp.push_back(a.data());
-    for (std::string& e : vars) envp.push_back(e.data());
-    argp.push_back(nullptr);
-    envp.push_back(nullptr);
-    pid_ = fork();
-    if (pid_ == 0) {
-      const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-      const int in = open("/dev/null", O_RDONLY);
-      dup2(out, STDOUT_FILENO);
-      dup2(out, STDERR_FILENO);
-      dup2(in, STDIN_FILENO);
-      execvpe(argp[0], argp.data(), envp.data());
-      _exit(127);
-    }
-  }
+  Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, const fs::path& log)
+      : pid_(Start(argv, env, [&log] {
+          const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+          const int in = open("/dev/null", O_RDONLY);
+          dup2(out, STDOUT_FILENO);
+          dup2(out, STDERR_FILENO);
+          dup2(in, STDIN_FILENO);
+        })) {}
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
   ~Child() {
@@ -63,28 +72,19 @@ class Child {
   }
 
  private:
-  pid_t pid_ = -1;
+  pid_t pid_;
 };
 
 // Runs a program to its end; its standard output.
 std::string Output(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) return "";
-  std::vector<std::string> args = argv, vars = env;
-  std::vector<char*> argp, envp;
-  for (std::string& a : args) argp.push_back(a.data());
-  for (std::string& e : vars) envp.push_back(e.data());
-  argp.push_back(nullptr);
-  envp.push_back(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
+  const pid_t child = Start(argv, env, [&pipeEnds] {
     dup2(pipeEnds[1], STDOUT_FILENO);
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, STDERR_FILENO);
     close(pipeEnds[0]);
-    execvpe(argp[0], argp.data(), envp.data());
-    _exit(127);
-  }
+  });
   close(pipeEnds[1]);
   std::string out;
   char buffer[65536];
