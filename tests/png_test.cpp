@@ -422,5 +422,29 @@ TEST_P(PngSheetTest, ConvertsAsItsBmpTwinOrIsRefusedWithItsStatusAndMessage) {
 INSTANTIATE_TEST_SUITE_P(Sheets, PngSheetTest, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return info.param.name; });
 
+// A PNG is told by its signature, whatever its name: named in the list, as
+// the one-argument form finds it, or named .BMP.
+TEST(PngNamesTest, APngIsReadAsOneWhateverItsNameAndWhereverItIsNamed) {
+  const Grid pixels = sheetart::Parse(sheetart::kPair);
+  const std::string png = MakePng(pixels, {.interlaced = true});
+  const Converted twin = ConvertInMemory(Twin(pixels, {}), "SHEET.BMP");
+  ASSERT_EQ(twin.status, 0);
+  const std::string tail = twin.err.substr(twin.err.find("n_Color"));
+  for (const std::string& sheet : std::vector<std::string>{"SHEET.PNG", "SHEET.BMP", "sheet.png"}) {
+    SCOPED_TRACE(sheet);
+    TempDir dir;
+    WriteFile(dir / sheet, png);
+    WriteFile(dir / "SET.TXT", "<" + sheet + "\nBODY\nPARTNER\n");
+    const RunResult result = RunKisscut(dir.path(), {"SET.TXT"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, Banner() + MakeLine(sheet, "SET.TXT") + FileSizeOf(png) + tail);
+    std::map<std::string, std::string> files = Files(dir.path());
+    EXPECT_EQ(files[sheet], png);
+    files.erase(sheet);
+    files.erase("SET.TXT");
+    EXPECT_EQ(files, twin.files);
+  }
+}
+
 }  // namespace
 }  // namespace kisscut::test
