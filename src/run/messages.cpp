@@ -308,24 +308,37 @@ void Messages::PngWithoutHeader(const Name& DibName) {
 
 void Messages::PngTooManyColours(int colours) { Say(Stream::kError, Text::kPngTooManyColours, {Number(colours)}); }
 
-void Messages::PngDamaged(const Name& DibName, const PngProblem& problem) {
-  const Piece chunk{std::string_view(problem.Chunk.data(), problem.Chunk.size()), Encoding::kShiftJis, false};
-  switch (problem.Fault) {
-    case PngFault::kTruncated: return Say(Stream::kError, Text::kPngTruncated, {Given(DibName)});
-    case PngFault::kBadChunk: return Say(Stream::kError, Text::kPngBadChunk, {Given(DibName)});
-    case PngFault::kBadHeader: return Say(Stream::kError, Text::kPngBadHeader, {Given(DibName)});
-    case PngFault::kBadCrc: return Say(Stream::kError, Text::kPngBadCrc, {Given(DibName), chunk});
-    case PngFault::kChunkOutOfPlace: return Say(Stream::kError, Text::kPngChunkOutOfPlace, {Given(DibName), chunk});
-    case PngFault::kChunkMissing: return Say(Stream::kError, Text::kPngChunkMissing, {Given(DibName), chunk});
-    case PngFault::kBadChunkLength: return Say(Stream::kError, Text::kPngBadChunkLength, {Given(DibName), chunk});
-    case PngFault::kUnknownCriticalChunk:
-      return Say(Stream::kError, Text::kPngUnknownCriticalChunk, {Given(DibName), chunk});
-    case PngFault::kBadCompressedData: return Say(Stream::kError, Text::kPngBadCompressedData, {Given(DibName)});
+namespace {
+
+// The text that tells of a damaged PNG's fault, for those that name at most
+// a chunk.
+Text DamageText(PngFault fault) {
+  switch (fault) {
+    case PngFault::kTruncated: return Text::kPngTruncated;
+    case PngFault::kBadChunk: return Text::kPngBadChunk;
+    case PngFault::kBadHeader: return Text::kPngBadHeader;
+    case PngFault::kBadCrc: return Text::kPngBadCrc;
+    case PngFault::kChunkOutOfPlace: return Text::kPngChunkOutOfPlace;
+    case PngFault::kChunkMissing: return Text::kPngChunkMissing;
+    case PngFault::kBadChunkLength: return Text::kPngBadChunkLength;
+    case PngFault::kUnknownCriticalChunk: return Text::kPngUnknownCriticalChunk;
+    case PngFault::kBadCompressedData:
     case PngFault::kIndexPastPalette:
-      return Say(Stream::kError, Text::kPngIndexPastPalette,
-                 {Given(DibName), Number(problem.X), Number(problem.Y), Number(problem.Index), Number(problem.Colours)});
-    case PngFault::kNone: return;
+    case PngFault::kNone: break;
   }
+  return Text::kPngBadCompressedData;
+}
+
+}  // namespace
+
+void Messages::PngDamaged(const Name& DibName, const PngProblem& problem) {
+  if (problem.Fault == PngFault::kIndexPastPalette) {
+    return Say(Stream::kError, Text::kPngIndexPastPalette,
+               {Given(DibName), Number(problem.X), Number(problem.Y), Number(problem.Index), Number(problem.Colours)});
+  }
+  // The chunk's type is four ASCII letters.
+  const Piece chunk{std::string_view(problem.Chunk.data(), problem.Chunk.size()), Encoding::kShiftJis, false};
+  Say(Stream::kError, DamageText(problem.Fault), {Given(DibName), chunk});
 }
 
 void Messages::Statistics(int n_Color, int Lx, int Ly, int ALx) {
