@@ -6,8 +6,11 @@
 // as first met. One that is refused gives its status, its exact message and
 // no file at all.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <fstream>
 #include <optional>
+#include <thread>
 
 #include "support.h"
 
@@ -444,6 +447,59 @@ TEST(PngNamesTest, APngIsReadAsOneWhateverItsNameAndWhereverItIsNamed) {
     files.erase("SET.TXT");
     EXPECT_EQ(files, twin.files);
   }
+}
+
+// What is read of a PNG file: its length on disk, or all a pipe gives; a
+// chunk the picture does not need is passed over unread, and one whose
+// length the file does not back is never held.
+class PngFileTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  const std::string png = MakePng(sheetart::Parse(sheetart::kFlaggedFrame));
+  const std::string tail = "n_Color  = 256 \nLx       = 8 \nLy       = 8 \nALx = 8 \n- 000 -\n";
+  RunResult Run(const std::string& sheet) { return RunKisscut(dir.path(), {"SET.TXT", sheet}); }
+  void SetUp() override { WriteFile(dir / "SET.TXT", ""); }
+};
+
+TEST_F(PngFileTest, FromAPipeIsReadToItsEnd) {
+  const std::string after = png + "after";
+  for (const auto& [bytes, status] : {std::pair{after, 0}, {png.substr(0, png.size() - 1), 5}}) {
+    ASSERT_EQ(mkfifo((dir / "PIPE.PNG").c_str(), 0644), 0);
+    std::thread writer([&, bytes = bytes] { WriteFile(dir / "PIPE.PNG", bytes); });
+    const RunResult result = Run("PIPE.PNG");
+    writer.join();
+    EXPECT_EQ(result.status, status);
+    EXPECT_EQ(result.err, Banner() + MakeLine("PIPE.PNG", "SET.TXT") + FileSizeOf(bytes) +
+                              (status == 0 ? tail : PngDamagedText(PngFault::kTruncated, "PIPE.PNG")));
+    fs::remove(dir / "PIPE.PNG");
+  }
+}
+
+TEST_F(PngFileTest, AHugeChunkThePictureDoesNotNeedCostsNothing) {
+  // 2 GiB of a private chunk (its type's first letter lower case: ancillary)
+  // before IEND, on a sparse file.
+  constexpr uint32_t kHuge = 0x7FFFFFF0;
+  const size_t iend = png.size() - 12;
+  std::string sheet = png.substr(0, iend) + std::string("\x7F\xFF\xFF\xF0" "prIv", 8);
+  WriteFile(dir / "HUGE.PNG", sheet);
+  fs::resize_file(dir / "HUGE.PNG", sheet.size() + kHuge + 4);
+  std::ofstream(dir / "HUGE.PNG", std::ios::binary | std::ios::app) << png.substr(iend);
+  const RunResult result = Run("HUGE.PNG");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, Banner() + MakeLine("HUGE.PNG", "SET.TXT") + "FileSize = " +
+                            std::to_string(png.size() + 8 + kHuge + 4) + " \n" + tail);
+  EXPECT_LT(result.peakKiB, 40 * 1024);
+}
+
+TEST_F(PngFileTest, PictureDataLongerThanTheFileIsNeverHeld) {
+  std::string sheet = png;
+  sheet.replace(kIdat, 4, "\x7F\xFF\xFF\xF0");
+  WriteFile(dir / "LIAR.PNG", sheet);
+  const RunResult result = Run("LIAR.PNG");
+  EXPECT_EQ(result.status, 5);
+  EXPECT_EQ(result.err, Banner() + MakeLine("LIAR.PNG", "SET.TXT") + FileSizeOf(sheet) +
+                            PngDamagedText(PngFault::kTruncated, "LIAR.PNG"));
+  EXPECT_LT(result.peakKiB, 40 * 1024);
 }
 
 }  // namespace
