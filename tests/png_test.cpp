@@ -91,52 +91,52 @@ std::vector<uint8_t> AlphaOf(std::vector<std::pair<int, uint8_t>> entries) {
   return alpha;
 }
 
-// The colour an index shows in a PNG drawn with `options`, with its alpha;
-// every fully transparent one the same.
-std::array<int, 4> Shown(const PngOptions& options, uint8_t index) {
-  const bool grey = options.type == PngType::kGrey || options.type == PngType::kGreyAlpha;
-  const bool alpha = options.type == PngType::kGreyAlpha || options.type == PngType::kRgba;
-  const int depth = std::min(options.bitDepth, 8);
-  const int level = index * 255 / ((1 << depth) - 1);
-  const sheetart::Colour c = index < options.palette.size() ? options.palette[index] : sheetart::DefaultColour(index);
-  const int a = alpha && index < options.alpha.size() ? options.alpha[index] : 255;
-  if (a == 0) return {-1, -1, -1, 0};
-  return grey ? std::array<int, 4>{level, level, level, a} : std::array<int, 4>{c[0], c[1], c[2], a};
+sheetart::Colour PaletteColour(const PngOptions& options, int index) {
+  return static_cast<size_t>(index) < options.palette.size() ? options.palette[static_cast<size_t>(index)]
+                                                              : sheetart::DefaultColour(index);
 }
 
-// The BMP twin of `art` drawn as a PNG with `options`.
-std::string Twin(const Grid& pixels, const PngOptions& options) {
-  if (options.type == PngType::kIndexed) {
-    std::vector<sheetart::Colour> palette;
-    for (int i = 0; i < options.colours; ++i) {
-      palette.push_back(static_cast<size_t>(i) < options.palette.size() ? options.palette[static_cast<size_t>(i)]
-                                                                        : sheetart::DefaultColour(i));
-    }
-    return sheetart::MakeBmp(pixels, {.colours = options.colours, .coloursUsed = static_cast<uint32_t>(options.colours),
-                                      .palette = palette});
+// The colour a pixel of `index` shows in a PNG drawn with `options`.
+struct Shown {
+  sheetart::Colour rgb;
+  int alpha;
+  // Which colour it is: every fully transparent one the same.
+  std::array<int, 4> Identity() const {
+    return alpha == 0 ? std::array<int, 4>{-1, -1, -1, 0} : std::array<int, 4>{rgb[0], rgb[1], rgb[2], alpha};
   }
-  // Colours numbered as first met; a number's colour is its first pixel's.
-  std::vector<std::array<int, 4>> met;
+};
+
+Shown ShownBy(const PngOptions& options, uint8_t index) {
+  const bool grey = options.type == PngType::kGrey || options.type == PngType::kGreyAlpha;
+  const bool alpha = options.type == PngType::kGreyAlpha || options.type == PngType::kRgba;
+  const auto level = static_cast<uint8_t>(index * 255 / ((1 << std::min(options.bitDepth, 8)) - 1));
+  return {grey ? sheetart::Colour{level, level, level} : PaletteColour(options, index),
+          alpha && index < options.alpha.size() ? options.alpha[index] : 255};
+}
+
+// The BMP twin of `pixels` drawn as a PNG with `options`: the same indices
+// and colour table, or the colours numbered as first met, each number's
+// colour its first pixel's.
+std::string Twin(const Grid& pixels, const PngOptions& options) {
   std::vector<sheetart::Colour> palette;
   Grid numbered = pixels;
-  for (auto& row : numbered) {
-    for (uint8_t& pixel : row) {
-      const std::array<int, 4> shown = Shown(options, pixel);
-      auto at = std::find(met.begin(), met.end(), shown);
-      if (at == met.end()) {
-        met.push_back(shown);
-        const bool grey = options.type == PngType::kGrey || options.type == PngType::kGreyAlpha;
-        const int level = pixel * 255 / ((1 << std::min(options.bitDepth, 8)) - 1);
-        const sheetart::Colour c = pixel < options.palette.size() ? options.palette[pixel] : sheetart::DefaultColour(pixel);
-        palette.push_back(grey ? sheetart::Colour{static_cast<uint8_t>(level), static_cast<uint8_t>(level),
-                                                  static_cast<uint8_t>(level)}
-                               : c);
-        at = met.end() - 1;
+  if (options.type == PngType::kIndexed) {
+    for (int i = 0; i < options.colours; ++i) palette.push_back(PaletteColour(options, i));
+  } else {
+    std::vector<std::array<int, 4>> met;
+    for (auto& row : numbered) {
+      for (uint8_t& pixel : row) {
+        const Shown shown = ShownBy(options, pixel);
+        auto at = std::find(met.begin(), met.end(), shown.Identity());
+        if (at == met.end()) {
+          palette.push_back(shown.rgb);
+          at = met.insert(met.end(), shown.Identity());
+        }
+        pixel = static_cast<uint8_t>(at - met.begin());
       }
-      pixel = static_cast<uint8_t>(at - met.begin());
     }
   }
-  const int colours = static_cast<int>(met.size());
+  const int colours = static_cast<int>(palette.size());
   return sheetart::MakeBmp(numbered, {.colours = colours, .coloursUsed = static_cast<uint32_t>(colours), .palette = palette});
 }
 
