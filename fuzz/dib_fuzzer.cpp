@@ -1,9 +1,13 @@
-// The sheet's reader and decoder on arbitrary bytes. Every file either
-// decodes into a picture whose rows lie wholly inside its block, which
-// background normalisation may then read and change, or ends with one of the
-// sheet's statuses and keeps nothing.
+// The sheet's reader and decoder, of BMPs and PNGs, on arbitrary bytes.
+// Every file either decodes into a picture whose rows lie wholly inside its
+// block, which background normalisation may then read and change, or ends
+// with one of the sheet's statuses and keeps nothing. A PNG is tried twice:
+// as it is, and with every chunk's CRC made right, so that the fuzzer reaches
+// what lies behind the checksums.
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -51,21 +55,63 @@ void CheckLoaded(DibImage& image) {
   }
 }
 
+uint32_t Crc32(const char* bytes, size_t size) {
+  static const std::array<uint32_t, 256> table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t n = 0; n < 256; ++n) {
+      uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[n] = c;
+    }
+    return t;
+  }();
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < size; ++i) crc = table[(crc ^ static_cast<uint8_t>(bytes[i])) & 0xFF] ^ (crc >> 8);
+  return ~crc;
+}
+
+uint32_t Be32(const std::string& bytes, size_t at) {
+  uint32_t value = 0;
+  for (size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
+  return value;
+}
+
+// A PNG's bytes with the CRC of every chunk that the file holds whole made
+// right.
+std::string WithCrcsMended(std::string png) {
+  for (size_t at = kPngSignature.size(); at + 12 <= png.size();) {
+    const uint64_t length = Be32(png, at);
+    if (at + 12 + length > png.size()) break;
+    const uint32_t crc = Crc32(png.data() + at + 4, static_cast<size_t>(length) + 4);
+    for (size_t i = 0; i < 4; ++i) png[at + 8 + length + i] = static_cast<char>(crc >> (24 - 8 * i));
+    at += 12 + length;
+  }
+  return png;
+}
+
+void Check(std::string_view bytes) {
+  SheetFile file;
+  DibImage image;
+  Status status = ReadSheetBytes(bytes, file);
+  if (status == kConverted) status = DecodeSheet(file, image);
+  if (status == kConverted) {
+    CheckLoaded(image);
+  } else {
+    Require(RefusesSheet(status), "a sheet that does not decode ends with one of the sheet's statuses");
+    Require(image.Block == nullptr && image.RowTable.empty(), "a sheet that fails keeps nothing");
+  }
+}
+
 }  // namespace
 }  // namespace kisscut::fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kisscut;
   using namespace kisscut::fuzz;
-  DibFile file;
-  DibImage image;
-  Status status = ReadDibBytes(std::string_view(reinterpret_cast<const char*>(data), size), file);
-  if (status == kConverted) status = DecodeDib(std::move(file), image);
-  if (status == kConverted) {
-    CheckLoaded(image);
-  } else {
-    Require(RefusesSheet(status), "a sheet that does not decode ends with one of the sheet's statuses");
-    Require(image.Block == nullptr && image.RowTable.empty(), "a sheet that fails keeps nothing");
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  Check(bytes);
+  if (bytes.starts_with(std::string_view(reinterpret_cast<const char*>(kPngSignature.data()), kPngSignature.size()))) {
+    Check(WithCrcsMended(std::string(bytes)));
   }
   return 0;
 }

@@ -1,7 +1,7 @@
-// Writes the seed corpora of the fuzz targets: `fuzz_seeds OUT [SHEETS]`
-// makes OUT/dib, OUT/names and OUT/convert, from sheets drawn here, from
-// each kind of malformed header, and from the real editors' sheets in the
-// directory SHEETS.
+// Writes the seed corpora of the fuzz targets: `fuzz_seeds OUT [SHEETS...]`
+// makes OUT/dib, OUT/names and OUT/convert, from sheets drawn here as BMP
+// and PNG files, from each kind of malformed header, and from the real
+// editors' sheets (.bmp and .png files) in the directories SHEETS.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -62,7 +62,13 @@ std::string Patched(std::string bytes, size_t at, uint32_t value, int width) {
   return bytes;
 }
 
-std::vector<Seed> Sheets(const fs::path& editors) {
+std::string Png(std::string_view art, const sheetart::PngOptions& options = {}) {
+  return sheetart::MakePng(sheetart::Parse(art), options);
+}
+
+using sheetart::PngType;
+
+std::vector<Seed> Sheets(const std::vector<fs::path>& editors) {
   std::vector<Seed> seeds{
       {"frame", Draw(kFlaggedFrame)},
       {"pair", Draw(kPair)},
@@ -74,10 +80,20 @@ std::vector<Seed> Sheets(const fs::path& editors) {
       {"top-down", Draw(kFlaggedFrame, {.topDown = true})},
       {"gap", Draw(kFlaggedFrame, {.gapBeforePixels = 5})},
       {"colours16", Draw(kFlaggedFrame, {.colours = 16, .coloursUsed = 16})},
+      {"png-indexed", Png(kFlaggedFrame)},
+      {"png-indexed4", Png(kFlaggedFrame, {.bitDepth = 4, .colours = 16})},
+      {"png-indexed-interlaced", Png(kPair, {.interlaced = true})},
+      {"png-indexed-transparency", Png(kFlaggedFrame, {.colours = 12, .alpha = {0, 255, 128}})},
+      {"png-grey4", Png(kFlaggedFrame, {.type = PngType::kGrey, .bitDepth = 4})},
+      {"png-grey16", Png(kFlaggedFrame, {.type = PngType::kGrey, .bitDepth = 16, .transparent = 0})},
+      {"png-grey-alpha", Png(kFlaggedFrame, {.type = PngType::kGreyAlpha, .alpha = {0}})},
+      {"png-rgb", Png(kPair, {.type = PngType::kRgb, .transparent = 1})},
+      {"png-rgb16-interlaced", Png(kPair, {.type = PngType::kRgb, .bitDepth = 16, .interlaced = true})},
+      {"png-rgba", Png(kMixed, {.type = PngType::kRgba, .alpha = {0, 255, 128}, .idatSize = 100})},
   };
-  if (!editors.empty()) {
-    for (const auto& entry : fs::directory_iterator(editors)) {
-      if (entry.path().extension() != ".bmp") continue;
+  for (const fs::path& directory : editors) {
+    for (const auto& entry : fs::directory_iterator(directory)) {
+      if (entry.path().extension() != ".bmp" && entry.path().extension() != ".png") continue;
       std::ifstream in(entry.path(), std::ios::binary);
       seeds.push_back({entry.path().stem().string(), std::string(std::istreambuf_iterator<char>(in), {})});
     }
@@ -131,6 +147,18 @@ std::vector<Seed> MalformedSheets() {
   for (const size_t length : sheetart::kFlaggedFrameCuts) {
     seeds.push_back({"cut" + std::to_string(length), frame.substr(0, length)});
   }
+  // The frame as a PNG: cut in its header, palette, picture data and before
+  // IEND; its chunks out of order; an index past a short palette.
+  const std::string png = Png(kFlaggedFrame);
+  for (const size_t length : {size_t{20}, size_t{33}, size_t{400}, size_t{830}, png.size() - 12}) {
+    seeds.push_back({"png-cut" + std::to_string(length), png.substr(0, length)});
+  }
+  const sheetart::PngOptions options;
+  std::vector<sheetart::PngChunk> chunks =
+      sheetart::PngChunks(sheetart::SamplesOf(sheetart::Parse(kFlaggedFrame), options), 8, options);
+  std::swap(chunks[1], chunks[2]);
+  seeds.push_back({"png-palette-after-data", sheetart::JoinPng(chunks)});
+  seeds.push_back({"png-index-past-palette", Png(kFlaggedFrame, {.colours = 11})});
   return seeds;
 }
 
@@ -172,12 +200,12 @@ void WriteAll(const fs::path& dir, const std::vector<Seed>& seeds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: %s OUT [SHEETS]\n", argv[0]);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s OUT [SHEETS...]\n", argv[0]);
     return 2;
   }
   const fs::path out = argv[1];
-  const std::vector<Seed> sheets = Sheets(argc == 3 ? fs::path(argv[2]) : fs::path());
+  const std::vector<Seed> sheets = Sheets(std::vector<fs::path>(argv + 2, argv + argc));
   const std::vector<Seed> malformed = MalformedSheets();
   const std::vector<Seed> lists = Lists();
 

@@ -14,11 +14,12 @@ trap 'rm -f "$defined" "$needed"' EXIT
 "$nm" --defined-only --format=posix "$library" 2>/dev/null | awk 'NF >= 2 && $1 !~ /:$/ { print $1 }' | sort -u >"$defined"
 "$nm" --undefined-only --format=posix "$library" 2>/dev/null | awk 'NF >= 2 && $1 !~ /:$/ { print $1 }' | sort -u |
   comm -23 - "$defined" | c++filt >"$needed"
-# What the core may need: the C library's memory functions, the C++
-# library's strings, containers, functions, allocation and error paths, the
-# run-time support of the language, and the sanitizers' hooks.
+# What the core may need: the C library's memory functions and allocation
+# (the PNG decoder's), the C++ library's strings, containers, functions,
+# allocation and error paths, the run-time support of the language, and the
+# sanitizers' hooks.
 outside=$(grep -v -E \
-  -e '^(memchr|memcmp|memcpy|memmove|memset|strlen|abort|__stack_chk_fail|__dso_handle|_GLOBAL_OFFSET_TABLE_)$' \
+  -e '^(memchr|memcmp|memcpy|memmove|memset|strlen|malloc|calloc|realloc|free|abort|__stack_chk_fail|__dso_handle|_GLOBAL_OFFSET_TABLE_)$' \
   -e '^(_Unwind_Resume|__gxx_personality_v0|__cxa_[a-z_]+)$' \
   -e '^(__asan|__ubsan|__sanitizer|__sancov)' \
   -e '^operator (new|delete)' -e '^(vtable|typeinfo|typeinfo name) for ' \

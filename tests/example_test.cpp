@@ -1,7 +1,11 @@
-// The bundled example set: it is what its generator draws, it converts, and
-// its cels show the sheet's colours where the sheet has them.
+// The bundled example set: it is what its generator draws, it converts, its
+// cels show the sheet's colours where the sheet has them, and its sheet
+// saved as PNG by real editors converts as the BMP does.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+
+#include <optional>
+#include <tuple>
 
 #include "image/image.h"
 #include "support.h"
@@ -105,6 +109,73 @@ TEST(ExampleSetTest, CelsInTheirPaletteShowTheSheetsColours) {
     EXPECT_GT(transparent, 0);
   }
 }
+
+// ------------------------------------------------------------ the sheet as PNG
+
+struct PngSave {
+  std::string file;  // in tests/data/png
+  bool indexedAsTheBmp;  // the BMP's indices and colour table: exactly its files
+};
+
+class ExampleAsPngTest : public ::testing::TestWithParam<PngSave> {};
+
+// The colour a cel's pixel shows through its palette, or none where it is
+// transparent.
+std::optional<std::string> Shown(const Cel& cel, const std::string& palette, int x, int y) {
+  const uint8_t index = cel.pixels[static_cast<size_t>(y)][static_cast<size_t>(x)];
+  if (index == 0) return std::nullopt;
+  return palette.substr(32 + 3 * size_t{index}, 3);
+}
+
+TEST_P(ExampleAsPngTest, ConvertsToTheBmpsCelsOrTheSamePictures) {
+  const std::string png = ReadFile(fs::path(KISSCUT_TEST_DATA) / "png" / GetParam().file);
+  MemoryHost bmp;
+  bmp.files = {{"SET.TXT", ReadFile(kExample / "SET.TXT")}, {"SHEET.BMP", ReadFile(kExample / "SHEET.BMP")}};
+  ASSERT_EQ(RunInMemory(bmp, {"SET.TXT"}), 0);
+  TempDir dir;
+  WriteFile(dir / "SET.TXT", ReadFile(kExample / "SET.TXT"));
+  WriteFile(dir / "SHEET.PNG", png);
+  const RunResult result = RunKisscut(dir.path(), {"SET.TXT", "SHEET.PNG"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  auto files = Files(dir.path());
+  EXPECT_EQ(files.extract("SHEET.PNG").mapped(), png);
+  bmp.files.erase("SHEET.BMP");
+  ASSERT_EQ(files.size(), bmp.files.size());
+  if (GetParam().indexedAsTheBmp) {
+    EXPECT_EQ(files, bmp.files);
+    return;
+  }
+  const std::string& palette = files.at("DOLL.Kcf");
+  const std::string& bmpPalette = bmp.files.at("DOLL.Kcf");
+  for (const auto& [name, bytes] : bmp.files) {
+    if (!name.ends_with(".Cel")) continue;
+    SCOPED_TRACE(name);
+    const Cel expected = ParseCel(bytes);
+    const Cel cel = ParseCel(files.at(name));
+    ASSERT_EQ(std::tie(cel.width, cel.height, cel.xOffset, cel.yOffset),
+              std::tie(expected.width, expected.height, expected.xOffset, expected.yOffset));
+    for (int y = 0; y < cel.height; ++y) {
+      for (int x = 0; x < cel.width; ++x) {
+        EXPECT_EQ(Shown(cel, palette, x, y), Shown(expected, bmpPalette, x, y)) << x << "," << y;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Editors, ExampleAsPngTest,
+                         ::testing::Values(PngSave{"sheet-gimp-indexed.png", true},
+                                           PngSave{"sheet-gimp-indexed-interlaced.png", true},
+                                           PngSave{"sheet-gimp-rgb.png", false},
+                                           PngSave{"sheet-gimp-rgba-transparent.png", false},
+                                           PngSave{"sheet-imagemagick.png", false},
+                                           PngSave{"sheet-imagemagick-rgb.png", false},
+                                           PngSave{"sheet-imagemagick-rgb16.png", false},
+                                           PngSave{"sheet-imagemagick-rgba-interlaced.png", false}),
+                         [](const auto& info) {
+                           std::string name = info.param.file.substr(0, info.param.file.size() - 4);
+                           std::erase(name, '-');
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace kisscut::test

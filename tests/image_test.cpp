@@ -1,4 +1,4 @@
-// The bitmap loader and background normalisation.
+// The bitmap loader, the PNG decoder and background normalisation.
 #include <gtest/gtest.h>
 
 #include "image/image.h"
@@ -61,6 +61,37 @@ INSTANTIATE_TEST_SUITE_P(
                       VariantCase{"GapBeforeRows", {.gapBeforePixels = 84}, 256},
                       VariantCase{"FewColoursWithGap", {.colours = 39, .coloursUsed = 39, .gapBeforePixels = 3}, 39}),
     [](const auto& info) { return info.param.name; });
+
+// A PNG's colours, numbered as first met from the top-left pixel row by row,
+// every fully transparent pixel one colour (the first one's RGB), a partly
+// transparent one a colour of its own; 16-bit samples taken by their high
+// byte.
+TEST(PngDecoderTest, NumbersColoursAsFirstMet) {
+  const sheetart::Colour half = sheetart::DefaultColour(12);
+  std::vector<sheetart::Colour> palette;
+  for (int i = 0; i < 13; ++i) palette.push_back(i == 10 ? half : sheetart::DefaultColour(i));
+  std::vector<uint8_t> alpha(13, 255);
+  alpha[0] = alpha[5] = 0;
+  alpha[10] = 128;
+  for (const int depth : {8, 16}) {
+    SCOPED_TRACE(depth);
+    const std::string png = sheetart::MakePng(sheetart::Parse("3a.c\n.c53\n"),
+                                              {.type = sheetart::PngType::kRgba, .bitDepth = depth, .palette = palette,
+                                               .alpha = alpha});
+    SheetFile file;
+    DibImage image;
+    ASSERT_EQ(ReadSheetBytes(png, file), kConverted);
+    ASSERT_EQ(DecodeSheet(file, image), kConverted);
+    EXPECT_EQ(Pixels(image), (sheetart::Grid{{0, 1, 2, 3}, {2, 3, 2, 0}}));
+    EXPECT_EQ(image.n_Color, 4);
+    const auto rgb = [](const sheetart::Colour& c) { return Rgb{c[0], c[1], c[2]}; };
+    EXPECT_EQ(image.ColourTable[0], rgb(sheetart::DefaultColour(3)));
+    EXPECT_EQ(image.ColourTable[1], rgb(half));
+    EXPECT_EQ(image.ColourTable[2], rgb(sheetart::DefaultColour(0)));
+    EXPECT_EQ(image.ColourTable[3], rgb(half));
+    EXPECT_EQ(image.ColourTable[4], Rgb{});
+  }
+}
 
 struct BackgroundCase {
   std::string name;

@@ -1,5 +1,5 @@
 // What the program says, end to end, in each of its languages: every failure
-// with its status and its line, the reasons for the usage text, messages
+// with its status and its line (a PNG sheet's among them), the reasons for the usage text, messages
 // that never run into each other, the language each locale chooses, and a
 // whole conversion in English.
 #include <gtest/gtest.h>
@@ -48,6 +48,34 @@ TEST_P(FailureTest, WritesOneLineThatSaysWhatIsWrong) {
 namespace field = sheetart::field;
 const std::string kList = "%PAL\nBODY\n";
 
+// The blank sheet as an indexed PNG, its chunks changed by `change`.
+std::string BlankPng(const std::function<void(std::vector<sheetart::PngChunk>&)>& change = {}) {
+  const sheetart::PngOptions options{.colours = 4};
+  std::vector<sheetart::PngChunk> chunks =
+      sheetart::PngChunks(sheetart::SamplesOf(sheetart::Blank(8, 8), options), 8, options);
+  if (change) change(chunks);
+  return sheetart::JoinPng(chunks);
+}
+
+// A PNG's failure: the sheet SHEET.PNG holds `png`.
+FailureCase PngFailure(std::string name, std::string png, int status, std::function<std::string(Language)> line) {
+  return {std::move(name), {{"SET.TXT", kList}, {"SHEET.PNG", std::move(png)}}, {"SET.TXT", "SHEET.PNG"}, status,
+          std::move(line)};
+}
+
+// A PNG damaged by `change`, with its message.
+FailureCase Damaged(std::string name, PngFault fault, std::string chunk,
+                    const std::function<void(std::vector<sheetart::PngChunk>&)>& change) {
+  return PngFailure(std::move(name), BlankPng(change), 5,
+                    [fault, chunk](Language l) { return PngDamagedText(fault, "SHEET.PNG", chunk, l); });
+}
+
+std::string EveryPixelItsColour() {
+  sheetart::PngSamples samples(1);
+  for (uint16_t x = 0; x < 300; ++x) samples[0].insert(samples[0].end(), {static_cast<uint16_t>(x % 256), 0, static_cast<uint16_t>(x / 256)});
+  return sheetart::JoinPng(sheetart::PngChunks(samples, 300, {.type = sheetart::PngType::kRgb}));
+}
+
 const std::vector<FailureCase> kFailures = {
     {"SheetCannotBeOpened", {{"SET.TXT", kList}}, {"SET.TXT", "NONE.BMP"}, 1,
      [](Language l) { return SheetCannotBeOpenedText("NONE.BMP", l); }},
@@ -75,6 +103,22 @@ const std::vector<FailureCase> kFailures = {
      {"SET.TXT", "SHEET.BMP"}, 12, [](Language l) { return CannotWriteText("NODIR\\BODY.Cel", l); }},
     {"FrameTooSmall", {{"SET.TXT", kList}, {"SHEET.BMP", Sheet("....\n.#..\n....\n")}}, {"SET.TXT", "SHEET.BMP"}, 0,
      [](Language l) { return TooSmallText(0, 1, 1, 1, 1, l); }},
+    PngFailure("PngShorterThanItsHeader", BlankPng().substr(0, 20), 2,
+               [](Language l) { return PngWithoutHeaderText("SHEET.PNG", l); }),
+    Damaged("PngEndsEarly", PngFault::kTruncated, "", [](auto& chunks) { chunks.pop_back(); }),
+    Damaged("PngChunkLengthTooLarge", PngFault::kBadChunk, "", [](auto& chunks) { chunks[1].type = "PL7E"; }),
+    Damaged("PngHeaderWrong", PngFault::kBadHeader, "", [](auto& chunks) { chunks[0].data[9] = 1; }),
+    PngFailure("PngBadCrc", BlankPng().replace(50, 1, "x"), 5,
+               [](Language l) { return PngDamagedText(PngFault::kBadCrc, "SHEET.PNG", "PLTE", l); }),
+    Damaged("PngChunkOutOfPlace", PngFault::kChunkOutOfPlace, "PLTE", [](auto& chunks) { std::swap(chunks[1], chunks[2]); }),
+    Damaged("PngChunkMissing", PngFault::kChunkMissing, "PLTE", [](auto& chunks) { chunks.erase(chunks.begin() + 1); }),
+    Damaged("PngBadChunkLength", PngFault::kBadChunkLength, "PLTE", [](auto& chunks) { chunks[1].data += "ab"; }),
+    Damaged("PngUnknownCriticalChunk", PngFault::kUnknownCriticalChunk, "QQQQ",
+            [](auto& chunks) { chunks.insert(chunks.begin() + 1, {"QQQQ", ""}); }),
+    Damaged("PngBadCompressedData", PngFault::kBadCompressedData, "", [](auto& chunks) { chunks[2].data[0] = 0; }),
+    PngFailure("PngIndexPastPalette", sheetart::MakePng(sheetart::Parse("....\n.7..\n"), {.colours = 4}), 5,
+               [](Language l) { return PngIndexPastPaletteText("SHEET.PNG", 1, 1, 7, 4, l); }),
+    PngFailure("PngTooManyColours", EveryPixelItsColour(), 7, [](Language l) { return PngTooManyColoursText(300, l); }),
     {"InvalidOption", {}, {"SET.TXT", "-q"}, 1, [](Language l) { return InvalidOptionText("-q", l); }},
     {"UsageForAListThatCannotBeOpened", {}, {"NONE.TXT"}, 100,
      [](Language l) { return ListCannotBeOpenedText("NONE.TXT", l) + UsageText(ProgramName(), l); }},

@@ -342,7 +342,7 @@ std::string UsageText(std::string_view program, Language language) {
                                     "DIBFIle     = DIB ファイル\n")
                          : "Usage: " + name +
                                " CelNameFile [DIBFIle]\nCelNameFile = the file that names the cels\n"
-                               "DIBFIle     = the sheet, a BMP file\n";
+                               "DIBFIle     = the sheet, a BMP or PNG file\n";
 }
 
 std::string InvalidOptionText(std::string_view option, Language language) {
@@ -400,6 +400,65 @@ std::string SheetText(int status, Language language) {
     case 11: return Said(language, "絵の大きさが正しくありません\n", "The sheet's width or height is not right.\n");
     default: return "";
   }
+}
+
+std::string PngWithoutHeaderText(std::string_view sheet, Language language) {
+  return language == kJa ? Sjis("絵のファイル ") + std::string(sheet) + Sjis(" は PNG の署名とヘッダ (33 バイト) より短いです\n")
+                         : "The sheet " + std::string(sheet) + " is shorter than a PNG signature and header (33 bytes).\n";
+}
+
+std::string PngDamagedText(PngFault fault, std::string_view sheet, std::string_view chunk, Language language) {
+  const std::string name(sheet), type(chunk);
+  const std::string ja = Sjis("PNG の絵のファイル ") + name + Sjis(" が壊れています : ");
+  const std::string en = "The PNG sheet " + name + " is damaged: ";
+  switch (fault) {
+    case PngFault::kTruncated:
+      return language == kJa ? ja + Sjis("最後のチャンク (IEND) の前で切れています\n")
+                             : en + "it ends before its last chunk (IEND).\n";
+    case PngFault::kBadChunk:
+      return language == kJa ? ja + Sjis("PNG にありえない長さか種類のチャンクがあります\n")
+                             : en + "a chunk has a length or a type no PNG chunk has.\n";
+    case PngFault::kBadHeader:
+      return language == kJa ? ja + Sjis("ヘッダ (IHDR) がないか、PNG にありえない値があります\n")
+                             : en + "its header (IHDR) is missing or holds values no PNG file has.\n";
+    case PngFault::kBadCrc:
+      return language == kJa ? ja + type + Sjis(" チャンクのチェックサム (CRC) が違います\n")
+                             : en + "the checksum (CRC) of its " + type + " chunk is wrong.\n";
+    case PngFault::kChunkOutOfPlace:
+      return language == kJa ? ja + Sjis("チャンクの順序が違います (") + type + Sjis(" チャンクがあってはならない所にあります)\n")
+                             : en + "its chunks are out of order (a " + type + " chunk where none may stand).\n";
+    case PngFault::kChunkMissing:
+      return language == kJa ? ja + Sjis("なくてはならない ") + type + Sjis(" チャンクがありません\n")
+                             : en + "it lacks the " + type + " chunk it must have.\n";
+    case PngFault::kBadChunkLength:
+      return language == kJa ? ja + type + Sjis(" チャンクの長さが正しくありません\n")
+                             : en + "its " + type + " chunk has a length it cannot have.\n";
+    case PngFault::kUnknownCriticalChunk:
+      return language == kJa ? Sjis("PNG の絵のファイル ") + name + Sjis(" には、kisscut の知らない、絵に欠かせない ") + type +
+                                   Sjis(" チャンクがあります\n")
+                             : "The PNG sheet " + name + " holds a " + type +
+                                   " chunk, which its picture needs and kisscut does not know.\n";
+    case PngFault::kBadCompressedData:
+      return language == kJa ? ja + Sjis("圧縮された絵のデータ (IDAT) を展開できません\n")
+                             : en + "its compressed picture data (IDAT) cannot be unpacked.\n";
+    default: return "";
+  }
+}
+
+std::string PngIndexPastPaletteText(std::string_view sheet, int x, int y, int index, int colours, Language language) {
+  const std::string at = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+  return language == kJa ? Sjis("PNG の絵のファイル ") + std::string(sheet) + Sjis(" が壊れています : ") + at +
+                               Sjis(" の点の色番号が ") + std::to_string(index) + Sjis(" ですが、パレットには ") +
+                               std::to_string(colours) + Sjis(" 色しかありません\n")
+                         : "The PNG sheet " + std::string(sheet) + " is damaged: the pixel at " + at + " has colour index " +
+                               std::to_string(index) + ", but the palette has only " + std::to_string(colours) +
+                               " colours.\n";
+}
+
+std::string PngTooManyColoursText(int colours, Language language) {
+  const std::string count = std::to_string(colours);
+  return language == kJa ? Sjis("絵の色が ") + count + Sjis(" 色あります。256 色以下に減らしてから保存し直してください\n")
+                         : "The sheet has " + count + " colours: reduce it to 256 colours and save it again.\n";
 }
 
 std::string CannotOpenListText(std::string_view list, Language language) {

@@ -136,6 +136,13 @@ std::string SheetSizeBelowMinimumText(std::string_view sheet, long size, Languag
 std::string SheetShortText(std::string_view sheet, long needed, long held, Language language = kJa);
 // The messages of the sheet's statuses 4, 6 to 9 and 11.
 std::string SheetText(int status, Language language = kJa);
+// A PNG sheet's statuses 2, 5 and 7. `chunk` is the chunk the fault names,
+// for the faults that name one.
+std::string PngWithoutHeaderText(std::string_view sheet, Language language = kJa);
+std::string PngDamagedText(PngFault fault, std::string_view sheet, std::string_view chunk = "", Language language = kJa);
+std::string PngIndexPastPaletteText(std::string_view sheet, int x, int y, int index, int colours,
+                                    Language language = kJa);
+std::string PngTooManyColoursText(int colours, Language language = kJa);
 std::string CannotOpenListText(std::string_view list, Language language = kJa);
 std::string CannotWritePaletteText(std::string_view palette, Language language = kJa);
 std::string TooSmallText(int m, int x1, int x0, int y1, int y0, Language language = kJa);

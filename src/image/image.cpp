@@ -1,6 +1,6 @@
-// Bitmap input: the sheet's reader, its decoder with every check in order,
-// the row table, the word-at-a-time row searches and background
-// normalisation.
+// Bitmap input: the BMP sheet's reader, its decoder with every check in
+// order, the choice between a BMP and a PNG, the row table, the
+// word-at-a-time row searches and background normalisation.
 //
 // The fields of a sheet's file that are read (little-endian; offsets from
 // the file's start, the info header's from byte 14):
@@ -210,6 +210,54 @@ Status ReadDib(Source& source, DibFile& file) {
 Status ReadDibBytes(std::string_view bytes, DibFile& file) {
   MemorySource source(bytes);
   return ReadDib(source, file);
+}
+
+namespace {
+
+// A source whose first bytes have been read already: they are read again
+// first, then the rest of the source.
+class Reread final : public Source {
+ public:
+  Reread(std::span<const uint8_t> first, Source& rest) : first_(first), rest_(rest) {}
+  size_t Read(void* data, size_t size) override {
+    const size_t again = std::min(size, first_.size());
+    if (again > 0) std::memcpy(data, first_.data(), again);
+    first_ = first_.subspan(again);
+    return again + (size > again ? rest_.Read(static_cast<uint8_t*>(data) + again, size - again) : 0);
+  }
+  uint64_t Skip(uint64_t size) override {
+    const auto again = static_cast<size_t>(std::min<uint64_t>(size, first_.size()));
+    first_ = first_.subspan(again);
+    return again + (size > again ? rest_.Skip(size - again) : 0);
+  }
+  int64_t RegularLength() const override { return rest_.RegularLength(); }
+
+ private:
+  std::span<const uint8_t> first_;
+  Source& rest_;
+};
+
+}  // namespace
+
+Status ReadSheet(Source& source, SheetFile& file) {
+  file = SheetFile();
+  std::array<uint8_t, kPngSignature.size()> start{};
+  const size_t got = source.Read(start.data(), start.size());
+  if (got == start.size() && start == kPngSignature) {
+    file.Format = SheetFormat::kPng;
+    return ReadPng(source, file.Png);
+  }
+  Reread bmp(std::span(start.data(), got), source);
+  return ReadDib(bmp, file.Dib);
+}
+
+Status ReadSheetBytes(std::string_view bytes, SheetFile& file) {
+  MemorySource source(bytes);
+  return ReadSheet(source, file);
+}
+
+Status DecodeSheet(SheetFile& file, DibImage& image) {
+  return file.Format == SheetFormat::kPng ? DecodePng(file.Png, image) : DecodeDib(std::move(file.Dib), image);
 }
 
 Status DecodeDib(DibFile file, DibImage& image) {

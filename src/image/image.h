@@ -1,6 +1,6 @@
-// Bitmap input: reading the sheet's file, decoding and checking what it
-// holds, the picture with its row table, and making the background colour
-// index 0.
+// Bitmap input: reading the sheet's file, a BMP or a PNG, decoding and
+// checking what it holds, the picture with its row table, and making the
+// background colour index 0.
 #pragma once
 
 #include <array>
@@ -17,6 +17,8 @@ namespace kisscut {
 
 // The most rows a sheet may have.
 constexpr int kMaxRows = 600;
+// The widest a sheet may be: a BMP's width is read from 16 bits, signed.
+constexpr int kMaxWidth = 32767;
 
 // Bytes the conversion hands on: a piece of an output file.
 using Bytes = std::span<const uint8_t>;
@@ -102,6 +104,95 @@ Status ReadDibBytes(std::string_view bytes, DibFile& file);
 // kNotEightBit, kCompressed, kBadDimensions, kFileShort); `image` then holds
 // nothing. Prints nothing and opens nothing.
 Status DecodeDib(DibFile file, DibImage& image);
+
+// ---------------------------------------------------------------- PNG sheets
+
+// The first bytes of every PNG file.
+inline constexpr std::array<uint8_t, 8> kPngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+// The signature and the header chunk (IHDR), which every PNG file begins with.
+constexpr size_t kPngHeadSize = 33;
+
+// Bytes that grow as a file is read, without exceptions.
+class GrowingBytes {
+ public:
+  // Room for `size` more bytes at the end, or null when there is no memory.
+  uint8_t* Extend(size_t size);
+  const uint8_t* data() const { return data_.get(); }
+  size_t size() const { return size_; }
+
+ private:
+  std::unique_ptr<uint8_t[]> data_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
+// What is wrong with a PNG sheet that is refused as damaged (kFileShort).
+enum class PngFault : uint8_t {
+  kNone,
+  kTruncated,            // the file ends inside a chunk or before IEND
+  kBadChunk,             // a chunk's length is beyond what PNG allows, or its type is not four letters
+  kBadHeader,            // no IHDR first, or one with values no PNG has
+  kBadCrc,               // a chunk's checksum is wrong
+  kChunkOutOfPlace,      // a chunk where a PNG may not hold it, or once too often
+  kChunkMissing,         // no PLTE in an indexed PNG, or no IDAT
+  kBadChunkLength,       // a PLTE or tRNS chunk of a length it cannot have
+  kUnknownCriticalChunk, // a chunk the picture needs that kisscut does not know
+  kBadCompressedData,    // the picture data (IDAT) cannot be unpacked
+  kIndexPastPalette,     // a pixel's index at or past the palette's end
+};
+
+// Why a PNG sheet was refused, as its message tells it.
+struct PngProblem {
+  PngFault Fault = PngFault::kNone;
+  std::array<char, 4> Chunk{};  // the chunk's type, for the faults that concern one chunk
+  int X = 0, Y = 0;             // kIndexPastPalette: the pixel,
+  int Index = 0;                // its index,
+  int Colours = 0;              // and the palette's entries; kTooManyColours: the colours counted
+};
+
+// What the reader keeps of a PNG sheet, for the decoder: the signature and
+// the chunks the picture is made of (IHDR, PLTE, tRNS, IDAT, IEND) as stored;
+// the other chunks are passed over unread.
+struct PngFile {
+  int64_t FileSize = 0;  // the file's length
+  PngProblem Problem;    // why it was refused, with kFileShort or kTooManyColours
+  GrowingBytes Kept;
+};
+
+// Reads a PNG sheet from `source`, whose signature has been read already,
+// checking its header and its chunks' order, lengths and checksums as they
+// come: kConverted, or the first of kNoFileHeader (shorter than the
+// signature and header), kTooTall, kBadDimensions (wider than kMaxWidth),
+// kNoMemory and kFileShort (damaged, with file.Problem saying how) that
+// applies. file.FileSize is set from kTooTall on.
+Status ReadPng(Source& source, PngFile& file);
+
+// Decodes what ReadPng kept into the picture. An indexed PNG keeps its
+// indices and palette as stored; any other gets one colour table entry for
+// each distinct colour, numbered as first met from the top-left pixel row by
+// row, all fully transparent pixels one colour. kConverted, kNoMemory,
+// kFileShort (damaged, with file.Problem saying how) or kTooManyColours
+// (with the colours counted in file.Problem.Colours); `image` then holds
+// nothing. Prints nothing and opens nothing.
+Status DecodePng(PngFile& file, DibImage& image);
+
+// ---------------------------------------------------------------- either kind
+
+enum class SheetFormat : uint8_t { kBmp, kPng };
+
+// What the reader keeps of a sheet's file, of either kind.
+struct SheetFile {
+  SheetFormat Format = SheetFormat::kBmp;
+  DibFile Dib;
+  PngFile Png;
+};
+
+// Reads a sheet's file: a PNG when it begins with the PNG signature,
+// whatever its name, otherwise a BMP exactly as ReadDib reads it.
+Status ReadSheet(Source& source, SheetFile& file);
+Status ReadSheetBytes(std::string_view bytes, SheetFile& file);
+// Decodes what ReadSheet kept, with DecodeDib or DecodePng.
+Status DecodeSheet(SheetFile& file, DibImage& image);
 
 // Takes the top-left pixel's colour as background, clears the picture's outer
 // ring to it and exchanges it with index 0 throughout; sets BackColor.

@@ -11,9 +11,11 @@ namespace kisscut {
 enum class Messages::Text : uint8_t {
   kBanner, kInvalidOption, kUsage, kHelp, kVersion, kListCannotBeOpened, kListNamesNoSheet, kStart,
   kSheetCannotBeOpened, kSheetWithoutHeader, kSheetSizeBelowMinimum, kFileSize, kNoMemory, kSheetShort, kTooTall,
-  kTooManyColours, kNotEightBit, kCompressed, kBadDimensions, kStatistics, kCannotOpenList, kCannotWritePalette,
-  kProgressHeader, kTooSmall, kCannotWrite, kConfigurationKept, kConfigurationLeftOut, kViewersMayNotFind,
-  kPressAKey, kCount
+  kTooManyColours, kNotEightBit, kCompressed, kBadDimensions, kPngWithoutHeader, kPngTooManyColours, kPngTruncated,
+  kPngBadChunk, kPngBadHeader, kPngBadCrc, kPngChunkOutOfPlace, kPngChunkMissing, kPngBadChunkLength,
+  kPngUnknownCriticalChunk, kPngBadCompressedData, kPngIndexPastPalette, kStatistics, kCannotOpenList,
+  kCannotWritePalette, kProgressHeader, kTooSmall, kCannotWrite, kConfigurationKept, kConfigurationLeftOut,
+  kViewersMayNotFind, kPressAKey, kCount
 };
 
 namespace {
@@ -47,7 +49,7 @@ constexpr std::array<std::array<std::string_view, kLanguages>, static_cast<size_
      "DIBFIle     = DIB \x83t\x83@\x83" "C\x83\x8B\n",
      "Usage: %1 CelNameFile [DIBFIle]\n"
      "CelNameFile = the file that names the cels\n"
-     "DIBFIle     = the sheet, a BMP file\n"},
+     "DIBFIle     = the sheet, a BMP or PNG file\n"},
     // kHelp
     // -O, -o     フラグのある枠を絵に合わせて切り抜き、位置を記録します (既定)
     // -O-, -o-   フラグのある枠を決まった大きさの箱で切り抜きます
@@ -137,6 +139,54 @@ constexpr std::array<std::array<std::string_view, kLanguages>, static_cast<size_
     // 絵の大きさが正しくありません
     {"\x8AG\x82\xCC\x91\xE5\x82\xAB\x82\xB3\x82\xAA\x90\xB3\x82\xB5\x82\xAD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\n",
      "The sheet's width or height is not right.\n"},
+    // kPngWithoutHeader
+    // 絵のファイル %1 は PNG の署名とヘッダ (33 バイト) より短いです
+    {"\x8AG\x82\xCC\x83t\x83@\x83" "C\x83\x8B %1 \x82\xCD PNG \x82\xCC\x8F\x90\x96\xBC\x82\xC6\x83w\x83" "b\x83_ (33 \x83o\x83" "C\x83g) \x82\xE6\x82\xE8\x92Z\x82\xA2\x82\xC5\x82\xB7\n",
+     "The sheet %1 is shorter than a PNG signature and header (33 bytes).\n"},
+    // kPngTooManyColours
+    // 絵の色が %1 色あります。256 色以下に減らしてから保存し直してください
+    {"\x8AG\x82\xCC\x90" "F\x82\xAA %1 \x90" "F\x82\xA0\x82\xE8\x82\xDC\x82\xB7\x81" "B256 \x90" "F\x88\xC8\x89\xBA\x82\xC9\x8C\xB8\x82\xE7\x82\xB5\x82\xC4\x82\xA9\x82\xE7\x95\xDB\x91\xB6\x82\xB5\x92\xBC\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\n",
+     "The sheet has %1 colours: reduce it to 256 colours and save it again.\n"},
+    // kPngTruncated
+    // PNG の絵のファイル %1 が壊れています : 最後のチャンク (IEND) の前で切れています
+    {"PNG \x82\xCC\x8AG\x82\xCC\x83t\x83@\x83" "C\x83\x8B %1 \x82\xAA\x89\xF3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7 : \x8D\xC5\x8C\xE3\x82\xCC\x83`\x83\x83\x83\x93\x83N (IEND) \x82\xCC\x91O\x82\xC5\x90\xD8\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7\n",
+     "The PNG sheet %1 is damaged: it ends before its last chunk (IEND).\n"},
+    // kPngBadChunk
+    // PNG の絵のファイル %1 が壊れています : PNG にありえない長さか種類のチャンクがあります
+    {"PNG \x82\xCC\x8AG\x82\xCC\x83t\x83@\x83" "C\x83\x8B %1 \x82\xAA\x89\xF3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7 : PNG \x82\xC9\x82\xA0\x82\xE8\x82\xA6\x82\xC8\x82\xA2\x92\xB7\x82\xB3\x82\xA9\x8E\xED\x97\xDE\x82\xCC\x83`\x83\x83\x83\x93\x83N\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7\n",
+     "The PNG sheet %1 is damaged: a chunk has a length or a type no PNG chunk has.\n"},
+    // kPngBadHeader
+    // PNG の絵のファイル %1 が壊れています : ヘッダ (IHDR) がないか、PNG にありえない値があります
+    {"PNG \x82\xCC\x8AG\x82\xCC\x83t\x83@\x83" "C\x83\x8B %1 \x82\xAA\x89\xF3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7 : \x83w\x83" "b\x83_ (IHDR) \x82\xAA\x82\xC8\x82\xA2\x82\xA9\x81" "APNG \x82\xC9\x82\xA0\x82\xE8\x82\xA6\x82\xC8\x82\xA2\x92l\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7\n",
+     "The PNG sheet %1 is damaged: its header (IHDR) is missing or holds values no PNG file has.\n"},
+    // kPngBadCrc
+    // PNG の絵のファイル %1 が壊れています : %2 チャンクのチェックサム (CRC) が違います
+    {"PNG \x82\xCC\x8AG\x82\xCC\x83t\x83@\x83" "C\x83\x8B %1 \x82\xAA\x89\xF3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7 : %2 \x83`\x83\x83\x83\x93\x83N\x82\xCC\x83`\x83" "F\x83" "b\x83N\x83T\x83\x80 (CRC) \x82\xAA\x88\xE1\x82\xA2\x82\xDC\x82\xB7\n",
+     "The PNG sheet %1 is damaged: the checksum (CRC) of its %2 chunk is wrong.\n"},
+    // kPngChunkOutOfPlace
+    // PNG の絵のファイル %1 が壊れています : チャンクの順序が違います (%2 チャンクがあってはならない所にあります)
+    {"PNG \x82\xCC\x8AG\x82\xCC\x83t\x83@\x83" "C\x83\x8B %1 \x82\xAA\x89\xF3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7 : \x83`\x83\x83\x83\x93\x83N\x82\xCC\x8F\x87\x8F\x98\x82\xAA\x88\xE1\x82\xA2\x82\xDC\x82\xB7 (%2 \x83`\x83\x83\x83\x93\x83N\x82\xAA\x82\xA0\x82\xC1\x82\xC4\x82\xCD\x82\xC8\x82\xE7\x82\xC8\x82\xA2\x8F\x8A\x82\xC9\x82\xA0\x82\xE8\x82\xDC\x82\xB7)\n",
+     "The PNG sheet %1 is damaged: its chunks are out of order (a %2 chunk where none may stand).\n"},
+    // kPngChunkMissing
+    // PNG の絵のファイル %1 が壊れています : なくてはならない %2 チャンクがありません
+    {"PNG \x82\xCC\x8AG\x82\xCC\x83t\x83@\x83" "C\x83\x8B %1 \x82\xAA\x89\xF3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7 : \x82\xC8\x82\xAD\x82\xC4\x82\xCD\x82\xC8\x82\xE7\x82\xC8\x82\xA2 %2 \x83`\x83\x83\x83\x93\x83N\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\n",
+     "The PNG sheet %1 is damaged: it lacks the %2 chunk it must have.\n"},
+    // kPngBadChunkLength
+    // PNG の絵のファイル %1 が壊れています : %2 チャンクの長さが正しくありません
+    {"PNG \x82\xCC\x8AG\x82\xCC\x83t\x83@\x83" "C\x83\x8B %1 \x82\xAA\x89\xF3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7 : %2 \x83`\x83\x83\x83\x93\x83N\x82\xCC\x92\xB7\x82\xB3\x82\xAA\x90\xB3\x82\xB5\x82\xAD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\n",
+     "The PNG sheet %1 is damaged: its %2 chunk has a length it cannot have.\n"},
+    // kPngUnknownCriticalChunk
+    // PNG の絵のファイル %1 には、kisscut の知らない、絵に欠かせない %2 チャンクがあります
+    {"PNG \x82\xCC\x8AG\x82\xCC\x83t\x83@\x83" "C\x83\x8B %1 \x82\xC9\x82\xCD\x81" "Akisscut \x82\xCC\x92m\x82\xE7\x82\xC8\x82\xA2\x81" "A\x8AG\x82\xC9\x8C\x87\x82\xA9\x82\xB9\x82\xC8\x82\xA2 %2 \x83`\x83\x83\x83\x93\x83N\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7\n",
+     "The PNG sheet %1 holds a %2 chunk, which its picture needs and kisscut does not know.\n"},
+    // kPngBadCompressedData
+    // PNG の絵のファイル %1 が壊れています : 圧縮された絵のデータ (IDAT) を展開できません
+    {"PNG \x82\xCC\x8AG\x82\xCC\x83t\x83@\x83" "C\x83\x8B %1 \x82\xAA\x89\xF3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7 : \x88\xB3\x8Fk\x82\xB3\x82\xEA\x82\xBD\x8AG\x82\xCC\x83" "f\x81[\x83^ (IDAT) \x82\xF0\x93W\x8AJ\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\n",
+     "The PNG sheet %1 is damaged: its compressed picture data (IDAT) cannot be unpacked.\n"},
+    // kPngIndexPastPalette
+    // PNG の絵のファイル %1 が壊れています : (%2, %3) の点の色番号が %4 ですが、パレットには %5 色しかありません
+    {"PNG \x82\xCC\x8AG\x82\xCC\x83t\x83@\x83" "C\x83\x8B %1 \x82\xAA\x89\xF3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7 : (%2, %3) \x82\xCC\x93_\x82\xCC\x90" "F\x94\xD4\x8D\x86\x82\xAA %4 \x82\xC5\x82\xB7\x82\xAA\x81" "A\x83p\x83\x8C\x83" "b\x83g\x82\xC9\x82\xCD %5 \x90" "F\x82\xB5\x82\xA9\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\n",
+     "The PNG sheet %1 is damaged: the pixel at (%2, %3) has colour index %4, but the palette has only %5 colours.\n"},
     // kStatistics
     // n_Color  = %1 
     // Lx       = %2 
@@ -257,7 +307,7 @@ void Messages::SheetSizeBelowMinimum(const Name& DibName, int32_t FileSize) {
   Say(Stream::kError, Text::kSheetSizeBelowMinimum, {Given(DibName), Number(FileSize)});
 }
 
-void Messages::FileSize(int32_t FileSize) { Say(Stream::kError, Text::kFileSize, {Number(FileSize)}); }
+void Messages::FileSize(int64_t FileSize) { Say(Stream::kError, Text::kFileSize, {Number(FileSize)}); }
 
 void Messages::SheetShort(const Name& DibName, uint64_t needed, uint64_t held) {
   Say(Stream::kError, Text::kSheetShort,
@@ -274,6 +324,45 @@ void Messages::SheetStatus(Status status) {
     case kBadDimensions: return Say(Stream::kError, Text::kBadDimensions);
     default: return;  // the other statuses of the sheet have messages that name it
   }
+}
+
+void Messages::PngWithoutHeader(const Name& DibName) {
+  Say(Stream::kError, Text::kPngWithoutHeader, {Given(DibName)});
+}
+
+void Messages::PngTooManyColours(int colours) { Say(Stream::kError, Text::kPngTooManyColours, {Number(colours)}); }
+
+namespace {
+
+// The text that tells of a damaged PNG's fault, for those that name at most
+// a chunk.
+Text DamageText(PngFault fault) {
+  switch (fault) {
+    case PngFault::kTruncated: return Text::kPngTruncated;
+    case PngFault::kBadChunk: return Text::kPngBadChunk;
+    case PngFault::kBadHeader: return Text::kPngBadHeader;
+    case PngFault::kBadCrc: return Text::kPngBadCrc;
+    case PngFault::kChunkOutOfPlace: return Text::kPngChunkOutOfPlace;
+    case PngFault::kChunkMissing: return Text::kPngChunkMissing;
+    case PngFault::kBadChunkLength: return Text::kPngBadChunkLength;
+    case PngFault::kUnknownCriticalChunk: return Text::kPngUnknownCriticalChunk;
+    case PngFault::kBadCompressedData:
+    case PngFault::kIndexPastPalette:
+    case PngFault::kNone: break;
+  }
+  return Text::kPngBadCompressedData;
+}
+
+}  // namespace
+
+void Messages::PngDamaged(const Name& DibName, const PngProblem& problem) {
+  if (problem.Fault == PngFault::kIndexPastPalette) {
+    return Say(Stream::kError, Text::kPngIndexPastPalette,
+               {Given(DibName), Number(problem.X), Number(problem.Y), Number(problem.Index), Number(problem.Colours)});
+  }
+  // The chunk's type is four ASCII letters.
+  const Piece chunk{std::string_view(problem.Chunk.data(), problem.Chunk.size()), Encoding::kShiftJis, false};
+  Say(Stream::kError, DamageText(problem.Fault), {Given(DibName), chunk});
 }
 
 void Messages::Statistics(int n_Color, int Lx, int Ly, int ALx) {

@@ -25,15 +25,9 @@ Name ListPath(const Name& CelNameFile) {
   return {CelNameFile.bytes.substr(SkipSpace(CelNameFile.bytes)), CelNameFile.encoding};
 }
 
-// Reads, checks and decodes the sheet, with its statistics and messages.
-Status LoadDib(Host& host, Messages& say, const Name& DibName, bool inSet, DibImage& image) {
-  const std::unique_ptr<Source> source = host.OpenSheet(DibName, inSet);
-  if (!source) {
-    say.SheetCannotBeOpened(DibName);
-    return kCannotOpenSheet;
-  }
-  DibFile file;
-  Status status = ReadDib(*source, file);
+// A BMP sheet's statuses, statistics and messages, from `status` on, which
+// ReadSheet gave.
+Status LoadBmp(Messages& say, const Name& DibName, Status status, DibFile& file, DibImage& image) {
   if (status == kNoFileHeader) {
     say.SheetWithoutHeader(DibName);
     return status;
@@ -50,6 +44,39 @@ Status LoadDib(Host& host, Messages& say, const Name& DibName, bool inSet, DibIm
   } else {
     say.SheetStatus(status);
   }
+  return status;
+}
+
+// The same for a PNG sheet.
+Status LoadPng(Messages& say, const Name& DibName, Status status, PngFile& file, DibImage& image) {
+  if (status == kNoFileHeader) {
+    say.PngWithoutHeader(DibName);
+    return status;
+  }
+  say.FileSize(file.FileSize);
+  if (status == kConverted) status = DecodePng(file, image);
+  if (status == kFileShort) {
+    say.PngDamaged(DibName, file.Problem);
+  } else if (status == kTooManyColours) {
+    say.PngTooManyColours(file.Problem.Colours);
+  } else {
+    say.SheetStatus(status);
+  }
+  return status;
+}
+
+// Reads, checks and decodes the sheet, a BMP or a PNG, with its statistics
+// and messages.
+Status LoadDib(Host& host, Messages& say, const Name& DibName, bool inSet, DibImage& image) {
+  const std::unique_ptr<Source> source = host.OpenSheet(DibName, inSet);
+  if (!source) {
+    say.SheetCannotBeOpened(DibName);
+    return kCannotOpenSheet;
+  }
+  SheetFile file;
+  Status status = ReadSheet(*source, file);
+  status = file.Format == SheetFormat::kPng ? LoadPng(say, DibName, status, file.Png, image)
+                                            : LoadBmp(say, DibName, status, file.Dib, image);
   if (status == kConverted) say.Statistics(image.n_Color, image.Lx, image.Ly, image.ALx);
   return status;
 }

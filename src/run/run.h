@@ -142,9 +142,14 @@ class Messages {
   void SheetWithoutHeader(const Name& DibName);
   void SheetSizeBelowMinimum(const Name& DibName, int32_t FileSize);
   void SheetShort(const Name& DibName, uint64_t needed, uint64_t held);
-  void FileSize(int32_t FileSize);
+  void FileSize(int64_t FileSize);
   // The message of the sheet's other statuses that have one.
   void SheetStatus(Status status);
+  // A PNG sheet's statuses 2, 5 (damaged, in one of several ways) and 7
+  // (with the colours counted).
+  void PngWithoutHeader(const Name& DibName);
+  void PngDamaged(const Name& DibName, const PngProblem& problem);
+  void PngTooManyColours(int colours);
   void Statistics(int n_Color, int Lx, int Ly, int ALx);
   void CannotOpenList(const Name& CelNameFile);
   void CannotWritePalette(const Name& PaletteName);

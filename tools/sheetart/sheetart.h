@@ -1,5 +1,5 @@
-// Pictures drawn as text, one character per colour index, the BMP files they
-// make, and KiSS cel files read back. Used by the tests, the fuzz seeds, the
+// Pictures drawn as text, one character per colour index, the BMP and PNG
+// files they make, and KiSS cel files read back. Used by the tests, the fuzz seeds, the
 // example set, the benchmark sheets and the picture tool.
 //
 // Legend: '.' is 0, '#' is 1, '0'-'9' are 0-9, 'a'-'z' are 10-35 and
@@ -124,6 +124,53 @@ inline constexpr std::string_view kEmptyFrame = R"(
 .######..
 .........
 )";
+
+// ---------------------------------------------------------------- PNG files
+
+// PNG files of every colour type and bit depth, interlaced or not, their
+// picture data in stored (uncompressed) deflate blocks, so that every byte
+// of a file is known and a damaged one can be made byte for byte.
+enum class PngType : uint8_t { kGrey = 0, kRgb = 2, kIndexed = 3, kGreyAlpha = 4, kRgba = 6 };
+
+struct PngOptions {
+  PngType type = PngType::kIndexed;
+  int bitDepth = 8;
+  bool interlaced = false;
+  int colours = 256;                 // PLTE entries of an indexed picture
+  std::vector<Colour> palette = {};  // colours by index, DefaultColour for those not given: the PLTE
+                                     // entries, or each pixel's colour in an RGB or RGBA picture
+  std::vector<uint8_t> alpha = {};   // alpha by index, 255 for those not given: the tRNS entries of an
+                                     // indexed picture, or each pixel's alpha in one with alpha
+  std::optional<uint8_t> transparent = {};  // the index whose colour a grey or RGB picture's tRNS names
+  size_t idatSize = 0;               // the picture data split into IDAT chunks of this many bytes; 0: one
+};
+
+// The samples of a PNG picture, row by row: one a pixel for grey and indexed
+// pictures, two for grey with alpha, three for RGB, four for RGBA, each of
+// the bit depth.
+using PngSamples = std::vector<std::vector<uint16_t>>;
+
+// The samples of `pixels` as `options` store them: an index as itself in an
+// indexed picture and as the grey level in a grey one; in an RGB one its
+// colour. 16-bit samples hold the 8-bit value in their high byte and, in
+// their low byte, a value that changes from pixel to pixel (0 for the
+// transparent index's pixels).
+PngSamples SamplesOf(const Grid& pixels, const PngOptions& options = {});
+
+struct PngChunk {
+  std::string type;
+  std::string data;
+};
+
+// The chunks of a PNG file holding `samples`, `width` pixels a row: IHDR,
+// PLTE when indexed, tRNS when `options` ask for it, IDAT, IEND.
+std::vector<PngChunk> PngChunks(const PngSamples& samples, int width, const PngOptions& options = {});
+// The signature and the chunks, each with its length and CRC.
+std::string JoinPng(const std::vector<PngChunk>& chunks);
+// The PNG file of `pixels`.
+std::string MakePng(const Grid& pixels, const PngOptions& options = {});
+// The zlib stream of `data` in stored deflate blocks of at most 65535 bytes.
+std::string StoredZlib(std::string_view data);
 
 // A KiSS cel file, as read back.
 struct CelFile {

@@ -1,0 +1,404 @@
+// PNG sheets: reading the chunks a picture is made of, checking their order,
+// lengths and checksums as they come, and decoding them with lodepng into
+// the same picture a BMP gives, indices kept or colours numbered.
+//
+// A PNG file is its signature and then chunks, each a 4-byte big-endian
+// length, a 4-letter type, the data and a CRC of type and data. Only IHDR
+// (first), PLTE (before IDAT), tRNS (after PLTE, before IDAT), the IDAT
+// chunks (one after another) and IEND (last) are read; every other chunk is
+// passed over unread, except an unknown critical one (its type's first
+// letter upper case), which the picture would need.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "image/image.h"
+#include "lodepng.h"
+
+namespace kisscut {
+
+namespace {
+
+constexpr uint32_t kLongestChunk = 0x7FFFFFFF;  // the most data PNG allows a chunk
+// A chunk's data is read this much at a time, so that what is kept grows only
+// with what the file really holds, whatever its length field says.
+constexpr size_t kReadPiece = size_t{1} << 20;
+// lodepng's errors that the reader tells apart; after its checks every other
+// error of the decoder is one of the picture data.
+constexpr unsigned kNoMemoryError = 83;
+constexpr unsigned kCrcError = 57;
+
+using ChunkType = std::array<char, 4>;
+
+uint32_t Be32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
+}
+
+constexpr ChunkType Type(const char (&name)[5]) { return {name[0], name[1], name[2], name[3]}; }
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// A critical chunk's type begins with an upper-case letter.
+bool IsCritical(const ChunkType& type) { return type[0] >= 'A' && type[0] <= 'Z'; }
+
+bool IsRead(const ChunkType& type) {
+  return type == Type("IHDR") || type == Type("PLTE") || type == Type("tRNS") || type == Type("IDAT") ||
+         type == Type("IEND");
+}
+
+Status Damaged(PngFile& file, PngFault fault, ChunkType chunk = {}) {
+  file.Problem.Fault = fault;
+  file.Problem.Chunk = chunk;
+  return kFileShort;
+}
+
+// lodepng's state, cleaned up on every path.
+class Decoder {
+ public:
+  Decoder() { lodepng_state_init(&state); }
+  ~Decoder() { lodepng_state_cleanup(&state); }
+  Decoder(const Decoder&) = delete;
+  Decoder& operator=(const Decoder&) = delete;
+  LodePNGState state;
+};
+
+struct FreeDecoded {
+  void operator()(unsigned char* pixels) const { std::free(pixels); }
+};
+
+// ---------------------------------------------------------------- reading
+
+// The chunks read so far, for the order they must come in.
+struct ChunkOrder {
+  bool palette = false;       // PLTE
+  bool transparency = false;  // tRNS
+  bool data = false;          // IDAT
+  bool dataEnded = false;     // a chunk of another type after IDAT
+};
+
+// The fault of a read chunk of `type` coming after `order` in a PNG of
+// `colourType`, or kNone; `concerned` is the chunk the fault is told of.
+// Records the chunk in `order`.
+PngFault Place(const ChunkType& type, unsigned colourType, ChunkOrder& order, ChunkType& concerned) {
+  concerned = type;
+  const bool grey = colourType == LCT_GREY || colourType == LCT_GREY_ALPHA;
+  const bool alpha = colourType == LCT_GREY_ALPHA || colourType == LCT_RGBA;
+  const bool indexed = colourType == LCT_PALETTE;
+  if (type == Type("IHDR")) return PngFault::kChunkOutOfPlace;
+  if (type == Type("PLTE")) {
+    if (order.palette || order.data || grey) return PngFault::kChunkOutOfPlace;
+    order.palette = true;
+  } else if (type == Type("tRNS")) {
+    if (order.transparency || order.data || alpha || (indexed && !order.palette)) return PngFault::kChunkOutOfPlace;
+    order.transparency = true;
+  } else if (type == Type("IDAT")) {
+    if (order.dataEnded) return PngFault::kChunkOutOfPlace;
+    order.data = true;
+  } else if (!order.data || (indexed && !order.palette)) {  // IEND
+    concerned = order.data ? Type("PLTE") : Type("IDAT");
+    return PngFault::kChunkMissing;
+  }
+  return PngFault::kNone;
+}
+
+// Whether a PLTE or tRNS chunk of `length` bytes fits a picture of
+// `colourType` whose palette has `paletteEntries`: whole entries, 1 to 256
+// of them; a transparency for each palette entry at most, or for the one
+// colour of a grey (2 bytes) or RGB (6 bytes) picture.
+bool LengthFits(const ChunkType& type, uint32_t length, unsigned colourType, uint32_t paletteEntries) {
+  if (type == Type("PLTE")) return length % 3 == 0 && length >= 3 && length <= 3 * 256;
+  if (type != Type("tRNS")) return true;
+  switch (colourType) {
+    case LCT_GREY: return length == 2;
+    case LCT_RGB: return length == 6;
+    default: return length <= paletteEntries;
+  }
+}
+
+// Reads a PNG's bytes in file order, keeping some and passing over others,
+// and counts how far it reached.
+class PngReader {
+ public:
+  PngReader(Source& source, PngFile& file) : source_(source), file_(file), length_(source.RegularLength()) {}
+
+  // Reads the header and the chunks up to IEND.
+  Status Read() {
+    unsigned colourType = 0;
+    const Status status = ReadHeader(colourType);
+    return status == kConverted ? ReadChunks(colourType) : status;
+  }
+
+  // The file's length: a regular file's, else every byte the source gives.
+  int64_t Length() {
+    if (length_ >= 0) return length_;
+    at_ += source_.Skip(std::numeric_limits<uint64_t>::max() - at_);
+    return static_cast<int64_t>(at_);
+  }
+
+ private:
+  Status ReadHeader(unsigned& colourType) {
+    uint8_t* head = file_.Kept.Extend(kPngHeadSize);
+    if (head == nullptr) return kNoMemory;
+    std::memcpy(head, kPngSignature.data(), kPngSignature.size());
+    const size_t rest = kPngHeadSize - kPngSignature.size();
+    const size_t got = source_.Read(head + kPngSignature.size(), rest);
+    at_ += got;
+    if (got < rest) return kNoFileHeader;
+    Decoder decoder;
+    unsigned width = 0, height = 0;
+    const unsigned error = lodepng_inspect(&width, &height, &decoder.state, file_.Kept.data(), kPngHeadSize);
+    if (error == kCrcError) return Damaged(file_, PngFault::kBadCrc, Type("IHDR"));
+    if (error != 0) return Damaged(file_, PngFault::kBadHeader);
+    if (height > static_cast<unsigned>(kMaxRows)) return kTooTall;
+    if (width > static_cast<unsigned>(kMaxWidth)) return kBadDimensions;
+    colourType = decoder.state.info_png.color.colortype;
+    return kConverted;
+  }
+
+  Status ReadChunks(unsigned colourType) {
+    ChunkOrder order;
+    uint32_t paletteEntries = 0;
+    for (;;) {
+      uint8_t frame[8];
+      const size_t got = source_.Read(frame, sizeof frame);
+      at_ += got;
+      if (got < sizeof frame) return Damaged(file_, PngFault::kTruncated);
+      const uint32_t length = Be32(frame);
+      const ChunkType type{static_cast<char>(frame[4]), static_cast<char>(frame[5]), static_cast<char>(frame[6]),
+                           static_cast<char>(frame[7])};
+      if (length > kLongestChunk || !std::all_of(type.begin(), type.end(), IsLetter)) {
+        return Damaged(file_, PngFault::kBadChunk);
+      }
+      const uint64_t rest = uint64_t{length} + 4;  // the data and the CRC
+      if (length_ >= 0 && at_ + rest > static_cast<uint64_t>(length_)) return Damaged(file_, PngFault::kTruncated);
+      if (order.data && type != Type("IDAT")) order.dataEnded = true;
+      if (!IsRead(type)) {
+        if (IsCritical(type)) return Damaged(file_, PngFault::kUnknownCriticalChunk, type);
+        const uint64_t passed = source_.Skip(rest);
+        at_ += passed;
+        if (passed < rest) return Damaged(file_, PngFault::kTruncated);
+        continue;
+      }
+      ChunkType concerned;
+      if (const PngFault fault = Place(type, colourType, order, concerned); fault != PngFault::kNone) {
+        return Damaged(file_, fault, concerned);
+      }
+      if (!LengthFits(type, length, colourType, paletteEntries)) return Damaged(file_, PngFault::kBadChunkLength, type);
+      if (type == Type("PLTE")) paletteEntries = length / 3;
+      if (const Status status = Keep(frame, rest); status != kConverted) return status;
+      // The CRC covers the type and the data.
+      const uint8_t* typeAt = file_.Kept.data() + file_.Kept.size() - rest - 4;
+      if (lodepng_crc32(typeAt, length + 4) != Be32(typeAt + 4 + length)) {
+        return Damaged(file_, PngFault::kBadCrc, type);
+      }
+      if (type == Type("IEND")) return kConverted;
+    }
+  }
+
+  // Keeps the chunk's frame and the `rest` bytes that follow it.
+  Status Keep(const uint8_t (&frame)[8], uint64_t rest) {
+    uint8_t* at = file_.Kept.Extend(sizeof frame);
+    if (at == nullptr) return kNoMemory;
+    std::memcpy(at, frame, sizeof frame);
+    while (rest > 0) {
+      const auto piece = static_cast<size_t>(std::min<uint64_t>(rest, kReadPiece));
+      at = file_.Kept.Extend(piece);
+      if (at == nullptr) return kNoMemory;
+      const size_t got = source_.Read(at, piece);
+      at_ += got;
+      if (got < piece) return Damaged(file_, PngFault::kTruncated);
+      rest -= piece;
+    }
+    return kConverted;
+  }
+
+  Source& source_;
+  PngFile& file_;
+  const int64_t length_;  // a regular file's, or -1
+  uint64_t at_ = kPngSignature.size();
+};
+
+// ---------------------------------------------------------------- decoding
+
+// Sample `i` of the decoded picture, counting from the top-left pixel's
+// first: lodepng packs samples of fewer than 8 bits without a gap between
+// rows, and keeps 16-bit ones big-endian.
+unsigned SampleAt(const uint8_t* pixels, size_t i, unsigned depth) {
+  if (depth == 16) return static_cast<unsigned>(pixels[2 * i] << 8 | pixels[2 * i + 1]);
+  const size_t bit = i * depth;
+  return (pixels[bit / 8] >> (8 - depth - bit % 8)) & ((1u << depth) - 1);
+}
+
+// A sample as 8 bits: a 16-bit one's high byte, a shorter grey level spread
+// over 0 to 255.
+uint8_t Eight(unsigned sample, unsigned depth) {
+  return static_cast<uint8_t>(depth == 16 ? sample >> 8 : sample * 255 / ((1u << depth) - 1));
+}
+
+struct PixelColour {
+  Rgb rgb;
+  uint32_t key;  // the colour and its alpha; 0 for every fully transparent pixel
+};
+
+PixelColour ColourAt(const uint8_t* pixels, size_t pixel, const LodePNGColorMode& mode) {
+  const unsigned channels = lodepng_get_channels(&mode);
+  const unsigned depth = mode.bitdepth;
+  unsigned sample[4] = {};
+  for (unsigned c = 0; c < channels; ++c) sample[c] = SampleAt(pixels, pixel * channels + c, depth);
+  const bool grey = mode.colortype == LCT_GREY || mode.colortype == LCT_GREY_ALPHA;
+  const Rgb rgb = grey ? Rgb{Eight(sample[0], depth), Eight(sample[0], depth), Eight(sample[0], depth)}
+                       : Rgb{Eight(sample[0], depth), Eight(sample[1], depth), Eight(sample[2], depth)};
+  // A grey or RGB picture's tRNS chunk names one colour transparent: those
+  // pixels are one colour all the same, and need no alpha.
+  const bool withAlpha = mode.colortype == LCT_GREY_ALPHA || mode.colortype == LCT_RGBA;
+  const unsigned alpha = withAlpha ? Eight(sample[channels - 1], depth) : 255;
+  const uint32_t key = alpha == 0 ? 0
+                                  : static_cast<uint32_t>(rgb.Red) | static_cast<uint32_t>(rgb.Green) << 8 |
+                                        static_cast<uint32_t>(rgb.Blue) << 16 | alpha << 24;
+  return {rgb, key};
+}
+
+// The colours met so far, numbered in the order met, in a table of open
+// addressing.
+class ColourNumbers {
+ public:
+  // The number of `key`, numbering it next when it is new (`added`); -1 when
+  // it is new and 256 colours are numbered already.
+  int NumberOf(uint32_t key, bool& added) {
+    added = false;
+    size_t slot = static_cast<uint32_t>(key * 2654435761u) >> (32 - kBits);
+    for (; used_[slot]; slot = (slot + 1) % kSlots) {
+      if (keys_[slot] == key) return numbers_[slot];
+    }
+    if (count_ == 256) return -1;
+    used_[slot] = true;
+    keys_[slot] = key;
+    numbers_[slot] = static_cast<uint8_t>(count_);
+    added = true;
+    return count_++;
+  }
+  int Count() const { return count_; }
+
+ private:
+  static constexpr int kBits = 9;
+  static constexpr size_t kSlots = size_t{1} << kBits;  // twice the most colours, so that searches stay short
+  std::array<uint32_t, kSlots> keys_{};
+  std::array<uint8_t, kSlots> numbers_{};
+  std::array<bool, kSlots> used_{};
+  int count_ = 0;
+};
+
+// More than 256 colours: counts them all, for the message.
+Status CountColours(const uint8_t* pixels, const LodePNGColorMode& mode, size_t count, PngProblem& problem) {
+  const std::unique_ptr<uint32_t[]> keys(new (std::nothrow) uint32_t[count]);
+  if (!keys) return kNoMemory;
+  for (size_t p = 0; p < count; ++p) keys[p] = ColourAt(pixels, p, mode).key;
+  std::sort(keys.get(), keys.get() + count);
+  problem.Colours = static_cast<int>(std::unique(keys.get(), keys.get() + count) - keys.get());
+  return kTooManyColours;
+}
+
+Status NumberColours(const uint8_t* pixels, const LodePNGColorMode& mode, DibImage& picture, PngProblem& problem) {
+  ColourNumbers numbers;
+  for (int y = 0; y < picture.Ly; ++y) {
+    for (int x = 0; x < picture.Lx; ++x) {
+      const PixelColour colour = ColourAt(pixels, static_cast<size_t>(y) * picture.Lx + x, mode);
+      bool added = false;
+      const int number = numbers.NumberOf(colour.key, added);
+      if (number < 0) return CountColours(pixels, mode, static_cast<size_t>(picture.Ly) * picture.Lx, problem);
+      // The colour's entry holds the RGB of the first pixel met, also for
+      // the transparent ones.
+      if (added) picture.ColourTable[static_cast<size_t>(number)] = colour.rgb;
+      picture.Pixel(x, y) = static_cast<uint8_t>(number);
+    }
+  }
+  picture.n_Color = numbers.Count();
+  return kConverted;
+}
+
+Status CopyIndices(const uint8_t* pixels, const LodePNGColorMode& mode, DibImage& picture, PngProblem& problem) {
+  const int colours = static_cast<int>(mode.palettesize);
+  for (int i = 0; i < colours; ++i) {
+    const unsigned char* entry = mode.palette + 4 * i;
+    picture.ColourTable[static_cast<size_t>(i)] = Rgb{entry[0], entry[1], entry[2]};
+  }
+  picture.n_Color = colours;
+  for (int y = 0; y < picture.Ly; ++y) {
+    for (int x = 0; x < picture.Lx; ++x) {
+      const auto index = static_cast<int>(SampleAt(pixels, static_cast<size_t>(y) * picture.Lx + x, mode.bitdepth));
+      if (index >= colours) {
+        problem = {PngFault::kIndexPastPalette, {}, x, y, index, colours};
+        return kFileShort;
+      }
+      picture.Pixel(x, y) = static_cast<uint8_t>(index);
+    }
+  }
+  return kConverted;
+}
+
+// The status of one of lodepng's errors in decoding what the reader kept.
+Status DecodeFailed(unsigned error, PngFile& file) {
+  return error == kNoMemoryError ? kNoMemory : Damaged(file, PngFault::kBadCompressedData, Type("IDAT"));
+}
+
+// A picture of `width` × `height` pixels, top row first, rows ALx bytes apart
+// as a BMP's; false when there is no memory for it.
+bool MakePicture(unsigned width, unsigned height, DibImage& picture) {
+  picture.Lx = static_cast<int>(width);
+  picture.Ly = static_cast<int>(height);
+  picture.ALx = (picture.Lx + 3) / 4 * 4;
+  picture.Block.reset(new (std::nothrow) uint8_t[static_cast<size_t>(picture.ALx) * height]());
+  if (!picture.Block) return false;
+  picture.RowTable.resize(height);
+  for (int y = 0; y < picture.Ly; ++y) picture.RowTable[static_cast<size_t>(y)] = picture.Block.get() + y * picture.ALx;
+  return true;
+}
+
+}  // namespace
+
+uint8_t* GrowingBytes::Extend(size_t size) {
+  if (size > capacity_ - size_) {
+    if (size > std::numeric_limits<size_t>::max() - size_) return nullptr;
+    const size_t needed = size_ + size;
+    const size_t wanted = capacity_ <= std::numeric_limits<size_t>::max() / 2 ? std::max(needed, 2 * capacity_) : needed;
+    std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[wanted]);
+    if (!grown) return nullptr;
+    if (size_ > 0) std::memcpy(grown.get(), data_.get(), size_);
+    data_ = std::move(grown);
+    capacity_ = wanted;
+  }
+  uint8_t* at = data_.get() + size_;
+  size_ += size;
+  return at;
+}
+
+Status ReadPng(Source& source, PngFile& file) {
+  file = PngFile();
+  PngReader reader(source, file);
+  const Status status = reader.Read();
+  file.FileSize = reader.Length();
+  return status;
+}
+
+Status DecodePng(PngFile& file, DibImage& image) {
+  image = DibImage();
+  Decoder decoder;
+  decoder.state.decoder.color_convert = 0;  // the indices or samples as stored
+  decoder.state.decoder.ignore_crc = 1;     // the reader has checked every chunk's
+  unsigned char* decoded = nullptr;
+  unsigned width = 0, height = 0;
+  const unsigned error = lodepng_decode(&decoded, &width, &height, &decoder.state, file.Kept.data(), file.Kept.size());
+  const std::unique_ptr<unsigned char, FreeDecoded> pixels(decoded);
+  if (error != 0) return DecodeFailed(error, file);
+  DibImage picture;
+  if (!MakePicture(width, height, picture)) return kNoMemory;
+  const LodePNGColorMode& mode = decoder.state.info_png.color;
+  const Status status = mode.colortype == LCT_PALETTE ? CopyIndices(pixels.get(), mode, picture, file.Problem)
+                                                      : NumberColours(pixels.get(), mode, picture, file.Problem);
+  if (status == kConverted) image = std::move(picture);
+  return status;
+}
+
+}  // namespace kisscut
