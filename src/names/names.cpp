@@ -48,13 +48,13 @@ bool IsValidUtf8(std::string_view text) {
 }
 
 std::string Decimal(int64_t value, int width) {
-  char digits[24];
-  const auto magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-  const char* const end = std::to_chars(std::begin(digits), std::end(digits), magnitude).ptr;
-  const auto count = static_cast<size_t>(end - digits);
-  std::string text = value < 0 ? "-" : "";
-  if (count < static_cast<size_t>(std::max(width, 0))) text.append(static_cast<size_t>(width) - count, '0');
-  return text.append(digits, count);
+  std::string digits(kMostDigits, '\0');
+  digits.resize(PutDecimal(digits.data(), value));
+  // Zeros in front, after a sign, for a number shorter than `width`.
+  const size_t sign = value < 0 ? 1 : 0;
+  const auto wanted = static_cast<size_t>(std::max(width, 0));
+  if (digits.size() - sign < wanted) digits.insert(sign, wanted - (digits.size() - sign), '0');
+  return digits;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // for names.
 #pragma once
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -47,6 +48,21 @@ struct Name {
 
 // The decimal digits of `value`, at least `width` of them (zeros in front).
 std::string Decimal(int64_t value, int width = 0);
+// The most bytes the digits of a number take, its sign among them.
+inline constexpr size_t kMostDigits = 20;
+// The digits of `value` written at `out`, which must have room for
+// kMostDigits bytes; returns how many were written. Inline, as every number
+// of every message goes through it.
+inline size_t PutDecimal(char* out, int64_t value) {
+  if (value < 0) *out = '-';
+  const auto magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  char* const digits = value < 0 ? out + 1 : out;
+  // Most numbers fit 32 bits, whose digits take fewer steps to find.
+  char* const end = magnitude <= UINT32_MAX
+                        ? std::to_chars(digits, out + kMostDigits, static_cast<uint32_t>(magnitude)).ptr
+                        : std::to_chars(digits, out + kMostDigits, magnitude).ptr;
+  return static_cast<size_t>(end - out);
+}
 
 // ---------------------------------------------------------------- the list
 

@@ -363,8 +363,7 @@ class Converter {
   // The text in the locale's character set, or the text itself when it needs
   // no conversion or cannot be converted.
   std::string_view Convert(std::string_view text) {
-    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; });
-    if (!open_ || ascii) return text;
+    if (!open_) return text;
     const auto known = std::find_if(converted_.begin(), converted_.end(), [text](const auto& c) { return c.first == text; });
     if (known != converted_.end()) return known->second;
     return converted_.emplace_back(std::string(text), Conversion(text)).second;

@@ -1,6 +1,7 @@
 // The program's texts in every language it speaks, the Japanese as the
 // Shift-JIS bytes it is kept in beside its UTF-8 form, and how each message
 // of the run is written.
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -238,80 +239,182 @@ constexpr std::array<std::array<std::string_view, kLanguages>, static_cast<size_
      "Press a key to close this window.\n"},
 }};
 
-// Digits, as a message's argument; the digits live as long as the piece is used.
-struct Number {
-  explicit Number(int64_t value, int width = 0) : digits(Decimal(value, width)) {}
-  operator Piece() const { return {digits, Encoding::kShiftJis, false}; }
-  std::string digits;
+// A part of a text: a run of the program's own characters beyond ASCII,
+// which a console may have to convert, or of ASCII, which reads the same in
+// every encoding; then perhaps the place of an argument.
+struct Part {
+  static constexpr uint8_t kNoPlace = 0xFF;
+  bool own = false;
+  std::string_view text;     // may be empty, before a place
+  uint8_t place = kNoPlace;  // the index of the argument that follows
 };
 
-Piece Given(const Name& name) { return {name.bytes, name.encoding, false}; }
+// The parts of `text` in order, given to `add`. %1 to %9 are places. The
+// text is read a character at a time, as a Shift-JIS character's second byte
+// may look like ASCII.
+template <typename Add>
+constexpr void Parts(std::string_view text, Add add) {
+  size_t start = 0;
+  bool own = false;
+  for (size_t at = 0; at < text.size();) {
+    const size_t length = CharLength(text, at, Encoding::kShiftJis);
+    const bool beyond = length > 1 || static_cast<uint8_t>(text[at]) >= 0x80;
+    if (!beyond && text[at] == '%') {
+      add(Part{own, text.substr(start, at - start), static_cast<uint8_t>(text[at + 1] - '1')});
+      own = false;
+      start = at += 2;
+      continue;
+    }
+    if (beyond != own && at > start) {
+      add(Part{own, text.substr(start, at - start)});
+      start = at;
+    }
+    own = beyond;
+    at += length;
+  }
+  if (start < text.size()) add(Part{own, text.substr(start)});
+}
 
-const Piece kLineEnd{"\n"};
+constexpr size_t CountParts(std::string_view text) {
+  size_t count = 0;
+  Parts(text, [&count](const Part&) { ++count; });
+  return count;
+}
+
+// The most parts any text has.
+constexpr size_t kMostParts = [] {
+  size_t most = 0;
+  for (const auto& languages : kTexts) {
+    for (const std::string_view text : languages) most = std::max(most, CountParts(text));
+  }
+  return most;
+}();
+
+// A text split into its parts.
+struct Template {
+  std::array<Part, kMostParts> parts{};
+  size_t count = 0;
+  size_t plain = 0;  // bytes of its plain parts, with room for a number in each place
+};
+
+constexpr Template Split(std::string_view text) {
+  Template split;
+  Parts(text, [&split](const Part& part) {
+    split.parts[split.count++] = part;
+    if (!part.own) split.plain += part.text.size();
+    if (part.place != Part::kNoPlace) split.plain += kMostDigits;
+  });
+  return split;
+}
+
+// Every text split into its parts once, as the program is built.
+constexpr auto kTemplates = [] {
+  std::array<std::array<Template, kLanguages>, kTexts.size()> templates{};
+  for (size_t text = 0; text < kTexts.size(); ++text) {
+    for (size_t language = 0; language < kLanguages; ++language) templates[text][language] = Split(kTexts[text][language]);
+  }
+  return templates;
+}();
+
+// Marks that read the same in every encoding.
+const Piece kLineEnd{"\n", Encoding::kShiftJis, false};
+const Piece kMark{"+", Encoding::kShiftJis, false};
 
 }  // namespace
 
-void Messages::Say(Stream stream, Text text, std::initializer_list<Piece> args) {
+// An argument of a message: text the user gave, or a number.
+struct Messages::Arg {
+  Arg(const Name& name) : bytes(name.bytes), encoding(name.encoding) {}
+  Arg(const Piece& piece) : bytes(piece.bytes), encoding(piece.encoding) {}
+  Arg(int64_t value) : number(value), isNumber(true) {}
+  std::string_view bytes;
+  Encoding encoding = Encoding::kShiftJis;
+  int64_t number = 0;
+  bool isNumber = false;
+};
+
+void Messages::Say(Stream stream, Text text, std::initializer_list<Arg> args) {
   // A message in the middle of the progress marks begins a line of its own.
   if (stream == Stream::kError && lineOpen_) {
     host_.Say(stream, std::span(&kLineEnd, 1));
     lineOpen_ = false;
   }
-  std::string_view rest = kTexts[static_cast<size_t>(text)][static_cast<size_t>(language_)];
-  // Each place splits the text once.
-  std::array<Piece, 2 * 9 + 1> pieces;
+  const Template& split = kTemplates[static_cast<size_t>(text)][static_cast<size_t>(language_)];
+  // The plain parts, with the numbers in their places, are written one after
+  // another into `plain_`, made large enough for all of them first so that
+  // it does not move on the way. An own part, or a text argument, goes out
+  // as a piece of its own and may end a run of plain ones.
+  if (plain_.size() < split.plain) plain_.resize(split.plain);
+  // A part gives at most a run of plain ones, its own text and a text argument.
+  if (pieces_.size() < 3 * split.count + 1) pieces_.resize(3 * split.count + 1);
+  char* at = plain_.data();
+  const char* from = at;
   size_t count = 0;
-  for (size_t at = rest.find('%'); at != std::string_view::npos; at = rest.find('%')) {
-    pieces[count++] = {rest.substr(0, at)};
-    pieces[count++] = args.begin()[rest[at + 1] - '1'];
-    rest.remove_prefix(at + 2);
+  const auto apart = [&](const Piece& piece) {
+    if (at > from) pieces_[count++] = {std::string_view(from, static_cast<size_t>(at - from)), Encoding::kShiftJis, false};
+    pieces_[count++] = piece;
+    from = at;
+  };
+  for (size_t k = 0; k < split.count; ++k) {
+    const Part& part = split.parts[k];
+    if (part.own) {
+      apart({part.text});
+    } else {
+      for (const char c : part.text) *at++ = c;  // mostly a character or two
+    }
+    if (part.place == Part::kNoPlace) continue;
+    if (const Arg& arg = args.begin()[part.place]; arg.isNumber) {
+      at += PutDecimal(at, arg.number);
+    } else {
+      apart({arg.bytes, arg.encoding, false});
+    }
   }
-  pieces[count++] = {rest};
-  host_.Say(stream, std::span(pieces.data(), count));
+  if (at > from) pieces_[count++] = {std::string_view(from, static_cast<size_t>(at - from)), Encoding::kShiftJis, false};
+  host_.Say(stream, std::span(pieces_.data(), count));
 }
 
 void Messages::Banner() { Say(Stream::kError, Text::kBanner); }
 
-void Messages::InvalidOption(const Name& option) { Say(Stream::kError, Text::kInvalidOption, {Given(option)}); }
+void Messages::InvalidOption(const Name& option) { Say(Stream::kError, Text::kInvalidOption, {option}); }
 
-void Messages::Usage(const Name& program) { Say(Stream::kError, Text::kUsage, {Given(program)}); }
+void Messages::Usage(const Name& program) { Say(Stream::kError, Text::kUsage, {program}); }
 
 void Messages::ListCannotBeOpened(const Name& CelNameFile) {
-  Say(Stream::kError, Text::kListCannotBeOpened, {Given(CelNameFile)});
+  Say(Stream::kError, Text::kListCannotBeOpened, {CelNameFile});
 }
 
 void Messages::ListNamesNoSheet(const Name& CelNameFile) {
-  Say(Stream::kError, Text::kListNamesNoSheet, {Given(CelNameFile)});
+  Say(Stream::kError, Text::kListNamesNoSheet, {CelNameFile});
 }
 
 void Messages::Help(const Name& program) {
-  Say(Stream::kOutput, Text::kUsage, {Given(program)});
+  Say(Stream::kOutput, Text::kUsage, {program});
   Say(Stream::kOutput, Text::kHelp);
 }
 
 void Messages::Version() { Say(Stream::kOutput, Text::kVersion, {Piece{KISSCUT_VERSION}}); }
 
 void Messages::Start(const RunNames& names) {
-  Say(Stream::kError, Text::kStart, {Given(names.DibName), Given(names.CelNameFile)});
+  Say(Stream::kError, Text::kStart, {names.DibName, names.CelNameFile});
 }
 
 void Messages::SheetCannotBeOpened(const Name& DibName) {
-  Say(Stream::kError, Text::kSheetCannotBeOpened, {Given(DibName)});
+  Say(Stream::kError, Text::kSheetCannotBeOpened, {DibName});
 }
 
 void Messages::SheetWithoutHeader(const Name& DibName) {
-  Say(Stream::kError, Text::kSheetWithoutHeader, {Given(DibName)});
+  Say(Stream::kError, Text::kSheetWithoutHeader, {DibName});
 }
 
 void Messages::SheetSizeBelowMinimum(const Name& DibName, int32_t FileSize) {
-  Say(Stream::kError, Text::kSheetSizeBelowMinimum, {Given(DibName), Number(FileSize)});
+  Say(Stream::kError, Text::kSheetSizeBelowMinimum, {DibName, FileSize});
 }
 
-void Messages::FileSize(int64_t FileSize) { Say(Stream::kError, Text::kFileSize, {Number(FileSize)}); }
+void Messages::FileSize(int64_t FileSize) { Say(Stream::kError, Text::kFileSize, {FileSize}); }
 
 void Messages::SheetShort(const Name& DibName, uint64_t needed, uint64_t held) {
   Say(Stream::kError, Text::kSheetShort,
-      {Given(DibName), Number(static_cast<int64_t>(needed)), Number(static_cast<int64_t>(held))});
+      {DibName, static_cast<int64_t>(needed), static_cast<int64_t>(held)});
 }
 
 void Messages::SheetStatus(Status status) {
@@ -327,10 +430,10 @@ void Messages::SheetStatus(Status status) {
 }
 
 void Messages::PngWithoutHeader(const Name& DibName) {
-  Say(Stream::kError, Text::kPngWithoutHeader, {Given(DibName)});
+  Say(Stream::kError, Text::kPngWithoutHeader, {DibName});
 }
 
-void Messages::PngTooManyColours(int colours) { Say(Stream::kError, Text::kPngTooManyColours, {Number(colours)}); }
+void Messages::PngTooManyColours(int colours) { Say(Stream::kError, Text::kPngTooManyColours, {colours}); }
 
 namespace {
 
@@ -358,34 +461,34 @@ Text DamageText(PngFault fault) {
 void Messages::PngDamaged(const Name& DibName, const PngProblem& problem) {
   if (problem.Fault == PngFault::kIndexPastPalette) {
     return Say(Stream::kError, Text::kPngIndexPastPalette,
-               {Given(DibName), Number(problem.X), Number(problem.Y), Number(problem.Index), Number(problem.Colours)});
+               {DibName, problem.X, problem.Y, problem.Index, problem.Colours});
   }
   // The chunk's type is four ASCII letters.
   const Piece chunk{std::string_view(problem.Chunk.data(), problem.Chunk.size()), Encoding::kShiftJis, false};
-  Say(Stream::kError, DamageText(problem.Fault), {Given(DibName), chunk});
+  Say(Stream::kError, DamageText(problem.Fault), {DibName, chunk});
 }
 
 void Messages::Statistics(int n_Color, int Lx, int Ly, int ALx) {
-  Say(Stream::kError, Text::kStatistics, {Number(n_Color), Number(Lx), Number(Ly), Number(ALx)});
+  Say(Stream::kError, Text::kStatistics, {n_Color, Lx, Ly, ALx});
 }
 
 void Messages::CannotOpenList(const Name& CelNameFile) {
-  Say(Stream::kError, Text::kCannotOpenList, {Given(CelNameFile)});
+  Say(Stream::kError, Text::kCannotOpenList, {CelNameFile});
 }
 
 void Messages::CannotWritePalette(const Name& PaletteName) {
-  Say(Stream::kError, Text::kCannotWritePalette, {Given(PaletteName)});
+  Say(Stream::kError, Text::kCannotWritePalette, {PaletteName});
 }
 
 void Messages::ProgressHeader(int marks) {
-  Say(Stream::kError, Text::kProgressHeader, {Number(marks, 3)});
+  const std::string digits = Decimal(marks, 3);
+  Say(Stream::kError, Text::kProgressHeader, {Piece{digits, Encoding::kShiftJis, false}});
   lineOpen_ = true;
   host_.Flush(Stream::kError);
 }
 
 void Messages::ProgressMark() {
-  const Piece mark{"+"};
-  host_.Say(Stream::kError, std::span(&mark, 1));
+  host_.Say(Stream::kError, std::span(&kMark, 1));
   lineOpen_ = true;
   host_.Flush(Stream::kError);
 }
@@ -397,18 +500,18 @@ void Messages::ProgressEnd() {
 }
 
 void Messages::TooSmall(int m, int x1, int x0, int y1, int y0) {
-  Say(Stream::kError, Text::kTooSmall, {Number(m), Number(x1), Number(x0), Number(y1), Number(y0)});
+  Say(Stream::kError, Text::kTooSmall, {m, x1, x0, y1, y0});
 }
 
-void Messages::CannotWrite(const Name& CelName) { Say(Stream::kError, Text::kCannotWrite, {Given(CelName)}); }
+void Messages::CannotWrite(const Name& CelName) { Say(Stream::kError, Text::kCannotWrite, {CelName}); }
 
-void Messages::ConfigurationKept(const Name& name) { Say(Stream::kError, Text::kConfigurationKept, {Given(name)}); }
+void Messages::ConfigurationKept(const Name& name) { Say(Stream::kError, Text::kConfigurationKept, {name}); }
 
 void Messages::ConfigurationLeftOut(const Name& name) {
-  Say(Stream::kError, Text::kConfigurationLeftOut, {Given(name)});
+  Say(Stream::kError, Text::kConfigurationLeftOut, {name});
 }
 
-void Messages::ViewersMayNotFind(const Name& name) { Say(Stream::kError, Text::kViewersMayNotFind, {Given(name)}); }
+void Messages::ViewersMayNotFind(const Name& name) { Say(Stream::kError, Text::kViewersMayNotFind, {name}); }
 
 void Messages::PressAKey() { Say(Stream::kError, Text::kPressAKey); }
 

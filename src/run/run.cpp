@@ -101,13 +101,13 @@ class Cutting : public FrameScan {
 
   void FrameDone(const FrameReport& frame) override {
     if (frame.TooSmall) say_.TooSmall(frame.ShorterSide, frame.x1, frame.x0, frame.y1, frame.y0);
-    for (const std::optional<CelReport>& cel : {frame.Cel, frame.Partner}) {
-      if (!cel) continue;
-      if (!cel->Written) {
-        say_.CannotWrite(cel->CelName);
+    for (const std::optional<CelReport>* cel : {&frame.Cel, &frame.Partner}) {
+      if (!*cel) continue;
+      if (!(*cel)->Written) {
+        say_.CannotWrite((*cel)->CelName);
         complete_ = false;
       }
-      if (const std::optional<PlacedCel> placed = Placed(*cel)) placed_.push_back(*placed);
+      if (const std::optional<PlacedCel> placed = Placed(**cel)) placed_.push_back(*placed);
     }
     host_.FrameDone(frame);
   }

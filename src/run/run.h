@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -174,12 +175,15 @@ class Messages {
 
  private:
   // Writes `text` with `args` in its places to `stream`. An argument is
-  // text the user gave, or digits.
-  void Say(Stream stream, Text text, std::initializer_list<Piece> args = {});
+  // text the user gave, or a number.
+  struct Arg;
+  void Say(Stream stream, Text text, std::initializer_list<Arg> args = {});
 
   Host& host_;
   Language language_;
   bool lineOpen_ = false;  // progress marks stand on the line so far
+  std::vector<char> plain_;  // a message's pieces that need no conversion, one after another
+  std::vector<Piece> pieces_;  // a message's pieces as they go to the host
 };
 
 }  // namespace kisscut
