@@ -124,7 +124,8 @@ TEST(OutputsTest, CelLargerThanTheDiskTakesKeepsItsOldVersionAndTheStatusSaysSo)
   WriteFile(dir / "SET.TXT", "LARGE\nSMALL\n");
   WriteFile(dir / "LARGE.Cel", "old large cel");
   WriteFile(dir / "SMALL.Cel", "old small cel");
-  // Files may grow to 1000 bytes: the large cel cannot be written in full.
+  // Files may grow to 1000 bytes: the large cel cannot be written in full,
+  // and the signal the write past the limit sends does not end the run.
   const RunResult result = RunKisscut(dir.path(), {"SET.TXT", "SHEET.BMP"}, {.fileSizeLimit = 1000});
   EXPECT_EQ(result.status, 12);
   EXPECT_TRUE(result.err.ends_with(CannotWriteText("LARGE.Cel") + "++\n")) << result.err;

@@ -162,7 +162,8 @@ constexpr int kTemporaryNames = 100;
 // dropped silently: it never stops the program.
 
 // Sets up both streams: the locale's character set for the program's text,
-// and no signal for a closed pipe.
+// and no signal for a closed pipe or for a file grown past the size limit
+// (POSIX): the write fails instead.
 void InitConsole();
 
 // A piece of a message, as the console shows it: the program's own text

@@ -384,7 +384,11 @@ Converter converter;
 }  // namespace
 
 void InitConsole() {
+  // A closed pipe, or a file grown to the size limit, makes the write fail
+  // instead of ending the run: an output that cannot be written says so and
+  // the run goes on.
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
   converter.SetUp(LocaleCodeset());
 }
 
