@@ -63,6 +63,17 @@ Directory::~Directory() = default;
 
 Directory Directory::Current() { return HostAccess::Hold(open(".", kHeldDirectory)); }
 
+namespace {
+
+FileId IdOf(const struct stat& st) { return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}; }
+
+}  // namespace
+
+FileId Directory::Id() const {
+  struct stat st {};
+  return fstatat(HostAccess::Fd(*this), ".", &st, 0) == 0 ? IdOf(st) : FileId{};
+}
+
 // ---------------------------------------------------------------- primitives
 
 namespace {
@@ -71,12 +82,22 @@ char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 
 
 bool Stat(int fd, struct stat& st) { return fstat(fd, &st) == 0; }
 
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+}
+
 bool IsDirectory(int fd) {
   struct stat st {};
   return Stat(fd, st) && S_ISDIR(st.st_mode);
 }
 
 }  // namespace
+
+// A disk that ignores case (FAT, exFAT, one shared from Windows) may be
+// mounted on any POSIX system: two names that differ only in ASCII case are
+// taken for one.
+bool primitive::SameName(const HostString& a, const HostString& b) { return EqualIgnoringAsciiCase(a, b); }
 
 bool primitive::Close(intptr_t handle) { return close(static_cast<int>(handle)) == 0; }
 
@@ -151,8 +172,7 @@ void primitive::Remove(const Directory& directory, const HostString& name) {
 
 FileId File::Id() const {
   struct stat st {};
-  if (!Stat(HostAccess::Fd(*this), st)) return {};
-  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  return Stat(HostAccess::Fd(*this), st) ? IdOf(st) : FileId{};
 }
 
 int64_t File::RegularLength() const {
@@ -165,10 +185,6 @@ int64_t File::RegularLength() const {
 
 namespace {
 
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
-}
 
 struct DirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
@@ -234,7 +250,7 @@ Input OpenInput(const Name& path, const Directory& base) {
   if (!parent) return {};
   File file = HostAccess::Wrap(OpenComponent(HostAccess::Fd(parent->first), parent->second, O_RDONLY | O_CLOEXEC));
   if (!file.IsOpen() || IsDirectory(HostAccess::Fd(file))) return {};
-  return {std::move(file), std::move(parent->first)};
+  return {std::move(file), std::move(parent->first), std::move(parent->second)};
 }
 
 // ---------------------------------------------------------------- outputs
@@ -264,8 +280,7 @@ bool LiesIn(int inner, int outer) {
 
 }  // namespace
 
-OutputResult WriteOutput(const Name& name, std::span<const Bytes> pieces, const Directory& set,
-                         std::span<const FileId> inputs) {
+OutputResult WriteOutput(const Name& name, std::span<const Bytes> pieces, const Directory& set, RunFiles& files) {
   const std::optional<std::string> trimmed = SlashedPath(name);
   if (!trimmed || trimmed->front() == '/') return OutputResult::kNoFileName;
   const std::string& host = *trimmed;
@@ -286,13 +301,16 @@ OutputResult WriteOutput(const Name& name, std::span<const Bytes> pieces, const 
   if (!exists && errno != ENOENT) return OutputResult::kCannotCreate;
   std::optional<uint32_t> like;
   if (exists) {
-    const FileId id{static_cast<uint64_t>(existing.st_dev), static_cast<uint64_t>(existing.st_ino)};
     if (!S_ISREG(existing.st_mode)) return OutputResult::kNotAFile;
     if ((existing.st_mode & 0222) == 0) return OutputResult::kReadOnly;
-    if (std::find(inputs.begin(), inputs.end(), id) != inputs.end()) return OutputResult::kAnInput;
     like = existing.st_mode & 0777;
   }
-  return primitive::WriteByRename(directory, leaf, like, pieces);
+  Entry entry{directory.Id(), leaf};
+  const OutputResult known = AmongRunFiles(files, entry, exists ? std::optional(IdOf(existing)) : std::nullopt);
+  if (known != OutputResult::kWritten) return known;
+  const OutputResult result = primitive::WriteByRename(directory, leaf, like, pieces);
+  if (result == OutputResult::kWritten) files.outputs.push_back(std::move(entry));
+  return result;
 }
 
 // ---------------------------------------------------------------- console

@@ -45,6 +45,7 @@ enum class OutputResult {
   kNotAFile,      // an existing entry of that name is no regular file
   kReadOnly,      // the existing file may not be written
   kAnInput,       // it is the sheet or the cel name file
+  kWrittenBefore, // this run has written an output of that name already
   kCannotCreate,  // the new file cannot be made
   kIncomplete,    // not every byte could be written; the old file is kept
 };
@@ -66,7 +67,8 @@ class Host {
   virtual std::unique_ptr<Source> OpenSheet(const Name& name, bool inSet) = 0;
   // Writes `file`, its pieces one after another, as the output `name` in
   // the set's directory. An existing output is replaced whole or not at all;
-  // no input is ever written over.
+  // no input is ever written over, and no output the run has written is
+  // written again.
   virtual OutputResult WriteOutput(const Name& name, std::span<const Bytes> file) = 0;
   // Writes a message, the pieces one after another, to `stream`.
   virtual void Say(Stream stream, std::span<const Piece> pieces) = 0;

@@ -146,10 +146,21 @@ std::vector<Bytes> Pieces(const std::vector<std::string>& texts) {
   return pieces;
 }
 
+// The run's files when the inputs are `inputs`, each the file of that name
+// in `directory`.
+RunFiles WithInputs(const std::vector<std::string>& inputs, const Directory& directory = Directory()) {
+  RunFiles files;
+  for (const std::string& name : inputs) {
+    Input input = OpenInput(Name{name}, directory);
+    files.inputs.push_back({input.file.Id(), {input.directory.Id(), input.leaf}});
+  }
+  return files;
+}
+
 // Writes an output against `set`: by default the current directory.
-bool Write(const Name& name, const std::vector<std::string>& texts, std::span<const FileId> inputs = {},
+bool Write(const Name& name, const std::vector<std::string>& texts, RunFiles files = {},
            const Directory& set = Directory()) {
-  return WriteOutput(name, Pieces(texts), set, inputs) == OutputResult::kWritten;
+  return WriteOutput(name, Pieces(texts), set, files) == OutputResult::kWritten;
 }
 
 // ---------------------------------------------------------------- names
@@ -445,11 +456,10 @@ TEST_P(RefusedTest, LeavesEverythingAsItWas) {
   Put(dir() / "RO.Cel", "read-only");
   ASSERT_TRUE(SetFileAttributesW((dir() / "RO.Cel").c_str(), FILE_ATTRIBUTE_READONLY));
   ASSERT_TRUE(CreateHardLinkW((dir() / "LINK.Cel").c_str(), (dir() / "SHEET.BMP").c_str(), nullptr));
-  const FileId inputs[] = {OpenInput(Sjis("SHEET.BMP")).file.Id(), OpenInput(Sjis("SET.TXT")).file.Id()};
   std::string name = GetParam();
   if (name == "<absolute>") name = Bytes8(dir() / "NEW.Cel");
   const auto before = Snapshot(dir());
-  EXPECT_FALSE(Write(Sjis(name), {"new"}, inputs));
+  EXPECT_FALSE(Write(Sjis(name), {"new"}, WithInputs({"SHEET.BMP", "SET.TXT"})));
   EXPECT_EQ(Snapshot(dir()), before);
   EXPECT_FALSE(fs::exists(dir().parent_path() / "NEW.Cel"));
 }
