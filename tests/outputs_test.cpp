@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 
@@ -458,6 +459,89 @@ INSTANTIATE_TEST_SUITE_P(
         CollisionCase{"InputsNamedInOtherCase", sheetart::kTwoFrames, "sheet.bmp\nset.txt\n",
                       {"sheet.bmp", "set.txt"}, {}}),
     [](const auto& info) { return info.param.name; });
+
+// ------------------------------------------------------------ a disk that ignores case
+
+// True when `command`, run by the shell, ends with status 0.
+bool Succeeds(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+// What `command`'s standard output holds, its last line end dropped.
+std::string OutputOf(const std::string& command) {
+  std::string output;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char piece[256];
+    for (size_t got; (got = fread(piece, 1, sizeof piece, pipe)) > 0;) output.append(piece, got);
+    pclose(pipe);
+  }
+  if (output.ends_with('\n')) output.pop_back();
+  return output;
+}
+
+// An exFAT disk mounted through exfat-fuse at `at`, made in a file on a loop
+// device (exfat-fuse takes only block devices), and taken down again.
+class ExfatFuseDisk {
+ public:
+  ExfatFuseDisk(const fs::path& image, const fs::path& at) : at_(at) {
+    if (geteuid() != 0) {
+      missing_ = "a loop device and a FUSE mount need the superuser";
+      return;
+    }
+    for (const char* tool : {"mkfs.exfat", "mount.exfat-fuse", "losetup"}) {
+      if (!Succeeds(std::string("command -v ") + tool)) missing_ = std::string("no ") + tool + " (Debian: exfatprogs, exfat-fuse)";
+    }
+    if (!fs::exists("/dev/fuse") || !fs::exists("/dev/loop-control")) missing_ = "no /dev/fuse or no loop devices";
+    if (!missing_.empty()) return;
+    WriteFile(image, "");
+    fs::resize_file(image, 8 << 20);
+    fs::create_directory(at);
+    if (!Succeeds("mkfs.exfat '" + image.string() + "'")) {
+      missing_ = "mkfs.exfat failed";
+      return;
+    }
+    device_ = OutputOf("losetup --find --show '" + image.string() + "'");
+    if (device_.empty()) {
+      missing_ = "no loop device free";
+    } else if (!Succeeds("mount.exfat-fuse '" + device_ + "' '" + at.string() + "'")) {
+      missing_ = "exfat-fuse did not mount the disk";
+    } else {
+      mounted_ = true;
+    }
+  }
+  ~ExfatFuseDisk() {
+    if (mounted_) Succeeds("umount '" + at_.string() + "'");
+    if (!device_.empty()) Succeeds("losetup --detach '" + device_ + "'");
+  }
+  ExfatFuseDisk(const ExfatFuseDisk&) = delete;
+  ExfatFuseDisk& operator=(const ExfatFuseDisk&) = delete;
+  // Why there is no disk; empty when it is mounted.
+  const std::string& Missing() const { return missing_; }
+
+ private:
+  fs::path at_;
+  std::string device_;
+  std::string missing_;
+  bool mounted_ = false;
+};
+
+// exfat-fuse gives each spelling of a name an identity of its own: a cel
+// named like an input in other case reaches the input under an identity
+// the run has not seen, and is refused by its name.
+TEST(OutputsTest, InputsNamedInOtherCaseOnExfatFuseAreNotWrittenOver) {
+  TempDir dir;
+  const fs::path set = dir / "disk";
+  const ExfatFuseDisk disk(dir / "disk.img", set);
+  if (!disk.Missing().empty()) GTEST_SKIP() << disk.Missing();
+  const std::string sheet = Sheet(sheetart::kTwoFrames);
+  const std::string list = "sheet.bmp\nset.txt\n";
+  WriteFile(set / "SHEET.BMP", sheet);
+  WriteFile(set / "SET.TXT", list);
+  const RunResult result = RunKisscut(set, {"SET.TXT", "SHEET.BMP"});
+  EXPECT_EQ(result.status, 12);
+  EXPECT_EQ(result.err, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + Stats(static_cast<long>(sheet.size()), 256, 17, 9) +
+                            Progress(9).Say(CannotWriteText("sheet.bmp")).Say(CannotWriteText("set.txt")).End());
+  EXPECT_EQ(Files(set), (std::map<std::string, std::string>{
+                            {"SHEET.BMP", sheet}, {"SET.TXT", list}, {"Kiss.Kcf", Palette(256, 0)}}));
+}
 
 // A device in the set: made only where the tests may make one.
 TEST(OutputsTest, DeviceAsTheOutputIsRefused) {

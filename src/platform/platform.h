@@ -208,9 +208,10 @@ void WriteText(Stream stream, const Piece& piece);
 // Writes out what the stream holds.
 void Flush(Stream stream);
 
-// True when the console window belongs to this program alone and closes when
-// it ends (a set dropped onto the program's icon), and both standard input
-// and standard error are that console.
+// True when the console belongs to this program alone and its window shows,
+// so that it closes before anyone can read it when the program ends (a set
+// dropped onto the program's icon), and both standard input and standard
+// error are that console.
 bool ConsoleClosesAtExit();
 // Waits until a key is pressed on the console.
 void WaitForKey();

@@ -642,10 +642,16 @@ void primitive::Send(Stream stream, std::string_view bytes) {
   }
 }
 
+// A console that is the program's alone was made for it when it started
+// (Windows makes one for a set dropped onto the program's icon); one whose
+// window does not show closes unseen, and needs no key. (Wine gives a
+// program started from a terminal a console of its own too, whose window
+// never shows.)
 bool ConsoleClosesAtExit() {
   DWORD processes[2];
-  return GetConsoleProcessList(processes, 2) == 1 && IsConsole(GetStdHandle(STD_INPUT_HANDLE)) &&
-         IsConsole(GetStdHandle(STD_ERROR_HANDLE));
+  const HWND window = GetConsoleWindow();
+  return GetConsoleProcessList(processes, 2) == 1 && window != nullptr && IsWindowVisible(window) &&
+         IsConsole(GetStdHandle(STD_INPUT_HANDLE)) && IsConsole(GetStdHandle(STD_ERROR_HANDLE));
 }
 
 void WaitForKey() {

@@ -635,8 +635,10 @@ TEST(StreamsTest, RedirectedStreamsTakeTheBytesAsTheyAre) {
 }
 
 // The child runs in a console of its own, as a program started from
-// Explorer does; the test reads the console through a pseudo console, which
-// shows its text as UTF-8, and presses a key in it.
+// Explorer does, but one whose window shows nowhere, as wine gives a program
+// started from a terminal: it is told that its console stays. The test reads
+// the console through that pseudo console, which shows its text as UTF-8,
+// and presses a key in it.
 TEST(ConsoleTest, ShowsTheTextAsUnicodeAndWaitsForAKey) {
   HANDLE inRead = nullptr, inWrite = nullptr, outRead = nullptr, outWrite = nullptr;
   ASSERT_TRUE(CreatePipe(&inRead, &inWrite, nullptr, 0));
@@ -666,7 +668,7 @@ TEST(ConsoleTest, ShowsTheTextAsUnicodeAndWaitsForAKey) {
   CloseHandle(inWrite);
   EXPECT_EQ(status, 4u);
   const std::string expected =
-      std::string(kProgramTextUtf8) + std::string(kSjisNameUtf8) + std::string(kUtf8Name) + " closes";
+      std::string(kProgramTextUtf8) + std::string(kSjisNameUtf8) + std::string(kUtf8Name) + " stays";
   EXPECT_NE(shown.find(expected), std::string::npos) << shown;
 }
 
