@@ -405,15 +405,24 @@ size_t RootLength(std::wstring_view path) {
   return std::min(end, path.size());
 }
 
+// Final path `path` less its last component: what holds it.
+void Up(std::wstring& path) { path.resize(std::max(path.rfind(L'\\'), RootLength(path))); }
+
+// The identity of the directory at final path `path`.
+std::optional<FileId> IdAt(const std::wstring& path) {
+  const File directory = OpenForAttributes(path.size() <= RootLength(path) ? path + L'\\' : path);
+  return directory.IsOpen() ? std::optional(directory.Id()) : std::nullopt;
+}
+
 // True when the directory with final path `path`, or one of the directories
 // above it, is the directory `top`: compared by identity, for on a disk that
 // tells case apart two names differing in case are two directories.
 bool ReachesUp(std::wstring path, const FileId& top) {
-  for (const size_t root = RootLength(path); path.size() > root;) {
-    path.resize(std::max(path.rfind(L'\\'), root));
-    const File up = OpenForAttributes(path.size() == root ? path + L'\\' : path);
-    if (!up.IsOpen()) return false;
-    if (up.Id() == top) return true;
+  while (path.size() > RootLength(path)) {
+    Up(path);
+    const std::optional<FileId> id = IdAt(path);
+    if (!id) return false;
+    if (*id == top) return true;
   }
   return false;
 }
@@ -428,13 +437,10 @@ bool LiesIn(const Held& inner, const Held& set) {
 
 // True when the open file `file` lies in the directory `directory` itself.
 bool LiesDirectlyIn(const File& file, const Held& directory) {
-  const std::optional<std::wstring> path = FinalPath(file);
+  std::optional<std::wstring> path = FinalPath(file);
   if (!path) return false;
-  const size_t cut = path->rfind(L'\\');
-  if (cut == std::wstring::npos) return false;
-  const std::wstring parent = path->substr(0, cut);
-  const File up = OpenForAttributes(parent.size() <= RootLength(parent) ? parent + L'\\' : parent);
-  return up.IsOpen() && up.Id() == directory.handle.Id();
+  Up(*path);
+  return IdAt(*path) == directory.handle.Id();
 }
 
 // The attributes that a replaced output passes on to the file replacing it.

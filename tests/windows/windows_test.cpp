@@ -254,6 +254,10 @@ TEST_F(HostTest, ListsDirectoryIsHeldAndOutputsGoThere) {
   EXPECT_EQ(Contents(dir() / "sub" / "OUT.Cel"), "out");
   // The process stays where it was.
   EXPECT_EQ(fs::path(CurrentDirectory()), dir());
+  // While it is held, the directory cannot be renamed; once let go, it can.
+  EXPECT_FALSE(MoveFileW((dir() / "sub").c_str(), (dir() / "moved").c_str()));
+  list = Input();
+  EXPECT_TRUE(MoveFileW((dir() / "sub").c_str(), (dir() / "moved").c_str()));
 }
 
 TEST_F(HostTest, AListAtARootHoldsTheRoot) {
