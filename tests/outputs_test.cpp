@@ -1,7 +1,9 @@
 // Outputs that survive, end to end: runs killed at any moment, full disks
 // and two runs at once leave every output whole in its old or its new
-// version; names from a hostile list stay inside the set; a closed console
-// and directories that may be entered but not listed stop nothing.
+// version; names from a hostile list and directories swapped for links
+// mid-run send nothing outside the set; an output is written once and never
+// over an input, on a disk that ignores case too; a closed console and
+// directories that may be entered but not listed stop nothing.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>

@@ -169,13 +169,12 @@ Input OpenInput(const Name& path, const Directory& base = Directory());
 OutputResult WriteOutput(const Name& name, std::span<const Bytes> pieces, const Directory& set, RunFiles& files);
 
 // Whether the output `entry`, the file `existing` when there is one, is one
-// of the run's files: kAnInput, kWrittenBefore,
-// or kWritten when it is neither. It is when its name is the same as the
-// host compares names (ignoring ASCII case on POSIX) in the same directory,
-// for a disk that ignores case may give each spelling of a name an identity
-// of its own; an input also when it is the same file. (An output's identity
-// proves nothing once another program has replaced it: the next new file
-// may be given it.)
+// of the run's files: kAnInput, kWrittenBefore, or kWritten when it is
+// neither. It is when its name is the same as the host compares names
+// (ignoring ASCII case on POSIX) in the same directory, for a disk that
+// ignores case may give each spelling of a name an identity of its own; an
+// input also when it is the same file. (An output's identity proves nothing
+// once another program has replaced it: the next new file may be given it.)
 OutputResult AmongRunFiles(const RunFiles& files, const Entry& entry, std::optional<FileId> existing);
 
 // What an output's name is followed by to name the new file its bytes go to:

@@ -185,7 +185,6 @@ int64_t File::RegularLength() const {
 
 namespace {
 
-
 struct DirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
 };
