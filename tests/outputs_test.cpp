@@ -370,13 +370,8 @@ TEST(OutputsTest, DirectoriesSwappedForLinksMidRunSendNoOutputElsewhere) {
          std::chrono::steady_clock::now() < end;) {
       const RunResult result = RunKisscut(root.path(), {"set/SET.TXT"}, {.killAfter = std::chrono::seconds(20)});
       // The list found (the cel in the inner directory refused when that was
-      // the link), or not found in the other directory. Wine keeps the path
-      // each directory was opened by: when the set has been moved since, the
-      // check of where an output lies looks at that path and refuses it, the
-      // palette too (status 10).
-      const bool refusedUnderWine = TestedBuild() == Build::kWindows && result.status == 10;
-      ASSERT_TRUE(result.status == 0 || result.status == 12 || result.status == 100 || refusedUnderWine)
-          << result.status << result.err;
+      // the link), or not found in the other directory.
+      ASSERT_TRUE(result.status == 0 || result.status == 12 || result.status == 100) << result.status << result.err;
       converted += result.status != 100;
     }
     swaps = outer.Swaps() + inner.Swaps();
@@ -392,11 +387,7 @@ TEST(OutputsTest, DirectoriesSwappedForLinksMidRunSendNoOutputElsewhere) {
     if (cels.contains(name)) {
       EXPECT_EQ(ParseCel(bytes), cels.at(name));
     } else {
-      // Wine removes a file by that same path too: the new file of an output
-      // refused so is left behind under its temporary name.
-      const bool leftByWine = TestedBuild() == Build::kWindows && IsTemporary(name);
-      EXPECT_TRUE(name == "SHEET.BMP" || name == "SET.TXT" || name == "Kiss.Kcf" || leftByWine)
-          << "left in the set: " << name;
+      EXPECT_TRUE(name == "SHEET.BMP" || name == "SET.TXT" || name == "Kiss.Kcf") << "left in the set: " << name;
     }
   }
 }
