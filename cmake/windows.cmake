@@ -24,11 +24,11 @@ if(KISSCUT_TESTS)
   add_subdirectory(tests/windows)
 
   # kisscut.exe is one file: at most 512 KiB, and it needs no DLL besides
-  # those of Windows (the system's C runtime included).
+  # those of Windows (the system's C runtime, ntdll and user32 included).
   add_test(NAME KisscutExeIsOneSmallFile
     COMMAND sh -c "test $(stat -c %s '$<TARGET_FILE:kisscut>') -le 524288 || exit 1
       ${CMAKE_OBJDUMP} -p '$<TARGET_FILE:kisscut>' | sed -n 's/^[[:space:]]*DLL Name: //p' | tr A-Z a-z |
-        grep -v -x -e kernel32.dll -e msvcrt.dll -e ucrtbase.dll -e 'api-ms-win-.*' && exit 1; exit 0")
+        grep -v -x -e kernel32.dll -e ntdll.dll -e user32.dll -e msvcrt.dll -e ucrtbase.dll -e 'api-ms-win-.*' && exit 1; exit 0")
 endif()
 
 # The Windows zip (make windows-zip): kisscut.exe, the guide and the licence

@@ -404,13 +404,38 @@ TEST_F(CelsTest, PartnerCelThatCannotBeWrittenIsReported) {
   EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"BODY.Cel", MakeCel(0, 0, "..c\na.c")}}));
 }
 
-TEST_F(CelsTest, PartnerOfACelThatCannotBeWrittenIsCutLaterUnderTheNextName) {
-  const RunResult result = Convert(kPair, "NODIR\\BODY\nARM\n");
+using sheetart::kPairAndAFrame;
+
+struct UnwrittenPairCase {
+  std::string name;
+  std::string list;
+  std::vector<std::string> refused;     // the cels the messages name, in order
+  std::map<std::string, Cel> cels;      // what was written
+};
+
+class UnwrittenPairTest : public CelsTest, public ::testing::WithParamInterface<UnwrittenPairCase> {};
+
+// The partner of a frame whose own cel cannot be written is handled with
+// its frame all the same: the names that follow stay with their frames.
+TEST_P(UnwrittenPairTest, PartnerIsCutWithItsFrameAndLaterNamesStayWithTheirFrames) {
+  const UnwrittenPairCase& c = GetParam();
+  const RunResult result =
+      Convert(kPairAndAFrame, c.list, {}, [](MemoryHost& host) { host.directories.insert("BODY.Cel"); });
   EXPECT_EQ(result.status, 12);
-  EXPECT_EQ(result.err, Begin() + Scan().Say(CannotWriteText("NODIR\\BODY.Cel")).End());
-  // The partner holds the moved pixels and its own, its marker gone.
-  EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"ARM.Cel", MakeCel(0, 0, "ab\n.b")}}));
+  Progress scan = Scan();
+  for (const std::string& refused : c.refused) scan.Say(CannotWriteText(refused));
+  EXPECT_EQ(result.err, Begin() + scan.End());
+  EXPECT_EQ(Cels(), c.cels);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnwrittenPairTest,
+    ::testing::Values(
+        UnwrittenPairCase{"OwnCelADirectory", "BODY\nARM\n", {"BODY.Cel"},
+                          {{"BODY_.Cel", MakeCel(0, 0, "ab\n.b")}, {"ARM.Cel", MakeCel(0, 0, "d")}}},
+        UnwrittenPairCase{"BothInAMissingDirectory", "NODIR\\BODY\nARM\n", {"NODIR\\BODY.Cel", "NODIR\\BODY_.Cel"},
+                          {{"ARM.Cel", MakeCel(0, 0, "d")}}}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(CelsTest, DrawingMovedWhollyToThePartnerLeavesAnEmptyCel) {
   const std::string_view art = R"(

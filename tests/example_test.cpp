@@ -60,6 +60,27 @@ TEST(ExampleSetTest, Utf8ListGivesTheSameCelsUnderJapaneseNames) {
   EXPECT_EQ(Files(dir.path()).size(), 17u);
 }
 
+// The shirt's own cel cannot be written (a directory has its name): its
+// partner, the sleeves, is still written under its own name, and every cel
+// after it gets its own drawing, the same as under the English names.
+TEST(ExampleSetTest, CelThatCannotBeWrittenLeavesEveryOtherCelWithItsOwnDrawing) {
+  TempDir dir;
+  fs::copy(kExample, dir.path());
+  ASSERT_EQ(RunKisscut(dir.path(), {"SET.TXT"}).status, 0);
+  fs::create_directory(dir / "シャツ.Cel");
+  const RunResult result = RunKisscut(dir.path(), {"SET-JA.TXT"});
+  EXPECT_EQ(result.status, 12);
+  EXPECT_EQ(result.err, Banner() + MakeLine("SHEET.BMP", "SET-JA.TXT") + Stats(32278, 256, 240, 130) +
+                            Progress(130).Say(CannotWriteText("シャツ.Cel")).Mark(6).End());
+  for (const auto& [ascii, japanese] : std::vector<std::pair<std::string, std::string>>{
+           {"BODY.Cel", "からだ.Cel"}, {"SHIRT_.Cel", "シャツ_.Cel"}, {"SHOES.Cel", "くつ.Cel"},
+           {"SKIRT.Cel", "スカート.Cel"}, {"HAT.Cel", "ぼうし.Cel"}, {"DOLL.Kcf", "ドール.Kcf"}}) {
+    EXPECT_EQ(ReadFile(dir / japanese), ReadFile(dir / ascii)) << japanese;
+  }
+  EXPECT_FALSE(fs::exists(dir / "Kiss0000.Cel"));
+  EXPECT_EQ(Files(dir.path()).size(), 16u);
+}
+
 // ------------------------------------------------------------ what the cels show
 
 struct CelOnSheet {

@@ -1,14 +1,20 @@
 // Outputs that survive, end to end: runs killed at any moment, full disks
 // and two runs at once leave every output whole in its old or its new
-// version; names from a hostile list stay inside the set; a closed console
-// and directories that may be entered but not listed stop nothing.
+// version; names from a hostile list and directories swapped for links
+// mid-run send nothing outside the set; an output is written once and never
+// over an input, on a disk that ignores case too; a closed console and
+// directories that may be entered but not listed stop nothing.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 
@@ -124,7 +130,8 @@ TEST(OutputsTest, CelLargerThanTheDiskTakesKeepsItsOldVersionAndTheStatusSaysSo)
   WriteFile(dir / "SET.TXT", "LARGE\nSMALL\n");
   WriteFile(dir / "LARGE.Cel", "old large cel");
   WriteFile(dir / "SMALL.Cel", "old small cel");
-  // Files may grow to 1000 bytes: the large cel cannot be written in full.
+  // Files may grow to 1000 bytes: the large cel cannot be written in full,
+  // and the signal the write past the limit sends does not end the run.
   const RunResult result = RunKisscut(dir.path(), {"SET.TXT", "SHEET.BMP"}, {.fileSizeLimit = 1000});
   EXPECT_EQ(result.status, 12);
   EXPECT_TRUE(result.err.ends_with(CannotWriteText("LARGE.Cel") + "++\n")) << result.err;
@@ -232,6 +239,18 @@ std::string WithRoot(std::string text, const std::string& root) {
   return text;
 }
 
+// Every entry below `root` but those in its directory `set`, with the bytes
+// of each file.
+std::map<std::string, std::string> Outside(const fs::path& root) {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string name = entry.path().lexically_relative(root).string();
+    if (name.starts_with("set/")) continue;
+    entries[name] = entry.is_regular_file() && !entry.is_symlink() ? ReadFile(entry.path()) : "";
+  }
+  return entries;
+}
+
 class HostileNameTest : public ::testing::TestWithParam<HostileCase> {};
 
 TEST_P(HostileNameTest, StaysInsideTheSetAndTheRunEnds) {
@@ -252,8 +271,7 @@ TEST_P(HostileNameTest, StaysInsideTheSetAndTheRunEnds) {
 )"));
   WriteFile(root / "set" / "SET.TXT", WithRoot(c.line, root.path().string()) + "\n");
   c.prepare(root.path());
-  const auto outside = Files(root / "outside");
-  const auto victim = Files(root / "victim");
+  const auto outside = Outside(root.path());
 
   const RunResult result = RunKisscut(root / "set", {"SET.TXT", "SHEET.BMP"}, {.killAfter = std::chrono::seconds(10)});
 
@@ -262,12 +280,7 @@ TEST_P(HostileNameTest, StaysInsideTheSetAndTheRunEnds) {
   const std::string message =
       palette ? CannotWritePaletteText("") : CannotWriteText(WithRoot(c.refused, root.path().string()));
   EXPECT_TRUE(result.err.ends_with(message)) << result.err;
-  EXPECT_EQ(Files(root / "outside"), outside);
-  EXPECT_EQ(Files(root / "victim"), victim);
-  for (const auto& entry : fs::directory_iterator(root.path())) {
-    const std::string name = entry.path().filename().string();
-    EXPECT_TRUE(name == "set" || name == "outside" || name == "victim") << "written beside the set: " << name;
-  }
+  EXPECT_EQ(Outside(root.path()), outside);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -280,6 +293,10 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"DotDotLeavingTheSet", "..\\victim\\.profile", "..\\victim\\.profile"},
         HostileCase{"DotDotDeeperDown", "inner\\..\\..\\victim\\.profile", "inner\\..\\..\\victim\\.profile",
                     [](const fs::path& root) { fs::create_directory(root / "set" / "inner"); }},
+        // Beside the set's directory `set`, another one named `SET`: where
+        // names tell case apart, a different directory.
+        HostileCase{"DotDotIntoTheSetsNameInOtherCase", "..\\SET\\secret", "..\\SET\\secret.Cel",
+                    [](const fs::path& root) { fs::create_directory(root / "SET"); }},
         HostileCase{"LinkedDirectoryLeadingOutside", "link\\secret", "link\\secret.Cel",
                     [](const fs::path& root) { fs::create_directory_symlink("../outside", root / "set" / "link"); }},
         HostileCase{"LinkAsTheOutput", "C", "C.Cel",
@@ -292,6 +309,232 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"PaletteThroughALink", "%P", "",
                     [](const fs::path& root) { fs::create_symlink("../outside/secret", root / "set" / "P.Kcf"); }}),
     [](const auto& info) { return info.param.name; });
+
+// ------------------------------------------------------------ directories swapped mid-run
+
+// A directory held open for the test's own calls.
+struct HeldDirectory {
+  explicit HeldDirectory(const fs::path& path) : fd(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  ~HeldDirectory() { close(fd); }
+  HeldDirectory(const HeldDirectory&) = delete;
+  HeldDirectory& operator=(const HeldDirectory&) = delete;
+  const int fd;
+};
+
+// Exchanges the entries `a` and `b` of the directory open as `fd` again and
+// again, each exchange in one step, until it ends.
+class Swapper {
+ public:
+  Swapper(int fd, std::string a, std::string b)
+      : thread_([this, fd, a = std::move(a), b = std::move(b)] {
+          while (!stop_) swaps_ += renameat2(fd, a.c_str(), fd, b.c_str(), RENAME_EXCHANGE) == 0;
+        }) {}
+  ~Swapper() {
+    stop_ = true;
+    thread_.join();
+  }
+  Swapper(const Swapper&) = delete;
+  Swapper& operator=(const Swapper&) = delete;
+  int Swaps() const { return swaps_; }
+
+ private:
+  std::atomic<bool> stop_ = false;
+  std::atomic<int> swaps_ = 0;
+  std::thread thread_;
+};
+
+// While runs go on, the list's directory is exchanged with a link to a
+// directory that holds no list, and a directory in the set with a link to it
+// too: whenever a run finds the list, every output goes to the set or is
+// refused, and the other directory is never written.
+TEST(OutputsTest, DirectoriesSwappedForLinksMidRunSendNoOutputElsewhere) {
+  TempDir root;
+  const fs::path set = root / "set";
+  const fs::path victim = root / "victim";
+  fs::create_directories(set / "inner");
+  fs::create_directory(victim);
+  WriteFile(set / "SHEET.BMP", Sheet(sheetart::kTwoFrames));
+  WriteFile(set / "SET.TXT", "<SHEET.BMP\nA\ninner\\B\n");
+  for (const char* name : {"A.Cel", "B.Cel", "Kiss.Kcf", ".profile"}) WriteFile(victim / name, name);
+  fs::create_directory_symlink(victim, root / "link");
+  fs::create_directory_symlink(victim, set / "innerlink");
+  const auto before = Files(victim);
+  const HeldDirectory rootFd(root.path());
+  const HeldDirectory setFd(set);
+
+  int converted = 0, swaps = 0;
+  {
+    const Swapper outer(rootFd.fd, "set", "link");
+    const Swapper inner(setFd.fd, "inner", "innerlink");
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+         std::chrono::steady_clock::now() < end;) {
+      const RunResult result = RunKisscut(root.path(), {"set/SET.TXT"}, {.killAfter = std::chrono::seconds(20)});
+      // The list found (the cel in the inner directory refused when that was
+      // the link), or not found in the other directory.
+      ASSERT_TRUE(result.status == 0 || result.status == 12 || result.status == 100) << result.status << result.err;
+      converted += result.status != 100;
+    }
+    swaps = outer.Swaps() + inner.Swaps();
+  }
+  EXPECT_GT(converted, 0);
+  EXPECT_GT(swaps, 0);
+  EXPECT_EQ(Files(victim), before);
+  // Back as they were: the set's directory under its own name.
+  if (fs::is_symlink(set)) renameat2(rootFd.fd, "set", rootFd.fd, "link", RENAME_EXCHANGE);
+  if (fs::is_symlink(set / "inner")) renameat2(setFd.fd, "inner", setFd.fd, "innerlink", RENAME_EXCHANGE);
+  const std::map<std::string, Cel> cels = {{"A.Cel", MakeCel(0, 0, "a")}, {"inner/B.Cel", MakeCel(0, 0, "b")}};
+  for (const auto& [name, bytes] : Files(set)) {
+    if (cels.contains(name)) {
+      EXPECT_EQ(ParseCel(bytes), cels.at(name));
+    } else {
+      EXPECT_TRUE(name == "SHEET.BMP" || name == "SET.TXT" || name == "Kiss.Kcf") << "left in the set: " << name;
+    }
+  }
+}
+
+// ------------------------------------------------------------ names that collide
+
+// A run whose outputs collide with its inputs or with each other: an output
+// is written once, and never over an input, whatever the names' case.
+struct CollisionCase {
+  std::string name;
+  std::string_view art;
+  std::string list;
+  std::vector<std::string> refused;  // the cels refused, in the order of their frames
+  std::map<std::string, Cel> cels;   // the cels written
+  std::string palette = "Kiss.Kcf";
+  bool paletteRefused = false;
+};
+
+class CollisionTest : public ::testing::TestWithParam<CollisionCase> {};
+
+TEST_P(CollisionTest, OutputIsWrittenOnceAndNeverOverAnInput) {
+  const CollisionCase& c = GetParam();
+  TempDir dir;
+  const std::string sheet = Sheet(c.art);
+  WriteFile(dir / "SHEET.BMP", sheet);
+  WriteFile(dir / "SET.TXT", c.list);
+  const RunResult result = RunKisscut(dir.path(), {"SET.TXT", "SHEET.BMP"});
+
+  EXPECT_EQ(result.status, c.paletteRefused ? 10 : 12);
+  const sheetart::Grid picture = sheetart::Parse(c.art);
+  const int width = static_cast<int>(picture.front().size()), height = static_cast<int>(picture.size());
+  Progress scan(height);
+  for (const std::string& refused : c.refused) scan.Say(CannotWriteText(refused));
+  EXPECT_EQ(result.err, Banner() + MakeLine("SHEET.BMP", "SET.TXT") +
+                            Stats(static_cast<long>(sheet.size()), 256, width, height) + scan.End() +
+                            (c.paletteRefused ? CannotWritePaletteText(c.palette) : ""));
+  auto files = Files(dir.path());
+  EXPECT_EQ(files["SHEET.BMP"], sheet);
+  EXPECT_EQ(files["SET.TXT"], c.list);
+  if (!c.paletteRefused) {
+    EXPECT_EQ(files[c.palette], Palette(256, 0));
+  }
+  for (const auto& [name, cel] : c.cels) EXPECT_EQ(ParseCel(files[name]), cel) << name;
+  EXPECT_EQ(files.size(), 2 + c.cels.size() + (c.paletteRefused ? 0 : 1)) << "nothing else is written";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CollisionTest,
+    ::testing::Values(
+        CollisionCase{"CelNamedTwice", sheetart::kTwoFrames, "A\nA\n", {"A.Cel"}, {{"A.Cel", MakeCel(0, 0, "a")}}},
+        CollisionCase{"CelNamedTwiceInOtherCase", sheetart::kTwoFrames, "A\na\n", {"a.Cel"},
+                      {{"A.Cel", MakeCel(0, 0, "a")}}},
+        CollisionCase{"CelNamedTwiceByAnotherPath", sheetart::kTwoFrames, "A\n.\\A\n", {".\\A.Cel"},
+                      {{"A.Cel", MakeCel(0, 0, "a")}}},
+        CollisionCase{"CelNamedLikeAPartner", sheetart::kPairAndAFrame, "SHIRT\nSHIRT_\n", {"SHIRT_.Cel"},
+                      {{"SHIRT.Cel", MakeCel(0, 0, "..c\na.c")}, {"SHIRT_.Cel", MakeCel(0, 0, "ab\n.b")}}},
+        CollisionCase{"PaletteNamedLikeACel", sheetart::kTwoFrames, "%A.Cel\nA\nA\n", {"A.Cel"},
+                      {{"A.Cel", MakeCel(0, 0, "a")}}, "A.Cel", true},
+        // On a disk that ignores case these are the inputs whatever
+        // identities the disk gives them; on one that does not, they are
+        // refused all the same.
+        CollisionCase{"InputsNamedInOtherCase", sheetart::kTwoFrames, "sheet.bmp\nset.txt\n",
+                      {"sheet.bmp", "set.txt"}, {}}),
+    [](const auto& info) { return info.param.name; });
+
+// ------------------------------------------------------------ a disk that ignores case
+
+// True when `command`, run by the shell, ends with status 0.
+bool Succeeds(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+// What `command`'s standard output holds, its last line end dropped.
+std::string OutputOf(const std::string& command) {
+  std::string output;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char piece[256];
+    for (size_t got; (got = fread(piece, 1, sizeof piece, pipe)) > 0;) output.append(piece, got);
+    pclose(pipe);
+  }
+  if (output.ends_with('\n')) output.pop_back();
+  return output;
+}
+
+// An exFAT disk mounted through exfat-fuse at `at`, made in a file on a loop
+// device (exfat-fuse takes only block devices), and taken down again.
+class ExfatFuseDisk {
+ public:
+  ExfatFuseDisk(const fs::path& image, const fs::path& at) : at_(at) {
+    if (geteuid() != 0) {
+      missing_ = "a loop device and a FUSE mount need the superuser";
+      return;
+    }
+    for (const char* tool : {"mkfs.exfat", "mount.exfat-fuse", "losetup"}) {
+      if (!Succeeds(std::string("command -v ") + tool)) missing_ = std::string("no ") + tool + " (Debian: exfatprogs, exfat-fuse)";
+    }
+    if (!fs::exists("/dev/fuse") || !fs::exists("/dev/loop-control")) missing_ = "no /dev/fuse or no loop devices";
+    if (!missing_.empty()) return;
+    WriteFile(image, "");
+    fs::resize_file(image, 8 << 20);
+    fs::create_directory(at);
+    if (!Succeeds("mkfs.exfat '" + image.string() + "'")) {
+      missing_ = "mkfs.exfat failed";
+      return;
+    }
+    device_ = OutputOf("losetup --find --show '" + image.string() + "'");
+    if (device_.empty()) {
+      missing_ = "no loop device free";
+    } else if (!Succeeds("mount.exfat-fuse '" + device_ + "' '" + at.string() + "'")) {
+      missing_ = "exfat-fuse did not mount the disk";
+    } else {
+      mounted_ = true;
+    }
+  }
+  ~ExfatFuseDisk() {
+    if (mounted_) Succeeds("umount '" + at_.string() + "'");
+    if (!device_.empty()) Succeeds("losetup --detach '" + device_ + "'");
+  }
+  ExfatFuseDisk(const ExfatFuseDisk&) = delete;
+  ExfatFuseDisk& operator=(const ExfatFuseDisk&) = delete;
+  // Why there is no disk; empty when it is mounted.
+  const std::string& Missing() const { return missing_; }
+
+ private:
+  fs::path at_;
+  std::string device_;
+  std::string missing_;
+  bool mounted_ = false;
+};
+
+// exfat-fuse gives each spelling of a name an identity of its own: a cel
+// named like an input in other case reaches the input under an identity
+// the run has not seen, and is refused by its name.
+TEST(OutputsTest, InputsNamedInOtherCaseOnExfatFuseAreNotWrittenOver) {
+  TempDir dir;
+  const fs::path set = dir / "disk";
+  const ExfatFuseDisk disk(dir / "disk.img", set);
+  if (!disk.Missing().empty()) GTEST_SKIP() << disk.Missing();
+  const std::string sheet = Sheet(sheetart::kTwoFrames);
+  const std::string list = "sheet.bmp\nset.txt\n";
+  WriteFile(set / "SHEET.BMP", sheet);
+  WriteFile(set / "SET.TXT", list);
+  const RunResult result = RunKisscut(set, {"SET.TXT", "SHEET.BMP"});
+  EXPECT_EQ(result.status, 12);
+  EXPECT_EQ(result.err, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + Stats(static_cast<long>(sheet.size()), 256, 17, 9) +
+                            Progress(9).Say(CannotWriteText("sheet.bmp")).Say(CannotWriteText("set.txt")).End());
+  EXPECT_EQ(Files(set), (std::map<std::string, std::string>{
+                            {"SHEET.BMP", sheet}, {"SET.TXT", list}, {"Kiss.Kcf", Palette(256, 0)}}));
+}
 
 // A device in the set: made only where the tests may make one.
 TEST(OutputsTest, DeviceAsTheOutputIsRefused) {

@@ -1,6 +1,7 @@
 // End-to-end runs of the program: arguments, statuses, messages, where files
 // land and which files it refuses to write.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -158,6 +159,23 @@ TEST_F(RunTest, SheetFromAPipeIsReadToItsSizeField) {
     EXPECT_EQ(result.status, status);
     fs::remove(dir / "PIPE.BMP");
   }
+}
+
+// A list that is no regular file is opened once in the one-argument form
+// too, and its one text serves for the sheet's name and the cels: a second
+// opening of a FIFO would wait for a writer that never comes.
+TEST_F(RunTest, ListFromAPipeWithOneWriterIsReadOnce) {
+  const fs::path list = dir / "SET.TXT";
+  ASSERT_EQ(mkfifo(list.c_str(), 0644), 0);
+  std::thread writer([&] { WriteFile(list, "<SHEET.BMP\n%SET\n"); });
+  const RunResult result = Run({"SET.TXT"}, {.killAfter = std::chrono::seconds(20)});
+  // A reader, so that the writer's opening returns if the program never came.
+  const int release = open(list.c_str(), O_RDONLY | O_NONBLOCK);
+  writer.join();
+  close(release);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + kBlankStats + "- 000 -\n");
+  EXPECT_EQ(ReadFile(dir / "SET.Kcf"), Palette(256, 0));
 }
 
 TEST_F(RunTest, MissingListIsStatus10AfterTheSheetIsChecked) {

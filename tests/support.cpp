@@ -231,8 +231,9 @@ RunResult RunOnce(const fs::path& dir, const std::vector<std::string>& args, con
       setrlimit(RLIMIT_AS, &limit);
     }
     if (options.fileSizeLimit) {
-      // Writes past the limit then fail with EFBIG instead of ending the program.
-      signal(SIGXFSZ, SIG_IGN);
+      // The signal a write past the limit sends ends the program unless the
+      // program itself ignores it, whatever the tests ignore.
+      signal(SIGXFSZ, SIG_DFL);
       const rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
       setrlimit(RLIMIT_FSIZE, &limit);
     }

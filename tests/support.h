@@ -86,7 +86,7 @@ Build TestedBuild();
 struct RunOptions {
   std::string locale = "C";                       // LC_ALL for the run, none when empty (wine keeps a UTF-8 one of its own)
   std::optional<size_t> addressSpaceLimit = {};   // bytes, set before the program starts
-  std::optional<size_t> fileSizeLimit = {};       // bytes any file may grow to; writes past it fail
+  std::optional<size_t> fileSizeLimit = {};       // bytes any file may grow to; a write past it sends SIGXFSZ
   std::vector<std::string> extraEnvironment = {};
   ErrorSink errors = ErrorSink::kFile;
   std::optional<std::pair<uid_t, gid_t>> user = {};  // run as this user and group (needs the superuser)

@@ -1,13 +1,21 @@
 // Checks of the Windows build, run under wine by make check-windows: the same
 // sets give the same files, exit status and redirected standard error as the
-// Linux build in the C locale, and Shift-JIS names become Unicode file names.
+// Linux build in the C locale, Shift-JIS names become Unicode file names, and
+// a run started from a terminal ends without asking for a key.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "support.h"
+
+extern char** environ;
 
 namespace kisscut::test {
 namespace {
@@ -92,6 +100,40 @@ TEST(WindowsNamesTest, ShiftJisNamesBecomeUnicodeFileNames) {
   std::map<std::string, std::string> asShiftJis;
   for (const auto& [name, bytes] : windowsFiles) asShiftJis[Sjis(name)] = bytes;
   EXPECT_EQ(asShiftJis, Files(onLinux.path()));
+}
+
+// Wine gives kisscut.exe started from a terminal a console of its own, as
+// Windows gives one to a set dropped onto the program's icon, but one whose
+// window never shows: the run asks for no key and ends. The terminal is
+// script's; its input stays open and silent, as a person's would.
+TEST(WindowsConsoleTest, StartedFromATerminalTheRunAsksForNoKey) {
+  if (TestedBuild() != Build::kWindows) GTEST_SKIP() << "runs the Windows build (make check-windows)";
+  if (std::system("command -v script >/dev/null") != 0) GTEST_SKIP() << "no script (util-linux) to give the run a terminal";
+  TempDir dir;
+  LayOut(dir.path(), SetCase{"example", ExampleSet(), {}, {}});
+  const fs::path windows = std::getenv("KISSCUT_WINDOWS_BUILD");
+  const std::string run = "cd '" + dir.path().string() + "' && '" + (windows / "wine-run").string() + "' '" +
+                          (windows / "kisscut.exe").string() + "' doll/SET.TXT";
+  int input[2];
+  ASSERT_EQ(pipe(input), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+  posix_spawn_file_actions_addclose(&actions, input[1]);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  std::string argv[] = {"timeout", "60", "script", "-qec", run, "/dev/null"};
+  char* pointers[] = {argv[0].data(), argv[1].data(), argv[2].data(), argv[3].data(), argv[4].data(), argv[5].data(),
+                      nullptr};
+  pid_t child = -1;
+  const int spawned = posix_spawnp(&child, "timeout", &actions, nullptr, pointers, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(input[0]);
+  int status = -1;
+  if (spawned == 0) waitpid(child, &status, 0);
+  close(input[1]);
+  ASSERT_EQ(spawned, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status 124: the run waited for a key";
+  EXPECT_TRUE(fs::exists(dir / "doll" / "DOLL.Kcf"));
 }
 
 }  // namespace

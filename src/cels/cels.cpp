@@ -191,9 +191,11 @@ FrameReport ExtractFrame(DibImage& image, int OffsetMode, FrameScan& scan, int x
   const Name CelName = scan.NextCelName();
   frame.Cel = CutCel(image, OffsetMode, scan, CelName, x0, y0, x1, y1);
   Erase(image, x0, y0, x1, y1);
-  // A partner whose first cel could not be written stays on the picture and
-  // is cut later as a frame of its own.
-  if (!frame.Cel->Written || d == 0) return frame;
+  // The partner is cut and erased with its frame even when the frame's own
+  // cel could not be written: left on the picture, it would be cut later as
+  // a frame of its own and take the next frame's name, and every name after
+  // it would shift onto the wrong drawing.
+  if (d == 0) return frame;
   frame.Partner = CutCel(image, OffsetMode, scan, PartnerName(CelName), x0 + d, y0, x1 + d, y1);
   Erase(image, x0 + d, y0, x1 + d, y1);
   return frame;

@@ -42,7 +42,7 @@ struct FrameReport {
   int ShorterSide = 0;    // the smaller of x1 - x0 and y1 - y0
   int PartnerOffset = 0;  // how far right its partner lies; 0 when it has none
   std::optional<CelReport> Cel = {};      // the frame's own cel, unless it was too small
-  std::optional<CelReport> Partner = {};  // the partner's cel, when it was cut with the frame
+  std::optional<CelReport> Partner = {};  // the partner's cel, when the frame has a partner
 };
 
 // What the frame scan asks of the run and tells it.

@@ -90,6 +90,15 @@ bool LiesIn(const std::string& inner, const std::string& outer) {
   return outer.empty() || inner == outer || inner.starts_with(outer + "/");
 }
 
+// True when `path` names one of `paths` as the POSIX host compares names:
+// in the same directory, ignoring ASCII case.
+template <typename Paths>
+bool Among(const Paths& paths, const std::string& path) {
+  return std::any_of(paths.begin(), paths.end(), [&](const std::string& known) {
+    return ParentOf(known) == ParentOf(path) && EqualIgnoringAsciiCase(LeafOf(known), LeafOf(path));
+  });
+}
+
 }  // namespace
 
 std::optional<std::string> MemoryHost::Find(const Name& name, const std::string& base) const {
@@ -135,7 +144,8 @@ OutputResult MemoryHost::WriteOutput(const Name& name, std::span<const Bytes> fi
   }
   if (leaf == "." || leaf == ".." || tree.IsDirectory(target)) return OutputResult::kNotAFile;
   if (readOnly.contains(target)) return OutputResult::kReadOnly;
-  if (inputs_.contains(target)) return OutputResult::kAnInput;
+  if (Among(inputs_, target)) return OutputResult::kAnInput;
+  if (Among(written, target)) return OutputResult::kWrittenBefore;
   std::string bytes;
   for (const Bytes& piece : file) bytes.append(reinterpret_cast<const char*>(piece.data()), piece.size());
   files[target] = std::move(bytes);

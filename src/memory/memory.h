@@ -23,7 +23,9 @@ namespace kisscut {
 // makes them; an input's part that does not exist as written is looked up
 // again ignoring ASCII case, taking the one entry that matches. An output is
 // written only into the cel name file's directory or below it, never over a
-// directory, a read-only file or an input.
+// directory, a read-only file or an input, and never twice; names are
+// compared as the POSIX host compares them, ignoring ASCII case in one
+// directory. A host serves one run.
 class MemoryHost final : public Host {
  public:
   // What the program wrote to one of its streams: the bytes as a console in

@@ -118,6 +118,16 @@ OutputResult primitive::WriteByRename(const Directory& directory, const HostStri
   return file.Write(pieces) && file.Keep(leaf, existing) ? OutputResult::kWritten : OutputResult::kIncomplete;
 }
 
+OutputResult AmongRunFiles(const RunFiles& files, const Entry& entry, std::optional<FileId> existing) {
+  const auto named = [&](const Entry& known) {
+    return known.directory == entry.directory && primitive::SameName(known.leaf, entry.leaf);
+  };
+  const auto input = [&](const RunInput& known) { return known.file == existing || named(known.entry); };
+  if (std::any_of(files.inputs.begin(), files.inputs.end(), input)) return OutputResult::kAnInput;
+  if (std::any_of(files.outputs.begin(), files.outputs.end(), named)) return OutputResult::kWrittenBefore;
+  return OutputResult::kWritten;
+}
+
 // ---------------------------------------------------------------- console
 
 namespace {
@@ -190,7 +200,7 @@ class FileSource final : public Source {
 
 std::unique_ptr<Source> NativeHost::Opened(Input input) {
   if (!input.file.IsOpen()) return nullptr;
-  inputs_.push_back(input.file.Id());
+  files_.inputs.push_back({input.file.Id(), {input.directory.Id(), input.leaf}});
   return std::make_unique<FileSource>(std::move(input.file));
 }
 
@@ -205,7 +215,7 @@ std::unique_ptr<Source> NativeHost::OpenSheet(const Name& name, bool inSet) {
 }
 
 OutputResult NativeHost::WriteOutput(const Name& name, std::span<const Bytes> file, Existing existing) {
-  return kisscut::WriteOutput(name, file, set_, inputs_, existing);
+  return kisscut::WriteOutput(name, file, set_, files_, existing);
 }
 
 void NativeHost::Say(Stream stream, std::span<const Piece> pieces) {

@@ -114,16 +114,38 @@ class Directory {
   // stands for the current directory: the program never changes directory.)
   static Directory Current();
 
+  FileId Id() const;
+
  private:
   friend struct HostAccess;
   struct Held;
   std::unique_ptr<Held> held_;  // none: the current directory
 };
 
-// An input and the directory it was found in.
+// An input, the directory it was found in and its name there.
 struct Input {
   File file;
   Directory directory;
+  HostString leaf;
+};
+
+// A name in a directory.
+struct Entry {
+  FileId directory;
+  HostString leaf;
+};
+
+// An input of the run: the file, and the name it was found by.
+struct RunInput {
+  FileId file;
+  Entry entry;
+};
+
+// The files of one run: its inputs, never written over, and the outputs it
+// has written, never written again.
+struct RunFiles {
+  std::vector<RunInput> inputs;
+  std::vector<Entry> outputs;
 };
 
 // Opens an input for reading only: `path`, resolved against `base`. Hosts
@@ -134,20 +156,30 @@ struct Input {
 Input OpenInput(const Name& path, const Directory& base = Directory());
 
 // Writes `pieces`, one after another, as the output file `name`, resolved
-// against `set`. The bytes go to a new file in the output's directory,
-// which then takes the output's name in one rename: an existing output is
-// replaced whole or not at all, whatever happens to the process, and keeps
-// its permission bits; a new one gets the bits any new file gets. Refused
-// before anything is written, leaving everything as it was, when the name is
-// absolute, when the output's directory (links followed) lies outside `set`,
-// or when an existing file of that name is not a regular file, has no write
-// permission bits at all (whoever runs the program) or is one of `inputs`.
-// With Existing::kKeep nothing is written when a file of that name is there
-// (in any case, as far as the directory may be listed), and the new file
-// never takes the name of one that came meanwhile. When not every byte could
-// be written the new file is removed.
-OutputResult WriteOutput(const Name& name, std::span<const Bytes> pieces, const Directory& set,
-                         std::span<const FileId> inputs, Existing existing);
+// against `set`, and adds it to the outputs of `files`. The bytes go to a
+// new file in the output's directory, which then takes the output's name in
+// one rename: an existing output is replaced whole or not at all, whatever
+// happens to the process, and keeps its permission bits; a new one gets the
+// bits any new file gets. Refused before anything is written, leaving
+// everything as it was, when the name is absolute, when the output's
+// directory (links followed) lies outside `set`, when an existing file of
+// that name is not a regular file or has no write permission bits at all
+// (whoever runs the program), or when it is one of the run's `files`. With
+// Existing::kKeep nothing is written when a file of that name is there (in
+// any case, as far as the directory may be listed), and the new file never
+// takes the name of one that came meanwhile. When not every byte could be
+// written the new file is removed.
+OutputResult WriteOutput(const Name& name, std::span<const Bytes> pieces, const Directory& set, RunFiles& files,
+                         Existing existing);
+
+// Whether the output `entry`, the file `existing` when there is one, is one
+// of the run's files: kAnInput, kWrittenBefore, or kWritten when it is
+// neither. It is when its name is the same as the host compares names
+// (ignoring ASCII case on POSIX) in the same directory, for a disk that
+// ignores case may give each spelling of a name an identity of its own; an
+// input also when it is the same file. (An output's identity proves nothing
+// once another program has replaced it: the next new file may be given it.)
+OutputResult AmongRunFiles(const RunFiles& files, const Entry& entry, std::optional<FileId> existing);
 
 // What an output's name is followed by to name the new file its bytes go to:
 // `BODY.Cel` is written as `BODY.Cel.kisscut-<pid>.tmp` beside it, so that a
@@ -165,7 +197,8 @@ constexpr int kTemporaryNames = 100;
 // dropped silently: it never stops the program.
 
 // Sets up both streams: the locale's character set for the program's text,
-// and no signal for a closed pipe.
+// and no signal for a closed pipe or for a file grown past the size limit
+// (POSIX): the write fails instead.
 void InitConsole();
 
 // A piece of a message, as the console shows it: the program's own text
@@ -178,9 +211,10 @@ void WriteText(Stream stream, const Piece& piece);
 // Writes out what the stream holds.
 void Flush(Stream stream);
 
-// True when the console window belongs to this program alone and closes when
-// it ends (a set dropped onto the program's icon), and both standard input
-// and standard error are that console.
+// True when the console belongs to this program alone and its window shows,
+// so that it closes before anyone can read it when the program ends (a set
+// dropped onto the program's icon), and both standard input and standard
+// error are that console.
 bool ConsoleClosesAtExit();
 // Waits until a key is pressed on the console.
 void WaitForKey();
@@ -203,7 +237,7 @@ class NativeHost final : public Host {
 
   Directory start_ = Directory::Current();
   Directory set_;
-  std::vector<FileId> inputs_;  // never written over
+  RunFiles files_;
 };
 
 // ---------------------------------------------------------------- primitives
@@ -218,6 +252,9 @@ namespace primitive {
 // `existing` says, never; the new file is removed when anything fails.
 OutputResult WriteByRename(const Directory& directory, const HostString& leaf, std::optional<uint32_t> like,
                            std::span<const Bytes> pieces, Existing existing);
+
+// True when the host takes `a` and `b` for the same name in one directory.
+bool SameName(const HostString& a, const HostString& b);
 
 // Closes `handle`; false when the host reports that data may be lost.
 bool Close(intptr_t handle);

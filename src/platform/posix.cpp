@@ -63,6 +63,17 @@ Directory::~Directory() = default;
 
 Directory Directory::Current() { return HostAccess::Hold(open(".", kHeldDirectory)); }
 
+namespace {
+
+FileId IdOf(const struct stat& st) { return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}; }
+
+}  // namespace
+
+FileId Directory::Id() const {
+  struct stat st {};
+  return fstatat(HostAccess::Fd(*this), ".", &st, 0) == 0 ? IdOf(st) : FileId{};
+}
+
 // ---------------------------------------------------------------- primitives
 
 namespace {
@@ -71,12 +82,22 @@ char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 
 
 bool Stat(int fd, struct stat& st) { return fstat(fd, &st) == 0; }
 
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+}
+
 bool IsDirectory(int fd) {
   struct stat st {};
   return Stat(fd, st) && S_ISDIR(st.st_mode);
 }
 
 }  // namespace
+
+// A disk that ignores case (FAT, exFAT, one shared from Windows) may be
+// mounted on any POSIX system: two names that differ only in ASCII case are
+// taken for one.
+bool primitive::SameName(const HostString& a, const HostString& b) { return EqualIgnoringAsciiCase(a, b); }
 
 bool primitive::Close(intptr_t handle) { return close(static_cast<int>(handle)) == 0; }
 
@@ -160,8 +181,7 @@ void primitive::Remove(const Directory& directory, const HostString& name) {
 
 FileId File::Id() const {
   struct stat st {};
-  if (!Stat(HostAccess::Fd(*this), st)) return {};
-  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  return Stat(HostAccess::Fd(*this), st) ? IdOf(st) : FileId{};
 }
 
 int64_t File::RegularLength() const {
@@ -173,11 +193,6 @@ int64_t File::RegularLength() const {
 // ---------------------------------------------------------------- paths
 
 namespace {
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
-}
 
 struct DirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
@@ -245,7 +260,7 @@ Input OpenInput(const Name& path, const Directory& base) {
   if (!parent) return {};
   File file = HostAccess::Wrap(OpenComponent(HostAccess::Fd(parent->first), parent->second, O_RDONLY | O_CLOEXEC));
   if (!file.IsOpen() || IsDirectory(HostAccess::Fd(file))) return {};
-  return {std::move(file), std::move(parent->first)};
+  return {std::move(file), std::move(parent->first), std::move(parent->second)};
 }
 
 // ---------------------------------------------------------------- outputs
@@ -275,8 +290,8 @@ bool LiesIn(int inner, int outer) {
 
 }  // namespace
 
-OutputResult WriteOutput(const Name& name, std::span<const Bytes> pieces, const Directory& set,
-                         std::span<const FileId> inputs, Existing existing) {
+OutputResult WriteOutput(const Name& name, std::span<const Bytes> pieces, const Directory& set, RunFiles& files,
+                         Existing existing) {
   const std::optional<std::string> trimmed = SlashedPath(name);
   if (!trimmed || trimmed->front() == '/') return OutputResult::kNoFileName;
   const std::string& host = *trimmed;
@@ -298,13 +313,16 @@ OutputResult WriteOutput(const Name& name, std::span<const Bytes> pieces, const 
   if (existing == Existing::kKeep && (exists || !EntriesIgnoringCase(at, leaf).empty())) return OutputResult::kExists;
   std::optional<uint32_t> like;
   if (exists) {
-    const FileId id{static_cast<uint64_t>(there.st_dev), static_cast<uint64_t>(there.st_ino)};
     if (!S_ISREG(there.st_mode)) return OutputResult::kNotAFile;
     if ((there.st_mode & 0222) == 0) return OutputResult::kReadOnly;
-    if (std::find(inputs.begin(), inputs.end(), id) != inputs.end()) return OutputResult::kAnInput;
     like = there.st_mode & 0777;
   }
-  return primitive::WriteByRename(directory, leaf, like, pieces, existing);
+  Entry entry{directory.Id(), leaf};
+  const OutputResult known = AmongRunFiles(files, entry, exists ? std::optional(IdOf(there)) : std::nullopt);
+  if (known != OutputResult::kWritten) return known;
+  const OutputResult result = primitive::WriteByRename(directory, leaf, like, pieces, existing);
+  if (result == OutputResult::kWritten) files.outputs.push_back(std::move(entry));
+  return result;
 }
 
 // ---------------------------------------------------------------- console
@@ -395,7 +413,11 @@ Converter converter;
 }  // namespace
 
 void InitConsole() {
+  // A closed pipe, or a file grown to the size limit, makes the write fail
+  // instead of ending the run: an output that cannot be written says so and
+  // the run goes on.
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
   converter.SetUp(LocaleCodeset());
 }
 

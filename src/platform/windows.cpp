@@ -1,6 +1,7 @@
 // Host layer for Windows: the command line, files, directories and the
 // console through the Win32 API, with its wide-character calls throughout.
 #include <windows.h>
+#include <winternl.h>
 
 #include <algorithm>
 #include <optional>
@@ -18,10 +19,15 @@ struct HostAccess {
   static File Wrap(HANDLE handle) { return File(reinterpret_cast<intptr_t>(handle)); }
   static HANDLE Of(const File& file) { return reinterpret_cast<HANDLE>(file.handle_); }
   static HANDLE Of(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
-  static Directory At(std::wstring path);
-  // The full path of `directory`, or none for the directory current at the start.
-  static const std::wstring* PathOf(const Directory& directory);
+  // The directory open as `handle`, reached by full path `path`; not held
+  // when the handle is not open.
+  static Directory Hold(File handle, std::wstring path);
+  using Held = Directory::Held;
+  // How `directory` is held, or none when it stands for the current directory.
+  static const Held* HeldOf(const Directory& directory);
 };
+
+using Held = HostAccess::Held;
 
 // ---------------------------------------------------------------- text
 
@@ -229,10 +235,14 @@ int64_t File::RegularLength() const {
 
 // ---------------------------------------------------------------- directories
 
-// A directory is held as its full path: Windows resolves a full path the same
-// wherever the process has gone since.
+// A directory is held open, and what lies in it is opened from its handle:
+// whatever is renamed meanwhile, a name is looked up in the directory held.
+// It is not shared for deletion, so that while it is held it cannot be
+// renamed or removed. Its full path, as it was reached, is kept for the
+// names with `..`, a drive or a root, which are resolved against it.
 struct Directory::Held {
-  std::wstring path;
+  File handle;
+  std::wstring path;  // ending in `\`
 };
 
 Directory::Directory() = default;
@@ -240,34 +250,128 @@ Directory::Directory(Directory&&) noexcept = default;
 Directory& Directory::operator=(Directory&&) noexcept = default;
 Directory::~Directory() = default;
 
-Directory HostAccess::At(std::wstring path) {
+namespace {
+
+constexpr DWORD kDirectoryAccess = FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+constexpr DWORD kNotForDeletion = FILE_SHARE_READ | FILE_SHARE_WRITE;
+constexpr DWORD kAnyShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+std::wstring WithSeparator(std::wstring path) {
+  if (path.empty() || !IsSeparator(path.back())) path.push_back(L'\\');
+  return path;
+}
+
+// Opens `name`, a path relative to the directory `handle`, the way
+// CreateFileW would open it by its full path, for synchronous reads and
+// writes. Not open when it cannot be, and GetLastError then tells why.
+File OpenIn(HANDLE handle, std::wstring_view name, ACCESS_MASK access, ULONG share, ULONG disposition, ULONG options,
+            ULONG attributes = 0) {
+  constexpr size_t kLongestName = 32767;  // what a UNICODE_STRING holds
+  if (name.size() > kLongestName) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return File();
+  }
+  UNICODE_STRING object{static_cast<USHORT>(name.size() * sizeof(wchar_t)),
+                        static_cast<USHORT>(name.size() * sizeof(wchar_t)), const_cast<wchar_t*>(name.data())};
+  OBJECT_ATTRIBUTES where;
+  InitializeObjectAttributes(&where, &object, OBJ_CASE_INSENSITIVE, handle, nullptr);
+  IO_STATUS_BLOCK status{};
+  HANDLE opened = INVALID_HANDLE_VALUE;
+  const NTSTATUS result = NtCreateFile(&opened, access | SYNCHRONIZE, &where, &status, nullptr, attributes, share,
+                                       disposition, options | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+  if (!NT_SUCCESS(result)) {
+    SetLastError(RtlNtStatusToDosError(result));
+    return File();
+  }
+  return HostAccess::Wrap(opened);
+}
+
+}  // namespace
+
+Directory HostAccess::Hold(File handle, std::wstring path) {
   Directory directory;
-  directory.held_ = std::make_unique<Directory::Held>(Directory::Held{std::move(path)});
+  if (handle.IsOpen()) {
+    directory.held_ = std::make_unique<Held>(Held{std::move(handle), WithSeparator(std::move(path))});
+  }
   return directory;
 }
 
-const std::wstring* HostAccess::PathOf(const Directory& directory) {
-  return directory.held_ ? &directory.held_->path : nullptr;
+const Held* HostAccess::HeldOf(const Directory& directory) { return directory.held_.get(); }
+
+namespace {
+
+// The directory at full path `path`, held; not held when it is none.
+Directory DirectoryAt(const std::wstring& path) {
+  File handle = HostAccess::Wrap(CreateFileW(path.c_str(), kDirectoryAccess, kNotForDeletion, nullptr, OPEN_EXISTING,
+                                             FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!IsDirectory(handle)) return Directory();
+  return HostAccess::Hold(std::move(handle), path);
 }
+
+// `directory` itself, or, when it stands for the current directory, that
+// one held; `current` holds it.
+const Held* HeldOrCurrent(const Directory& directory, Directory& current) {
+  if (const Held* held = HostAccess::HeldOf(directory)) return held;
+  current = Directory::Current();
+  return HostAccess::HeldOf(current);
+}
+
+// The directory at full path `path` (ending in `\`), held. Reached from
+// `base`'s handle when the path lies below base's; by the full path
+// otherwise.
+Directory Reach(const std::wstring& path, const Held& base) {
+  if (!path.starts_with(base.path)) return DirectoryAt(path);
+  const HANDLE at = HostAccess::Of(base.handle);
+  if (path.size() == base.path.size()) {
+    HANDLE copy = INVALID_HANDLE_VALUE;
+    if (!DuplicateHandle(GetCurrentProcess(), at, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+      return Directory();
+    }
+    return HostAccess::Hold(HostAccess::Wrap(copy), path);
+  }
+  const std::wstring_view below = std::wstring_view(path).substr(base.path.size(), path.size() - base.path.size() - 1);
+  return HostAccess::Hold(
+      OpenIn(at, below, kDirectoryAccess, kNotForDeletion, FILE_OPEN, FILE_DIRECTORY_FILE | FILE_OPEN_FOR_BACKUP_INTENT),
+      path);
+}
+
+}  // namespace
 
 Directory Directory::Current() {
   std::optional<std::wstring> path =
       Filled([](wchar_t* buffer, DWORD size) { return GetCurrentDirectoryW(size, buffer); });
-  return path ? HostAccess::At(std::move(*path)) : Directory();
+  return path ? DirectoryAt(WithSeparator(std::move(*path))) : Directory();
+}
+
+FileId Directory::Id() const {
+  Directory current;
+  const Held* held = HeldOrCurrent(*this, current);
+  return held != nullptr ? held->handle.Id() : FileId{};
 }
 
 Input OpenInput(const Name& path, const Directory& base) {
   const std::optional<std::wstring> host = HostPath(path);
   if (!host) return {};
-  const std::wstring* basePath = HostAccess::PathOf(base);
-  const std::optional<FullPath> full = Full(basePath != nullptr ? AgainstBase(*host, *basePath) : *host);
+  Directory current;
+  const Held* from = HeldOrCurrent(base, current);
+  if (from == nullptr) return {};
+  const std::optional<FullPath> full = Full(AgainstBase(*host, from->path));
   if (!full) return {};
-  // Without FILE_FLAG_BACKUP_SEMANTICS a directory does not open.
-  File file = HostAccess::Wrap(CreateFileW(full->path.c_str(), GENERIC_READ,
-                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.IsOpen() || IsDirectory(file)) return {};
-  return {std::move(file), HostAccess::At(std::wstring(full->Directory()))};
+  const std::wstring leaf = full->path.substr(full->Directory().size());
+  // A device (a pipe, say) lies in no directory of a disk: it is opened by
+  // its name, and stands in the current directory.
+  if (full->path.starts_with(L"\\\\.\\")) {
+    File file = HostAccess::Wrap(CreateFileW(full->path.c_str(), GENERIC_READ, kAnyShare, nullptr, OPEN_EXISTING,
+                                             FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.IsOpen() || IsDirectory(file)) return {};
+    return {std::move(file), Directory(), leaf};
+  }
+  Directory directory = Reach(std::wstring(full->Directory()), *from);
+  const Held* held = HostAccess::HeldOf(directory);
+  if (held == nullptr) return {};
+  File file = OpenIn(HostAccess::Of(held->handle), leaf, GENERIC_READ, kAnyShare, FILE_OPEN, FILE_NON_DIRECTORY_FILE);
+  if (!file.IsOpen()) return {};
+  return {std::move(file), std::move(directory), leaf};
 }
 
 // ---------------------------------------------------------------- outputs
@@ -276,63 +380,107 @@ namespace {
 
 // Opens `path` to read its attributes only. FILE_FLAG_BACKUP_SEMANTICS lets a
 // directory open too.
-File OpenForAttributes(const std::wstring& path, DWORD flags) {
-  return HostAccess::Wrap(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr));
+File OpenForAttributes(const std::wstring& path) {
+  return HostAccess::Wrap(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kAnyShare, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr));
 }
 
 // The path of an open file or directory with every link followed, in the
-// form `\\?\X:\...` or `\\?\UNC\server\share\...`.
+// form `\\?\X:\...` or `\\?\UNC\server\share\...`, without a `\` at its end.
 std::optional<std::wstring> FinalPath(const File& file) {
-  return Filled([&](wchar_t* buffer, DWORD size) {
+  std::optional<std::wstring> path = Filled([&](wchar_t* buffer, DWORD size) {
     return GetFinalPathNameByHandleW(HostAccess::Of(file), buffer, size, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
   });
+  if (path && !path->empty() && path->back() == L'\\') path->pop_back();
+  return path;
 }
 
-// Compares as Windows compares file names: ignoring case.
-bool SameName(std::wstring_view a, std::wstring_view b) {
-  return a.size() == b.size() &&
-         CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
-             CSTR_EQUAL;
+// How much of final path `path` is its root: `\\?\X:` or
+// `\\?\UNC\server\share`.
+size_t RootLength(std::wstring_view path) {
+  constexpr std::wstring_view kUnc = L"\\\\?\\UNC\\";
+  if (!path.starts_with(kUnc)) return std::min<size_t>(path.size(), 6);
+  size_t end = path.find(L'\\', kUnc.size());          // after the server
+  if (end != std::wstring_view::npos) end = path.find(L'\\', end + 1);  // after the share
+  return std::min(end, path.size());
 }
 
-// True when `directory` is `set` or lies below it, both taken with their
-// links followed.
-bool LiesIn(const File& directory, const std::wstring& set) {
-  const std::optional<std::wstring> inner = FinalPath(directory);
-  const std::optional<std::wstring> outer = FinalPath(OpenForAttributes(set, 0));
-  if (!inner || !outer || inner->size() < outer->size()) return false;
-  const std::wstring_view head = std::wstring_view(*inner).substr(0, outer->size());
-  const bool atBoundary = inner->size() == outer->size() || outer->back() == L'\\' ||
-                          (*inner)[outer->size()] == L'\\';
-  return atBoundary && SameName(head, *outer);
+// Final path `path` less its last component: what holds it.
+void Up(std::wstring& path) { path.resize(std::max(path.rfind(L'\\'), RootLength(path))); }
+
+// The identity of the directory at final path `path`.
+std::optional<FileId> IdAt(const std::wstring& path) {
+  const File directory = OpenForAttributes(path.size() <= RootLength(path) ? path + L'\\' : path);
+  return directory.IsOpen() ? std::optional(directory.Id()) : std::nullopt;
+}
+
+// True when the directory with final path `path`, or one of the directories
+// above it, is the directory `top`: compared by identity, for on a disk that
+// tells case apart two names differing in case are two directories.
+bool ReachesUp(std::wstring path, const FileId& top) {
+  while (path.size() > RootLength(path)) {
+    Up(path);
+    const std::optional<FileId> id = IdAt(path);
+    if (!id) return false;
+    if (*id == top) return true;
+  }
+  return false;
+}
+
+// True when the directory `inner` is `set` or lies below it.
+bool LiesIn(const Held& inner, const Held& set) {
+  const FileId top = set.handle.Id();
+  if (inner.handle.Id() == top) return true;
+  const std::optional<std::wstring> path = FinalPath(inner.handle);
+  return path && ReachesUp(*path, top);
+}
+
+// True when the open file `file` lies in the directory `directory` itself.
+bool LiesDirectlyIn(const File& file, const Held& directory) {
+  std::optional<std::wstring> path = FinalPath(file);
+  if (!path) return false;
+  Up(*path);
+  return IdAt(*path) == directory.handle.Id();
 }
 
 // The attributes that a replaced output passes on to the file replacing it.
 constexpr DWORD kKeptAttributes =
     FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-// Whether the file at output `path` may be replaced, and the attributes the
-// file replacing it takes: those of the existing output, or those of any new
-// file when there is none. It may not when it is no regular file (a link or
-// other reparse point, a directory, a device), it is read-only, or it is one
-// of `inputs`.
-OutputResult Replaceable(const std::wstring& path, std::span<const FileId> inputs, std::optional<uint32_t>& like) {
-  const File existing = OpenForAttributes(path, FILE_FLAG_OPEN_REPARSE_POINT);
-  if (!existing.IsOpen()) {
-    return GetLastError() == ERROR_FILE_NOT_FOUND ? OutputResult::kWritten : OutputResult::kCannotCreate;
+// The entry `leaf` of `directory` itself, whatever it is, opened to be looked at.
+File OpenEntry(const Held& directory, const std::wstring& leaf) {
+  return OpenIn(HostAccess::Of(directory.handle), leaf, FILE_READ_ATTRIBUTES, kAnyShare, FILE_OPEN,
+                FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT);
+}
+
+// Whether the entry `leaf` of `directory` may be replaced, and the
+// attributes the file replacing it takes: those of the existing output, or
+// those of any new file when there is none; `there` is its identity. It
+// may not when it is no regular file (a link or other reparse point, a
+// directory, a device) or it is read-only.
+OutputResult Replaceable(const Held& directory, const std::wstring& leaf, std::optional<uint32_t>& like,
+                         std::optional<FileId>& there) {
+  const File file = OpenEntry(directory, leaf);
+  if (!file.IsOpen()) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND ? OutputResult::kWritten : OutputResult::kCannotCreate;
   }
-  const auto information = Information(existing);
+  const auto information = Information(file);
   if (!information) return OutputResult::kCannotCreate;
   constexpr DWORD kNoFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
-  if (GetFileType(HostAccess::Of(existing)) != FILE_TYPE_DISK || (information->dwFileAttributes & kNoFile) != 0) {
+  if (GetFileType(HostAccess::Of(file)) != FILE_TYPE_DISK || (information->dwFileAttributes & kNoFile) != 0) {
     return OutputResult::kNotAFile;
   }
   if ((information->dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) return OutputResult::kReadOnly;
-  if (std::find(inputs.begin(), inputs.end(), IdOf(*information)) != inputs.end()) return OutputResult::kAnInput;
   like = information->dwFileAttributes & kKeptAttributes;
+  there = IdOf(*information);
   return OutputResult::kWritten;
+}
+
+// Whether anything is there under `leaf` in `directory`, or it cannot be told.
+bool Present(const Held& directory, const std::wstring& leaf) {
+  const File file = OpenEntry(directory, leaf);
+  return file.IsOpen() || GetLastError() != ERROR_FILE_NOT_FOUND;
 }
 
 bool WriteBytes(HANDLE handle, const uint8_t* data, size_t size) {
@@ -348,20 +496,18 @@ bool WriteBytes(HANDLE handle, const uint8_t* data, size_t size) {
   return true;
 }
 
-// The full path of the file `name` in `directory`.
-std::wstring PathIn(const Directory& directory, const std::wstring& name) {
-  const std::wstring* path = HostAccess::PathOf(directory);
-  return path != nullptr ? Join(*path, name) : name;
-}
+// How a directory that the outputs' primitives are given is held: always.
+const Held& HeldDirectory(const Directory& directory) { return *HostAccess::HeldOf(directory); }
 
 }  // namespace
 
 File primitive::CreateNew(const Directory& directory, const HostString& name, std::optional<uint32_t> like,
                           bool& taken) {
   const DWORD attributes = like && *like != 0 ? *like : FILE_ATTRIBUTE_NORMAL;
-  File file = HostAccess::Wrap(
-      CreateFileW(PathIn(directory, name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr));
-  taken = !file.IsOpen() && GetLastError() == ERROR_FILE_EXISTS;
+  File file = OpenIn(HostAccess::Of(HeldDirectory(directory).handle), name, GENERIC_WRITE, 0, FILE_CREATE,
+                     FILE_NON_DIRECTORY_FILE, attributes);
+  const DWORD error = GetLastError();
+  taken = !file.IsOpen() && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS);
   return file;
 }
 
@@ -385,44 +531,72 @@ bool primitive::WriteAll(const File& file, std::span<const Bytes> pieces) {
   return WriteBytes(handle, gathered.data(), gathered.size());
 }
 
+// The new file is found again from the directory's handle, and takes its
+// name there, named relative to that handle, only once it is seen to lie in
+// that directory; a file already there under `to` is replaced only as
+// `existing` says. (NtSetInformationFile takes the name as it is given;
+// wine's SetFileInformationByHandle would make it a path from the current
+// directory.)
 bool primitive::Rename(const Directory& directory, const HostString& from, const HostString& to, Existing existing) {
-  const DWORD replace = existing == Existing::kReplace ? MOVEFILE_REPLACE_EXISTING : 0;
-  return MoveFileExW(PathIn(directory, from).c_str(), PathIn(directory, to).c_str(), replace) != 0;
+  const Held& held = HeldDirectory(directory);
+  const File file = OpenIn(HostAccess::Of(held.handle), from, DELETE | FILE_READ_ATTRIBUTES, 0, FILE_OPEN,
+                           FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT);
+  if (!file.IsOpen() || !LiesDirectlyIn(file, held)) return false;
+  const size_t nameBytes = to.size() * sizeof(wchar_t);
+  std::vector<uint8_t> buffer(offsetof(FILE_RENAME_INFO, FileName) + nameBytes);
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = existing == Existing::kReplace;
+  rename->RootDirectory = HostAccess::Of(held.handle);
+  rename->FileNameLength = static_cast<DWORD>(nameBytes);
+  std::copy(to.begin(), to.end(), rename->FileName);
+  IO_STATUS_BLOCK status{};
+  return NT_SUCCESS(NtSetInformationFile(HostAccess::Of(file), &status, rename, static_cast<ULONG>(buffer.size()),
+                                         FileRenameInformation));
 }
 
 void primitive::Remove(const Directory& directory, const HostString& name) {
-  DeleteFileW(PathIn(directory, name).c_str());
+  OpenIn(HostAccess::Of(HeldDirectory(directory).handle), name, DELETE, kAnyShare, FILE_OPEN,
+         FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_DELETE_ON_CLOSE);
 }
 
-OutputResult WriteOutput(const Name& name, std::span<const Bytes> pieces, const Directory& set,
-                         std::span<const FileId> inputs, Existing existing) {
+bool primitive::SameName(const HostString& a, const HostString& b) {
+  return a.size() == b.size() && a.size() <= INT_MAX &&
+         CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
+             CSTR_EQUAL;
+}
+
+OutputResult WriteOutput(const Name& name, std::span<const Bytes> pieces, const Directory& set, RunFiles& files,
+                         Existing existing) {
   const std::optional<std::wstring> host = HostPath(name);
   // A `:` past the drive would name a stream of another file.
   if (!host || IsRooted(*host) || host->find(L':', HasDrive(*host) ? 2 : 0) != std::wstring::npos) {
     return OutputResult::kNoFileName;
   }
-  const std::wstring* setPath = HostAccess::PathOf(set);
-  const std::optional<FullPath> output = Full(setPath != nullptr ? AgainstBase(*host, *setPath) : *host);
+  Directory current;
+  const Held* in = HeldOrCurrent(set, current);
+  if (in == nullptr) return OutputResult::kNoDirectory;
+  const std::optional<FullPath> output = Full(AgainstBase(*host, in->path));
   if (!output) return OutputResult::kNoFileName;
-  // Held open without FILE_SHARE_DELETE until the rename, so that the
-  // directory cannot be renamed or removed between the check and the write.
-  const std::wstring directoryPath(output->Directory());
-  const File directory = HostAccess::Wrap(CreateFileW(directoryPath.c_str(), FILE_READ_ATTRIBUTES,
-                                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!directory.IsOpen()) return OutputResult::kNoDirectory;
-  if (!LiesIn(directory, setPath != nullptr ? *setPath : L".")) return OutputResult::kOutsideSet;
+  // The output's directory is held from here on: looked up once, and
+  // everything after the check goes through its handle.
+  const Directory directory = Reach(std::wstring(output->Directory()), *in);
+  const Held* held = HostAccess::HeldOf(directory);
+  if (held == nullptr) return OutputResult::kNoDirectory;
+  if (!LiesIn(*held, *in)) return OutputResult::kOutsideSet;
+  const std::wstring leaf = output->path.substr(output->Directory().size());
   // Windows file names ignore case: one look tells whether any file of that
   // name is there.
-  if (existing == Existing::kKeep && GetFileAttributesW(output->path.c_str()) != INVALID_FILE_ATTRIBUTES) {
-    return OutputResult::kExists;
-  }
+  if (existing == Existing::kKeep && Present(*held, leaf)) return OutputResult::kExists;
   std::optional<uint32_t> like;
-  if (const OutputResult result = Replaceable(output->path, inputs, like); result != OutputResult::kWritten) {
+  std::optional<FileId> there;
+  if (const OutputResult result = Replaceable(*held, leaf, like, there); result != OutputResult::kWritten) {
     return result;
   }
-  const std::wstring leaf = output->path.substr(directoryPath.size());
-  return primitive::WriteByRename(HostAccess::At(directoryPath), leaf, like, pieces, existing);
+  Entry entry{held->handle.Id(), leaf};
+  if (const OutputResult known = AmongRunFiles(files, entry, there); known != OutputResult::kWritten) return known;
+  const OutputResult result = primitive::WriteByRename(directory, leaf, like, pieces, existing);
+  if (result == OutputResult::kWritten) files.outputs.push_back(std::move(entry));
+  return result;
 }
 
 // ---------------------------------------------------------------- console
@@ -490,10 +664,16 @@ void primitive::Send(Stream stream, std::string_view bytes) {
   }
 }
 
+// A console that is the program's alone was made for it when it started
+// (Windows makes one for a set dropped onto the program's icon); one whose
+// window does not show closes unseen, and needs no key. (Wine gives a
+// program started from a terminal a console of its own too, whose window
+// never shows.)
 bool ConsoleClosesAtExit() {
   DWORD processes[2];
-  return GetConsoleProcessList(processes, 2) == 1 && IsConsole(GetStdHandle(STD_INPUT_HANDLE)) &&
-         IsConsole(GetStdHandle(STD_ERROR_HANDLE));
+  const HWND window = GetConsoleWindow();
+  return GetConsoleProcessList(processes, 2) == 1 && window != nullptr && IsWindowVisible(window) &&
+         IsConsole(GetStdHandle(STD_INPUT_HANDLE)) && IsConsole(GetStdHandle(STD_ERROR_HANDLE));
 }
 
 void WaitForKey() {

@@ -46,6 +46,7 @@ enum class OutputResult {
   kNotAFile,      // an existing entry of that name is no regular file
   kReadOnly,      // the existing file may not be written
   kAnInput,       // it is the sheet or the cel name file
+  kWrittenBefore, // this run has written an output of that name already
   kCannotCreate,  // the new file cannot be made
   kIncomplete,    // not every byte could be written; the old file is kept
   kExists,        // a file of that name, in any case, is there and is kept
@@ -75,7 +76,7 @@ class Host {
   // Writes `file`, its pieces one after another, as the output `name` in
   // the set's directory. A file already there under that name is replaced
   // whole or not at all, or kept, as `existing` says; no input is ever
-  // written over.
+  // written over, and no output the run has written is written again.
   virtual OutputResult WriteOutput(const Name& name, std::span<const Bytes> file, Existing existing) = 0;
   // Writes a message, the pieces one after another, to `stream`.
   virtual void Say(Stream stream, std::span<const Piece> pieces) = 0;

@@ -146,10 +146,21 @@ std::vector<Bytes> Pieces(const std::vector<std::string>& texts) {
   return pieces;
 }
 
+// The run's files when the inputs are `inputs`, each the file of that name
+// in `directory`.
+RunFiles WithInputs(const std::vector<std::string>& inputs, const Directory& directory = Directory()) {
+  RunFiles files;
+  for (const std::string& name : inputs) {
+    Input input = OpenInput(Name{name}, directory);
+    files.inputs.push_back({input.file.Id(), {input.directory.Id(), input.leaf}});
+  }
+  return files;
+}
+
 // Writes an output against `set`: by default the current directory.
-bool Write(const Name& name, const std::vector<std::string>& texts, std::span<const FileId> inputs = {},
+bool Write(const Name& name, const std::vector<std::string>& texts, RunFiles files = {},
            const Directory& set = Directory()) {
-  return WriteOutput(name, Pieces(texts), set, inputs) == OutputResult::kWritten;
+  return WriteOutput(name, Pieces(texts), set, files) == OutputResult::kWritten;
 }
 
 // ---------------------------------------------------------------- names
@@ -243,6 +254,10 @@ TEST_F(HostTest, ListsDirectoryIsHeldAndOutputsGoThere) {
   EXPECT_EQ(Contents(dir() / "sub" / "OUT.Cel"), "out");
   // The process stays where it was.
   EXPECT_EQ(fs::path(CurrentDirectory()), dir());
+  // While it is held, the directory cannot be renamed; once let go, it can.
+  EXPECT_FALSE(MoveFileW((dir() / "sub").c_str(), (dir() / "moved").c_str()));
+  list = Input();
+  EXPECT_TRUE(MoveFileW((dir() / "sub").c_str(), (dir() / "moved").c_str()));
 }
 
 TEST_F(HostTest, AListAtARootHoldsTheRoot) {
@@ -445,11 +460,10 @@ TEST_P(RefusedTest, LeavesEverythingAsItWas) {
   Put(dir() / "RO.Cel", "read-only");
   ASSERT_TRUE(SetFileAttributesW((dir() / "RO.Cel").c_str(), FILE_ATTRIBUTE_READONLY));
   ASSERT_TRUE(CreateHardLinkW((dir() / "LINK.Cel").c_str(), (dir() / "SHEET.BMP").c_str(), nullptr));
-  const FileId inputs[] = {OpenInput(Sjis("SHEET.BMP")).file.Id(), OpenInput(Sjis("SET.TXT")).file.Id()};
   std::string name = GetParam();
   if (name == "<absolute>") name = Bytes8(dir() / "NEW.Cel");
   const auto before = Snapshot(dir());
-  EXPECT_FALSE(Write(Sjis(name), {"new"}, inputs));
+  EXPECT_FALSE(Write(Sjis(name), {"new"}, WithInputs({"SHEET.BMP", "SET.TXT"})));
   EXPECT_EQ(Snapshot(dir()), before);
   EXPECT_FALSE(fs::exists(dir().parent_path() / "NEW.Cel"));
 }
@@ -625,8 +639,10 @@ TEST(StreamsTest, RedirectedStreamsTakeTheBytesAsTheyAre) {
 }
 
 // The child runs in a console of its own, as a program started from
-// Explorer does; the test reads the console through a pseudo console, which
-// shows its text as UTF-8, and presses a key in it.
+// Explorer does, but one whose window shows nowhere, as wine gives a program
+// started from a terminal: it is told that its console stays. The test reads
+// the console through that pseudo console, which shows its text as UTF-8,
+// and presses a key in it.
 TEST(ConsoleTest, ShowsTheTextAsUnicodeAndWaitsForAKey) {
   HANDLE inRead = nullptr, inWrite = nullptr, outRead = nullptr, outWrite = nullptr;
   ASSERT_TRUE(CreatePipe(&inRead, &inWrite, nullptr, 0));
@@ -656,7 +672,7 @@ TEST(ConsoleTest, ShowsTheTextAsUnicodeAndWaitsForAKey) {
   CloseHandle(inWrite);
   EXPECT_EQ(status, 4u);
   const std::string expected =
-      std::string(kProgramTextUtf8) + std::string(kSjisNameUtf8) + std::string(kUtf8Name) + " closes";
+      std::string(kProgramTextUtf8) + std::string(kSjisNameUtf8) + std::string(kUtf8Name) + " stays";
   EXPECT_NE(shown.find(expected), std::string::npos) << shown;
 }
 
