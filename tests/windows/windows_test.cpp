@@ -160,7 +160,7 @@ RunFiles WithInputs(const std::vector<std::string>& inputs, const Directory& dir
 // Writes an output against `set`: by default the current directory.
 bool Write(const Name& name, const std::vector<std::string>& texts, RunFiles files = {},
            const Directory& set = Directory()) {
-  return WriteOutput(name, Pieces(texts), set, files) == OutputResult::kWritten;
+  return WriteOutput(name, Pieces(texts), set, files, Existing::kReplace) == OutputResult::kWritten;
 }
 
 // ---------------------------------------------------------------- names
