@@ -174,9 +174,14 @@ Name PartnerName(const Name& CelName) {
   return partner;
 }
 
-FrameReport ExtractFrame(DibImage& image, int OffsetMode, FrameScan& scan, int x0, int y0) {
+void ExtractFrame(DibImage& image, int OffsetMode, FrameScan& scan, int x0, int y0, FrameReport& frame) {
   const uint8_t frameColour = image.Pixel(x0, y0);
-  FrameReport frame{.x0 = x0, .y0 = y0};
+  frame.x0 = x0;
+  frame.y0 = y0;
+  frame.TooSmall = false;
+  frame.PartnerOffset = 0;
+  frame.Cel.reset();
+  frame.Partner.reset();
   frame.x1 = TopSideEnd(image, x0, y0, frameColour);
   frame.y1 = LeftSideEnd(image, x0, y0, frameColour);
   const int x1 = frame.x1, y1 = frame.y1;
@@ -184,7 +189,7 @@ FrameReport ExtractFrame(DibImage& image, int OffsetMode, FrameScan& scan, int x
   if (frame.ShorterSide < kSmallestSide) {
     Erase(image, x0, y0, x1, y1);
     frame.TooSmall = true;
-    return frame;
+    return;
   }
   const int d = PairFrames(image, x0, y0, x1, y1);
   frame.PartnerOffset = d;
@@ -195,21 +200,23 @@ FrameReport ExtractFrame(DibImage& image, int OffsetMode, FrameScan& scan, int x
   // cel could not be written: left on the picture, it would be cut later as
   // a frame of its own and take the next frame's name, and every name after
   // it would shift onto the wrong drawing.
-  if (d == 0) return frame;
+  if (d == 0) return;
   frame.Partner = CutCel(image, OffsetMode, scan, PartnerName(CelName), x0 + d, y0, x1 + d, y1);
   Erase(image, x0 + d, y0, x1 + d, y1);
-  return frame;
 }
 
 void ScanFrames(DibImage& image, int OffsetMode, FrameScan& scan) {
   const int end = image.Lx - 1;  // the scan stops short of the last column
+  // One report serves every frame: a fresh one, room for its cels and all,
+  // would cost each stray pixel more than its own check.
+  FrameReport frame;
   for (int y = 1; y <= image.Ly - 2; ++y) {
     const uint8_t* row = image.Row(y);
     // Each search reads the row as the extractor has left it: the frame's top
     // side, erased, is passed over, what it changed further right is met as
     // changed.
     for (int x = FirstPixelNot(row, 1, end, 0); x < end;) {
-      const FrameReport frame = ExtractFrame(image, OffsetMode, scan, x, y);
+      ExtractFrame(image, OffsetMode, scan, x, y, frame);
       scan.FrameDone(frame);
       x = FirstPixelNot(row, frame.x1 + 1, end, 0);
     }

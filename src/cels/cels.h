@@ -64,8 +64,9 @@ class FrameScan {
 void ScanFrames(DibImage& image, int OffsetMode, FrameScan& scan);
 
 // Handles the frame whose top-left corner is (x0, y0): measures it, pairs
-// it, names and writes its cels and erases it.
-FrameReport ExtractFrame(DibImage& image, int OffsetMode, FrameScan& scan, int x0, int y0);
+// it, names and writes its cels and erases it, and tells `frame`, every
+// field of it, what became of the frame.
+void ExtractFrame(DibImage& image, int OffsetMode, FrameScan& scan, int x0, int y0, FrameReport& frame);
 
 // Looks for the partner of the frame (x0, y0, x1, y1) and moves the marked
 // part of the drawing into it. Returns the partner's offset to the right, or

@@ -328,8 +328,8 @@ struct Messages::Arg {
   Arg(const Piece& piece) : bytes(piece.bytes), encoding(piece.encoding) {}
   Arg(int64_t value) : number(value), isNumber(true) {}
   std::string_view bytes;
-  Encoding encoding = Encoding::kShiftJis;
   int64_t number = 0;
+  Encoding encoding = Encoding::kShiftJis;
   bool isNumber = false;
 };
 

@@ -100,7 +100,10 @@ class Cutting : public FrameScan {
   }
 
   void FrameDone(const FrameReport& frame) override {
-    if (frame.TooSmall) say_.TooSmall(frame.ShorterSide, frame.x1, frame.x0, frame.y1, frame.y0);
+    if (frame.TooSmall) {
+      say_.TooSmall(frame.ShorterSide, frame.x1, frame.x0, frame.y1, frame.y0);
+      return host_.FrameDone(frame);
+    }
     for (const std::optional<CelReport>* cel : {&frame.Cel, &frame.Partner}) {
       if (!*cel) continue;
       if (!(*cel)->Written) {
