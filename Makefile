@@ -1,5 +1,5 @@
 # Wraps CMake: `make` builds, `make check` builds and runs every test but
-# the GIMP suite, `make check-interop` runs that one (tests/interop),
+# the viewer suites, `make check-interop` runs those (tests/interop),
 # `make bench` measures an optimised build on large sheets (bench/README.md).
 BUILD ?= build
 PREFIX ?= /usr/local
