@@ -65,6 +65,12 @@ void MoveMarked(uint8_t* source, uint8_t* partner, int count, uint8_t marker) {
 }
 
 void Erase(DibImage& image, int x0, int y0, int x1, int y1) {
+  // One pixel wide (a stray pixel, a line down the sheet), each row is one
+  // store rather than a call.
+  if (x0 == x1) {
+    for (int y = y0; y <= y1; ++y) image.Pixel(x0, y) = 0;
+    return;
+  }
   const auto width = static_cast<size_t>(x1 - x0 + 1);
   for (int y = y0; y <= y1; ++y) std::memset(image.Row(y) + x0, 0, width);
 }
