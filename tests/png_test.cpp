@@ -488,7 +488,7 @@ TEST_F(PngFileTest, AHugeChunkThePictureDoesNotNeedCostsNothing) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, Banner() + MakeLine("HUGE.PNG", "SET.TXT") + "FileSize = " +
                             std::to_string(png.size() + 8 + kHuge + 4) + " \n" + tail);
-  EXPECT_LT(result.peakKiB, 40 * 1024);
+  EXPECT_LT(result.peakKiB - StartingPeakKiB(), 16 * 1024);
 }
 
 TEST_F(PngFileTest, PictureDataLongerThanTheFileIsNeverHeld) {
@@ -499,7 +499,7 @@ TEST_F(PngFileTest, PictureDataLongerThanTheFileIsNeverHeld) {
   EXPECT_EQ(result.status, 5);
   EXPECT_EQ(result.err, Banner() + MakeLine("LIAR.PNG", "SET.TXT") + FileSizeOf(sheet) +
                             PngDamagedText(PngFault::kTruncated, "LIAR.PNG"));
-  EXPECT_LT(result.peakKiB, 40 * 1024);
+  EXPECT_LT(result.peakKiB - StartingPeakKiB(), 16 * 1024);
 }
 
 }  // namespace

@@ -144,7 +144,7 @@ TEST_F(RunTest, SparseSheetWithAHugeSizeFieldCostsOnlyItsRows) {
   const RunResult result = Run({"SET.TXT", "SPARSE.BMP"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, Banner() + MakeLine("SPARSE.BMP", "SET.TXT") + Stats(0x7FFFFFFF, 256, 8, 8) + "- 000 -\n");
-  EXPECT_LT(result.peakKiB, 40 * 1024);
+  EXPECT_LT(result.peakKiB - StartingPeakKiB(), 16 * 1024);
 }
 
 // A sheet that is no regular file is read through to its size field.

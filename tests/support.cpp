@@ -269,6 +269,11 @@ RunResult RunKisscut(const fs::path& dir, const std::vector<std::string>& args, 
   return result;
 }
 
+long StartingPeakKiB() {
+  static const long peak = RunKisscut(fs::temp_directory_path(), {ProgramName(), "--version"}).peakKiB;
+  return peak;
+}
+
 bool LocaleExists(const std::string& name) {
   const locale_t locale = newlocale(LC_ALL_MASK, name.c_str(), nullptr);
   if (locale == nullptr) return false;

@@ -66,7 +66,7 @@ struct RunResult {
   int status = -1;
   std::string err;
   std::string out;
-  long peakKiB = 0;  // the program's largest resident set
+  long peakKiB = 0;  // the largest resident set, the test's own pages the forked child shared among it
 };
 
 // Where the program's standard error goes.
@@ -97,6 +97,10 @@ struct RunOptions {
 
 // Runs the built kisscut in `dir` with `args` (argument 0 is ProgramName()).
 RunResult RunKisscut(const fs::path& dir, const std::vector<std::string>& args, const RunOptions& options = {});
+// The peak of a run that reads nothing (`--version`), which every run's
+// peak holds before the program has read a byte: how much more a run held
+// is its peak less this.
+long StartingPeakKiB();
 // Argument 0 of a run, as the program sees it: "kisscut" on Linux; the
 // Windows path of kisscut.exe under wine, which passes the full path.
 std::string ProgramName(Build build = TestedBuild());
