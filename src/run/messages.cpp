@@ -3,6 +3,7 @@
 // of the run is written.
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 
 #include "run/run.h"
@@ -249,6 +250,33 @@ struct Part {
   uint8_t place = kNoPlace;  // the index of the argument that follows
 };
 
+// How a part is kept: an ASCII run of at most kPlainBytes bytes in place, so
+// that it is copied with one move of a fixed size.
+constexpr size_t kPlainBytes = 8;
+struct Kept {
+  bool own = false;
+  uint8_t place = Part::kNoPlace;
+  uint8_t size = 0;                      // of `plain`
+  std::array<char, kPlainBytes> plain{};  // the ASCII run
+  std::string_view text;                 // the own run
+};
+
+// `part` as it is kept, given to `add`: an ASCII run longer than
+// kPlainBytes as several, the place after the last.
+template <typename Add>
+constexpr void Keep(const Part& part, Add add) {
+  if (part.own) return add(Kept{true, part.place, 0, {}, part.text});
+  size_t at = 0;
+  do {
+    Kept kept;
+    kept.size = static_cast<uint8_t>(std::min(kPlainBytes, part.text.size() - at));
+    for (size_t i = 0; i < kept.size; ++i) kept.plain[i] = part.text[at + i];
+    at += kept.size;
+    if (at == part.text.size()) kept.place = part.place;
+    add(kept);
+  } while (at < part.text.size());
+}
+
 // The parts of `text` in order, given to `add`. %1 to %9 are places. The
 // text is read a character at a time, as a Shift-JIS character's second byte
 // may look like ASCII.
@@ -277,7 +305,7 @@ constexpr void Parts(std::string_view text, Add add) {
 
 constexpr size_t CountParts(std::string_view text) {
   size_t count = 0;
-  Parts(text, [&count](const Part&) { ++count; });
+  Parts(text, [&count](const Part& part) { Keep(part, [&count](const Kept&) { ++count; }); });
   return count;
 }
 
@@ -292,17 +320,18 @@ constexpr size_t kMostParts = [] {
 
 // A text split into its parts.
 struct Template {
-  std::array<Part, kMostParts> parts{};
+  std::array<Kept, kMostParts> parts{};
   size_t count = 0;
-  size_t plain = 0;  // bytes of its plain parts, with room for a number in each place
+  size_t plain = kPlainBytes;  // bytes of its plain parts, with room for a number in each place and the last move
 };
 
 constexpr Template Split(std::string_view text) {
   Template split;
   Parts(text, [&split](const Part& part) {
-    split.parts[split.count++] = part;
-    if (!part.own) split.plain += part.text.size();
-    if (part.place != Part::kNoPlace) split.plain += kMostDigits;
+    Keep(part, [&split](const Kept& kept) {
+      split.parts[split.count++] = kept;
+      split.plain += kept.size + (kept.place != Part::kNoPlace ? kMostDigits : 0);
+    });
   });
   return split;
 }
@@ -356,11 +385,12 @@ void Messages::Say(Stream stream, Text text, std::initializer_list<Arg> args) {
     from = at;
   };
   for (size_t k = 0; k < split.count; ++k) {
-    const Part& part = split.parts[k];
+    const Kept& part = split.parts[k];
     if (part.own) {
       apart({part.text});
     } else {
-      for (const char c : part.text) *at++ = c;  // mostly a character or two
+      std::memcpy(at, part.plain.data(), kPlainBytes);
+      at += part.size;
     }
     if (part.place == Part::kNoPlace) continue;
     if (const Arg& arg = args.begin()[part.place]; arg.isNumber) {
