@@ -1,0 +1,184 @@
+// The web page's host: a run of kisscut over the host in memory, reached
+// from the page's worker through a few C functions, and what the run leaves
+// laid out as one report for the worker to read.
+//
+// Each run has an instance of the module of its own, as a run on a command
+// line has a process: the worker puts the files it was given into it (each
+// under its UTF-8 name), runs the program once with the arguments of a
+// command line, reads the report and drops the instance. Nothing is freed.
+// All numbers are 32 bits, little-endian; `bytes` is a length and that many
+// bytes; a name is `bytes` and its encoding (0 Shift-JIS, 1 UTF-8).
+//
+// | part | content |
+// |---|---|
+// | status | the exit status |
+// | sheet | 1 when the run asked for the sheet, then the name it asked for and 1 when it was there |
+// | messages | standard error's `bytes`, the number of stretches, each stretch's end and encoding |
+// | outputs | their number; each output written, in order: the name the run gave it, its path, 1 when a file already there is kept, its bytes now |
+// | frames | their number; each frame: x0, y0, x1, y1, 1 when too small, the partner's offset, its cel and its partner's cel |
+// | a cel | 1 when there is one, then its name, 1 when written, left, top, right, bottom, x and y offsets, 1 when the configuration places it, and where |
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "cnf/cnf.h"
+#include "memory/memory.h"
+#include "run/run.h"
+
+#define KISSCUT_EXPORT(name) extern "C" __attribute__((export_name(#name)))
+
+namespace kisscut::web {
+namespace {
+
+// The host in memory, and what the report needs that it does not keep: the
+// name the run asked for as its sheet, and each output's name as the run
+// gave it and whether a file already there was to be kept.
+class PageHost final : public Host {
+ public:
+  struct SheetAsked {
+    bool asked = false;
+    Name name;
+    bool opened = false;
+  };
+
+  MemoryHost memory;
+  SheetAsked sheet;
+  struct Output {
+    Name name;
+    Existing existing;
+  };
+  std::vector<Output> outputs;  // beside memory.written
+
+  std::unique_ptr<Source> OpenCelNameFile(const Name& name) override { return memory.OpenCelNameFile(name); }
+
+  std::unique_ptr<Source> OpenSheet(const Name& name, bool inSet) override {
+    std::unique_ptr<Source> source = memory.OpenSheet(name, inSet);
+    sheet = {true, name, source != nullptr};
+    return source;
+  }
+
+  OutputResult WriteOutput(const Name& name, std::span<const Bytes> file, Existing existing) override {
+    const OutputResult result = memory.WriteOutput(name, file, existing);
+    if (result == OutputResult::kWritten) outputs.push_back({name, existing});
+    return result;
+  }
+
+  void Say(Stream stream, std::span<const Piece> pieces) override { memory.Say(stream, pieces); }
+  void Flush(Stream stream) override { memory.Flush(stream); }
+  void FrameDone(const FrameReport& frame) override { memory.FrameDone(frame); }
+};
+
+// Lays out the report's parts.
+class Report {
+ public:
+  void Number(int64_t value) {
+    const auto bits = static_cast<uint32_t>(value);
+    for (int shift = 0; shift < 32; shift += 8) bytes_.push_back(static_cast<char>(bits >> shift));
+  }
+  void Bytes(std::string_view bytes) {
+    Number(static_cast<int64_t>(bytes.size()));
+    bytes_.append(bytes);
+  }
+  void Named(const Name& name) {
+    Bytes(name.bytes);
+    Number(static_cast<int64_t>(name.encoding));
+  }
+  void Cel(const std::optional<CelReport>& cel) {
+    Number(cel.has_value());
+    if (!cel) return;
+    Named(cel->CelName);
+    Number(cel->Written);
+    for (const int value : {cel->Bounds.left, cel->Bounds.top, cel->Bounds.right, cel->Bounds.bottom,
+                            cel->Bounds.xOffset, cel->Bounds.yOffset}) {
+      Number(value);
+    }
+    const std::optional<PlacedCel> placed = Placed(*cel);
+    Number(placed.has_value());
+    Number(placed ? placed->x : 0);
+    Number(placed ? placed->y : 0);
+  }
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+std::string RunReport(int status, const PageHost& host) {
+  Report report;
+  report.Number(status);
+  report.Number(host.sheet.asked);
+  if (host.sheet.asked) {
+    report.Named(host.sheet.name);
+    report.Number(host.sheet.opened);
+  }
+  const MemoryHost& memory = host.memory;
+  report.Bytes(memory.error.bytes);
+  report.Number(static_cast<int64_t>(memory.error.stretches.size()));
+  for (const auto& [end, encoding] : memory.error.stretches) {
+    report.Number(static_cast<int64_t>(end));
+    report.Number(static_cast<int64_t>(encoding));
+  }
+  report.Number(static_cast<int64_t>(memory.written.size()));
+  for (size_t i = 0; i < memory.written.size(); ++i) {
+    report.Named(host.outputs[i].name);
+    report.Bytes(memory.written[i]);
+    report.Number(host.outputs[i].existing == Existing::kKeep);
+    report.Bytes(memory.files.at(memory.written[i]));
+  }
+  report.Number(static_cast<int64_t>(memory.frames.size()));
+  for (const FrameReport& frame : memory.frames) {
+    for (const int value : {frame.x0, frame.y0, frame.x1, frame.y1}) report.Number(value);
+    report.Number(frame.TooSmall);
+    report.Number(frame.PartnerOffset);
+    report.Cel(frame.Cel);
+    report.Cel(frame.Partner);
+  }
+  return report.bytes();
+}
+
+// The one run of this instance: its files, its host, and its report.
+PageHost host;
+std::string report;
+
+}  // namespace
+}  // namespace kisscut::web
+
+using kisscut::web::host;
+using kisscut::web::report;
+
+// Memory for the worker to write names and arguments into.
+KISSCUT_EXPORT(kisscut_alloc) char* kisscut_alloc(size_t size) { return static_cast<char*>(std::malloc(size)); }
+
+// Makes the file `name` (`nameSize` bytes of UTF-8) of `size` bytes at the
+// top directory and returns where the worker writes its bytes.
+KISSCUT_EXPORT(kisscut_file) char* kisscut_file(const char* name, size_t nameSize, size_t size) {
+  std::string& bytes = host.memory.files[std::string(name, nameSize)];
+  bytes.assign(size, '\0');
+  return bytes.data();
+}
+
+// Runs kisscut with `args`, `size` bytes of UTF-8 arguments each ended by a
+// 0 byte, argument 0 first, speaking English when `english` is not 0, and
+// makes its report. Returns the exit status.
+KISSCUT_EXPORT(kisscut_run) int kisscut_run(const char* args, size_t size, int english) {
+  std::vector<kisscut::Name> arguments;
+  const std::string_view all(args, size);
+  for (size_t at = 0; at < all.size();) {
+    const size_t end = std::min(all.find('\0', at), all.size());
+    arguments.push_back({std::string(all.substr(at, end - at)), kisscut::Encoding::kUtf8});
+    at = end + 1;
+  }
+  const int status =
+      kisscut::Main(std::move(arguments), host, english != 0 ? kisscut::Language::kEnglish : kisscut::Language::kJapanese);
+  report = kisscut::web::RunReport(status, host);
+  return status;
+}
+
+KISSCUT_EXPORT(kisscut_report) const char* kisscut_report() { return report.data(); }
+KISSCUT_EXPORT(kisscut_report_size) size_t kisscut_report_size() { return report.size(); }
