@@ -75,6 +75,6 @@ export function showDoll(picture, outputs, frames, size) {
   canvas.width = width;
   canvas.height = height;
   canvas.getContext('2d').putImageData(image, 0, 0);
-  frameCanvas(picture, canvas, scaleFor(width, picture.parentElement.clientWidth));
+  frameCanvas(picture, canvas, scaleFor(picture, canvas));
   return true;
 }

@@ -10,10 +10,13 @@ const svgNamespace = 'http://www.w3.org/2000/svg';
 const labelPixels = 12;
 const outlineGap = 2;
 
-// How many screen pixels a picture's pixel takes, for a picture `width`
-// pixels wide in a box `room` pixels wide: as many as fit, 1 to 4.
-export function scaleFor(width, room) {
-  return Math.max(1, Math.min(4, Math.floor(room / width)));
+// How many screen pixels a pixel of `canvas` takes in `picture`: as many as
+// let it fit the width of the figure it is in, within its box's borders, 1
+// to 8.
+export function scaleFor(picture, canvas) {
+  const box = picture.closest('.scroll');
+  const room = picture.closest('figure').clientWidth - (box.offsetWidth - box.clientWidth);
+  return Math.max(1, Math.min(8, Math.floor(room / canvas.width)));
 }
 
 // Makes `picture` the size of `canvas` at `scale`, holding the canvas alone.
@@ -42,7 +45,8 @@ function mark(svg, scale, { x0, y0, x1, y1 }, kind, label, title) {
     const size = labelPixels / scale;
     // Above the frame, or inside it where there is no room above.
     const y = y0 >= size + 2 * gap ? y0 - 2 * gap : y0 + 1 + size;
-    group.append(svgElement('text', { class: kind, x: x0, y, 'font-size': size }, label));
+    const halo = 3 / scale;
+    group.append(svgElement('text', { class: kind, x: x0, y, 'font-size': size, 'stroke-width': halo }, label));
   }
   svg.append(group);
 }
@@ -90,7 +94,7 @@ export async function showSheet(picture, file, frames) {
   canvas.height = bitmap.height;
   canvas.getContext('2d').drawImage(bitmap, 0, 0);
   bitmap.close();
-  const scale = scaleFor(canvas.width, picture.parentElement.clientWidth);
+  const scale = scaleFor(picture, canvas);
   frameCanvas(picture, canvas, scale);
   const svg = svgElement('svg', { viewBox: `0 0 ${canvas.width} ${canvas.height}`, preserveAspectRatio: 'none' });
   markFrames(svg, scale, frames);
