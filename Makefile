@@ -178,6 +178,13 @@ check-web: web all
 	KISSCUT_WEB=$(abspath $(WEB)) KISSCUT_NATIVE=$(abspath $(BUILD)) KISSCUT_SCREENS=$(abspath $(WASM_BUILD))/screens \
 	  node --test --test-concurrency=1 $(WEB_TESTS)
 
+# The page's speed in headless Chromium beside the native core's on the
+# typical benchmark sheet in memory (bench/README.md).
+bench-web: web
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKISSCUT_BENCH=ON -DKISSCUT_TESTS=OFF
+	cmake --build $(BENCH_BUILD) -j4 --target sheets pixel_passes
+	node bench/web_page.mjs $(WEB) $(BENCH_BUILD)/sheets/typical $(BENCH_BUILD)/bench/pixel_passes
+
 # $(DIST)/kisscut-VERSION-web.zip: the folder WEB, as it is served.
 web-zip: web
 	mkdir -p $(DIST)

@@ -12,7 +12,10 @@ set(CMAKE_CXX_COMPILER_TARGET wasm32-wasi)
 set(CMAKE_AR llvm-ar-14)
 set(CMAKE_RANLIB llvm-ranlib-14)
 set(CMAKE_NM llvm-nm-14)
-set(CMAKE_CXX_FLAGS_INIT "-fno-exceptions")
+# The passes over pixels take 16 at a time with the SIMD instructions, and
+# large copies are one instruction with bulk memory: browsers since 2023
+# (Chrome and Edge 91, Firefox 89, Safari 16.4) have both.
+set(CMAKE_CXX_FLAGS_INIT "-fno-exceptions -msimd128 -mbulk-memory")
 
 # The compiler checks link a program; a reactor needs no main.
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)

@@ -2,10 +2,11 @@
 // from the page's worker through a few C functions, and what the run leaves
 // laid out as one report for the worker to read.
 //
-// Each run has an instance of the module of its own, as a run on a command
-// line has a process: the worker puts the files it was given into it (each
-// under its UTF-8 name), runs the program once with the arguments of a
-// command line, reads the report and drops the instance. Nothing is freed.
+// The worker begins each run afresh, as a run on a command line begins in a
+// process of its own: it puts the files it was given into it (each under its
+// UTF-8 name), runs the program once with the arguments of a command line
+// and reads the report. Beginning the next run frees all of the last; the
+// memory it held serves the next.
 // All numbers are 32 bits, little-endian; `bytes` is a length and that many
 // bytes; a name is `bytes` and its encoding (0 Shift-JIS, 1 UTF-8).
 //
@@ -19,7 +20,6 @@
 // | a cel | 1 when there is one, then its name, 1 when written, left, top, right, bottom, x and y offsets, 1 when the configuration places it, and where |
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -142,43 +142,60 @@ std::string RunReport(int status, const PageHost& host) {
   return report.bytes();
 }
 
-// The one run of this instance: its files, its host, and its report.
-PageHost host;
-std::string report;
+// One run: its files, its host, its status and report, and room for the
+// name or the arguments the worker hands over next.
+struct Run {
+  PageHost host;
+  int status = 0;
+  std::string report;
+  std::string scratch;
+};
+
+std::unique_ptr<Run> run = std::make_unique<Run>();
 
 }  // namespace
 }  // namespace kisscut::web
 
-using kisscut::web::host;
-using kisscut::web::report;
+using kisscut::web::run;
 
-// Memory for the worker to write names and arguments into.
-KISSCUT_EXPORT(kisscut_alloc) char* kisscut_alloc(size_t size) { return static_cast<char*>(std::malloc(size)); }
+// Forgets the last run, and begins a new one without files.
+KISSCUT_EXPORT(kisscut_begin) void kisscut_begin() { run = std::make_unique<kisscut::web::Run>(); }
 
-// Makes the file `name` (`nameSize` bytes of UTF-8) of `size` bytes at the
-// top directory and returns where the worker writes its bytes.
-KISSCUT_EXPORT(kisscut_file) char* kisscut_file(const char* name, size_t nameSize, size_t size) {
-  std::string& bytes = host.memory.files[std::string(name, nameSize)];
+// Room for `size` bytes that the worker writes and the next call reads: a
+// file's name for kisscut_file, the arguments for kisscut_run.
+KISSCUT_EXPORT(kisscut_scratch) char* kisscut_scratch(size_t size) {
+  run->scratch.assign(size, '\0');
+  return run->scratch.data();
+}
+
+// Makes the file named by the scratch's `nameSize` bytes of UTF-8, of `size`
+// bytes, at the top directory, and returns where the worker writes them.
+KISSCUT_EXPORT(kisscut_file) char* kisscut_file(size_t nameSize, size_t size) {
+  std::string& bytes = run->host.memory.files[run->scratch.substr(0, nameSize)];
   bytes.assign(size, '\0');
   return bytes.data();
 }
 
-// Runs kisscut with `args`, `size` bytes of UTF-8 arguments each ended by a
-// 0 byte, argument 0 first, speaking English when `english` is not 0, and
-// makes its report. Returns the exit status.
-KISSCUT_EXPORT(kisscut_run) int kisscut_run(const char* args, size_t size, int english) {
+// Runs kisscut with the scratch's `size` bytes of UTF-8 arguments, each
+// ended by a 0 byte, argument 0 first, speaking English when `english` is
+// not 0. Returns the exit status.
+KISSCUT_EXPORT(kisscut_run) int kisscut_run(size_t size, int english) {
   std::vector<kisscut::Name> arguments;
-  const std::string_view all(args, size);
+  const std::string_view all = std::string_view(run->scratch).substr(0, size);
   for (size_t at = 0; at < all.size();) {
     const size_t end = std::min(all.find('\0', at), all.size());
     arguments.push_back({std::string(all.substr(at, end - at)), kisscut::Encoding::kUtf8});
     at = end + 1;
   }
-  const int status =
-      kisscut::Main(std::move(arguments), host, english != 0 ? kisscut::Language::kEnglish : kisscut::Language::kJapanese);
-  report = kisscut::web::RunReport(status, host);
-  return status;
+  const kisscut::Language language = english != 0 ? kisscut::Language::kEnglish : kisscut::Language::kJapanese;
+  run->status = kisscut::Main(std::move(arguments), run->host, language);
+  return run->status;
 }
 
-KISSCUT_EXPORT(kisscut_report) const char* kisscut_report() { return report.data(); }
-KISSCUT_EXPORT(kisscut_report_size) size_t kisscut_report_size() { return report.size(); }
+// Lays out the report of the run and returns its size.
+KISSCUT_EXPORT(kisscut_report) size_t kisscut_report() {
+  run->report = kisscut::web::RunReport(run->status, run->host);
+  return run->report.size();
+}
+
+KISSCUT_EXPORT(kisscut_report_bytes) const char* kisscut_report_bytes() { return run->report.data(); }

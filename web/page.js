@@ -19,6 +19,8 @@ const workerReady = new Promise((resolve, reject) => {
   worker.addEventListener('message', ({ data }) => {
     if (!('ready' in data)) return;
     performance.mark('kisscut-ready');
+    // The worker's own part: the core fetched, compiled and instantiated.
+    if (data.ready) performance.measure('kisscut-load', { end: performance.now(), duration: data.loadMs });
     data.ready ? resolve() : reject(new Error(data.error));
   });
 });
@@ -61,13 +63,29 @@ function chosenList() {
   return given.get($('list').value) ?? null;
 }
 
+// How the run comes to its sheet: named by the list and there (the one-name
+// form), given in answer to the page or chosen among the files (the
+// two-name form), or not at all yet: then the page asks for it.
+function sheetWay() {
+  const list = chosenList();
+  if (!list) return { way: 'none' };
+  const named = inspection?.sheet;
+  if (named?.opened) return { way: 'named', text: text('sheetNamed', named.name, list.name) };
+  if (answeredSheet && given.has(answeredSheet) && answeredSheet !== list.name) {
+    return { way: 'given', file: given.get(answeredSheet) };
+  }
+  if (named) return { way: 'wanted', text: text('wanted', list.name, named.name) };
+  const others = [...given.keys()].filter((name) => name !== list.name);
+  if (others.length) return { way: 'chosen', others };
+  return { way: 'wanted', text: text('wantedAny', list.name) };
+}
+
 // The file given as the sheet for a two-name run, when the run takes one.
 function chosenSheet() {
-  const list = chosenList();
-  if (!list || inspection?.sheet?.opened) return null;
-  if (answeredSheet && given.has(answeredSheet) && answeredSheet !== list.name) return given.get(answeredSheet);
-  if (inspection?.sheet) return null;
-  return given.get($('sheet').value) ?? null;
+  const { way, file } = sheetWay();
+  if (way === 'given') return file;
+  if (way === 'chosen') return given.get($('sheet').value) ?? null;
+  return null;
 }
 
 async function addFiles(files, asSheet = false) {
@@ -118,35 +136,21 @@ async function inspect() {
   return ask('inspect', { list, others });
 }
 
-// Shows which file is the sheet, or asks for it.
+// Shows which file is the sheet, offers a choice, or asks for it.
 async function showSheetChoice() {
-  const list = chosenList();
-  const named = inspection?.sheet;
-  const others = [...given.keys()].filter((name) => name !== list?.name);
-  const answered = chosenSheet();
-  const sheetText = $('sheet-named');
+  const choice = sheetWay();
   const select = $('sheet');
-  let wanted = null;
-  if (named?.opened) {
-    sheetText.textContent = text('sheetNamed', named.name, list.name);
-  } else if (answered && answeredSheet === answered.name) {
-    sheetText.textContent = answered.name;
-  } else if (named) {
-    wanted = text('wanted', list.name, named.name);
-  } else if (others.length === 0) {
-    wanted = list ? text('wantedAny', list.name) : null;
-  }
-  const choosing = list && !named && !answeredSheet && others.length > 0;
-  if (choosing) {
+  if (choice.way === 'chosen') {
     const sheets = [];
-    for (const name of others) if (!(await looksLikeText(given.get(name)))) sheets.push(name);
-    offer(select, others, sheets[0] ?? others[0]);
-    sheetText.textContent = '';
+    for (const name of choice.others) if (!(await looksLikeText(given.get(name)))) sheets.push(name);
+    offer(select, choice.others, sheets[0] ?? choice.others[0]);
   }
-  select.hidden = !choosing;
-  $('sheet-line').hidden = !list || wanted !== null;
-  $('wanted').hidden = wanted === null;
-  $('wanted-text').textContent = wanted ?? '';
+  const shown = { named: choice.text, given: choice.file?.name, chosen: '' }[choice.way];
+  $('sheet-named').textContent = shown ?? '';
+  select.hidden = choice.way !== 'chosen';
+  $('sheet-line').hidden = shown === undefined;
+  $('wanted').hidden = choice.way !== 'wanted';
+  $('wanted-text').textContent = choice.way === 'wanted' ? choice.text : '';
 }
 
 // Shows the files given and what they are; the conversion waits until the

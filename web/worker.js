@@ -2,13 +2,9 @@
 // page hands it, reads what the run left (kisscut_web.cpp lays out its
 // report), decodes names and messages from their encodings and puts the
 // outputs into one zip, so that a large sheet never holds up the page.
-import { zipSync } from './fflate.js';
 
 const decoders = [new TextDecoder('shift_jis'), new TextDecoder('utf-8')];
 const encoder = new TextEncoder();
-
-// The module, compiled once; each run gets an instance of its own.
-const compiled = compile();
 
 async function compile() {
   const url = new URL('kisscut.wasm', import.meta.url);
@@ -22,11 +18,18 @@ async function compile() {
   }
 }
 
-async function instance() {
-  const { exports } = await WebAssembly.instantiate(await compiled, {});
+async function instantiate(module) {
+  const { exports } = await WebAssembly.instantiate(module, {});
   exports._initialize();
   return exports;
 }
+
+// The module, fetched and compiled once, and the instance the runs share:
+// each run frees the last one's memory and reuses it. A run that traps (it
+// ran out of memory) leaves its instance to be replaced.
+const loadStart = performance.now();
+const compiled = compile();
+let core = compiled.then(instantiate);
 
 // Reads the report's numbers, bytes and names in order.
 class Reader {
@@ -123,29 +126,36 @@ function readReport(bytes) {
   return { status, sheet, messages, outputs, frames };
 }
 
-// Copies `bytes` into the instance's memory and returns where they are.
-function put(exports, bytes) {
-  const at = exports.kisscut_alloc(bytes.length);
+// Writes `bytes` into the instance's memory at `at`.
+function write(exports, at, bytes) {
   new Uint8Array(exports.memory.buffer, at, bytes.length).set(bytes);
-  return at;
 }
 
 // Runs kisscut with `args` (a command line's, argument 0 first) on `files`,
-// each a name and its bytes, in the top directory.
+// each a name and its bytes, in the top directory. Once the instance is
+// there, the run goes from its beginning to its report without waiting, so
+// that no other request's run comes between.
 async function run(files, args, english) {
-  const exports = await instance();
-  for (const { name, bytes } of files) {
-    const encoded = encoder.encode(name);
-    const at = exports.kisscut_file(put(exports, encoded), encoded.length, bytes.length);
-    new Uint8Array(exports.memory.buffer, at, bytes.length).set(bytes);
+  const exports = await core;
+  try {
+    exports.kisscut_begin();
+    for (const { name, bytes } of files) {
+      const encoded = encoder.encode(name);
+      write(exports, exports.kisscut_scratch(encoded.length), encoded);
+      write(exports, exports.kisscut_file(encoded.length, bytes.length), bytes);
+    }
+    const line = encoder.encode(args.map((arg) => `${arg}\0`).join(''));
+    write(exports, exports.kisscut_scratch(line.length), line);
+    const start = performance.now();
+    exports.kisscut_run(line.length, english ? 1 : 0);
+    const runMs = performance.now() - start;
+    const size = exports.kisscut_report();
+    const report = new Uint8Array(exports.memory.buffer, exports.kisscut_report_bytes(), size).slice();
+    return { result: readReport(report), report, runMs };
+  } catch (error) {
+    core = compiled.then(instantiate);
+    throw error;
   }
-  const line = encoder.encode(args.map((arg) => `${arg}\0`).join(''));
-  const lineAt = put(exports, line);
-  const start = performance.now();
-  exports.kisscut_run(lineAt, line.length, english ? 1 : 0);
-  const runMs = performance.now() - start;
-  const report = new Uint8Array(exports.memory.buffer, exports.kisscut_report(), exports.kisscut_report_size()).slice();
-  return { result: readReport(report), report, runMs };
 }
 
 async function read(file) {
@@ -161,14 +171,21 @@ async function inspect({ list, others }) {
   return { answer: { sheet: result.sheet }, transfer: [] };
 }
 
+// The outputs as one zip, each stored as it is: cels are small, and
+// compressing thousands of them one by one would keep the user waiting.
+async function zipOf(outputs) {
+  const { zipSync } = await import('./fflate.js');
+  // No prototype: an output may be named __proto__.
+  const entries = Object.create(null);
+  for (const output of outputs) entries[output.name] = output.bytes;
+  return zipSync(entries, { level: 0 });
+}
+
 async function convert({ files, args, english, zipName }) {
   const start = performance.now();
   const { result, report, runMs } = await run(await Promise.all(files.map(read)), args, english);
   const zipStart = performance.now();
-  // No prototype: an output may be named __proto__.
-  const entries = Object.create(null);
-  for (const output of result.outputs) entries[output.name] = output.bytes;
-  const zip = result.outputs.length ? zipSync(entries) : null;
+  const zip = result.outputs.length ? await zipOf(result.outputs) : null;
   const end = performance.now();
   const timings = { runMs, zipMs: end - zipStart, workerMs: end - start };
   const answer = { ...result, zip: zip && { name: zipName, bytes: zip }, timings };
@@ -186,7 +203,7 @@ onmessage = async ({ data: { id, kind, ...request } }) => {
   }
 };
 
-compiled.then(
-  () => postMessage({ ready: true }),
+core.then(
+  () => postMessage({ ready: true, loadMs: performance.now() - loadStart }),
   (error) => postMessage({ ready: false, error: String(error) }),
 );
