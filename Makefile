@@ -163,7 +163,7 @@ WASM_BUILD ?= build-wasm
 WEB ?= build-web
 WEB_TESTS ?= web/tests/*.test.mjs
 
-.PHONY: web check-web web-zip bench-web
+.PHONY: web check-web web-zip bench-web web-picture
 
 web/node_modules/.package-lock.json: web/package-lock.json
 	npm ci --prefix web --no-audit --no-fund
@@ -184,6 +184,11 @@ bench-web: web
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKISSCUT_BENCH=ON -DKISSCUT_TESTS=OFF
 	cmake --build $(BENCH_BUILD) -j4 --target sheets pixel_passes
 	node bench/web_page.mjs $(WEB) $(BENCH_BUILD)/sheets/typical $(BENCH_BUILD)/bench/pixel_passes
+
+# The README's picture of the page: the test's screenshot of the example set
+# converted with a configuration, in English.
+web-picture: check-web
+	pngtopnm $(WASM_BUILD)/screens/ExampleSetConfiguration-en-US.png | pnmscale 0.6 | pnmtopng -compression 9 > docs/web.png
 
 # $(DIST)/kisscut-VERSION-web.zip: the folder WEB, as it is served.
 web-zip: web

@@ -8,6 +8,8 @@
 // Loads are made with the browser's cache off, each in a new page; the
 // conversions one after another in one page, the first apart from the rest.
 import { execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launch, serve } from '../web/tests/browser.mjs';
 
@@ -41,6 +43,28 @@ async function loads(browser, url) {
     figures.page.push(ready);
     figures.core.push(core);
     await page.close();
+  }
+  return figures;
+}
+
+// The same for a page that does nothing but start a worker that says at once
+// that it is ready: what the browser takes before the page's own part.
+async function floorLoads(browser) {
+  const folder = mkdtempSync(join(tmpdir(), 'kisscut-floor-'));
+  writeFileSync(join(folder, 'index.html'), '<!doctype html><meta charset="utf-8"><title>floor</title><script type="module">'
+    + 'new Worker("worker.js", { type: "module" }).onmessage = () => performance.mark("kisscut-ready");</script>');
+  writeFileSync(join(folder, 'worker.js'), 'postMessage("ready");');
+  const server = await serve(folder);
+  const figures = [];
+  try {
+    for (let i = 0; i < Number(runs); i++) {
+      const page = await opened(browser, server.url);
+      figures.push(await page.evaluate(() => performance.getEntriesByName('kisscut-ready')[0].startTime));
+      await page.close();
+    }
+  } finally {
+    await server.close();
+    rmSync(folder, { recursive: true, force: true });
   }
   return figures;
 }
@@ -83,9 +107,11 @@ function nativeMs() {
 const server = await serve(web);
 const browser = await launch('ja');
 let load;
+let floor;
 let converted;
 try {
   load = await loads(browser, server.url);
+  floor = await floorLoads(browser);
   converted = await conversions(browser, server.url);
 } finally {
   await browser.close();
@@ -97,6 +123,7 @@ const repeated = (name) => median(rest.map((figures) => figures[name]));
 console.log(`${set}: ${first.files}; ${runs} loads, ${runs} conversions after the first; medians`);
 console.log(`${ms(median(load.page))}  page loaded: navigation to the worker ready`);
 console.log(`${ms(median(load.core))}  of which the core fetched, compiled and instantiated`);
+console.log(`${ms(median(floor))}  a page that only starts a worker, for comparison`);
 console.log('                first   then');
 for (const [name, label] of [['run', 'the run in the worker (kisscut_run)'], ['zip', 'the zip of the outputs'],
   ['worker', 'in the worker: files read, run, report, zip'], ['shown', 'Convert pressed to everything shown']]) {
