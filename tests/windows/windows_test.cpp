@@ -149,7 +149,7 @@ std::vector<Bytes> Pieces(const std::vector<std::string>& texts) {
 // Writes an output against `set`: by default the current directory.
 bool Write(const Name& name, const std::vector<std::string>& texts, std::span<const FileId> inputs = {},
            const Directory& set = Directory()) {
-  return WriteOutput(name, Pieces(texts), set, inputs) == OutputResult::kWritten;
+  return WriteOutput(name, Pieces(texts), set, inputs, Existing::kReplace) == OutputResult::kWritten;
 }
 
 // ---------------------------------------------------------------- names
