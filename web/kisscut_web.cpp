@@ -1,12 +1,7 @@
 // The web page's host: a run of kisscut over the host in memory, reached
-// from the page's worker through a few C functions, and what the run leaves
-// laid out as one report for the worker to read.
+// from the page's worker through the C functions of kisscut_web.h, and what
+// the run leaves laid out as one report for the worker to read.
 //
-// The worker begins each run afresh, as a run on a command line begins in a
-// process of its own: it puts the files it was given into it (each under its
-// UTF-8 name), runs the program once with the arguments of a command line
-// and reads the report. Beginning the next run frees all of the last; the
-// memory it held serves the next.
 // All numbers are 32 bits, little-endian; `bytes` is a length and that many
 // bytes; a name is `bytes` and its encoding (0 Shift-JIS, 1 UTF-8).
 //
@@ -18,6 +13,8 @@
 // | outputs | their number; each output written, in order: the name the run gave it, its path, 1 when a file already there is kept, its bytes now |
 // | frames | their number; each frame: x0, y0, x1, y1, 1 when too small, the partner's offset, its cel and its partner's cel |
 // | a cel | 1 when there is one, then its name, 1 when written, left, top, right, bottom, x and y offsets, 1 when the configuration places it, and where |
+#include "kisscut_web.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -31,7 +28,13 @@
 #include "memory/memory.h"
 #include "run/run.h"
 
-#define KISSCUT_EXPORT(name) extern "C" __attribute__((export_name(#name)))
+// The page's build exports each function by its name; a native one, for the
+// tests, has them as plain C functions.
+#ifdef __wasm__
+#define KISSCUT_EXPORT(name) __attribute__((export_name(#name)))
+#else
+#define KISSCUT_EXPORT(name)
+#endif
 
 namespace kisscut::web {
 namespace {
@@ -158,27 +161,19 @@ std::unique_ptr<Run> run = std::make_unique<Run>();
 
 using kisscut::web::run;
 
-// Forgets the last run, and begins a new one without files.
 KISSCUT_EXPORT(kisscut_begin) void kisscut_begin() { run = std::make_unique<kisscut::web::Run>(); }
 
-// Room for `size` bytes that the worker writes and the next call reads: a
-// file's name for kisscut_file, the arguments for kisscut_run.
 KISSCUT_EXPORT(kisscut_scratch) char* kisscut_scratch(size_t size) {
   run->scratch.assign(size, '\0');
   return run->scratch.data();
 }
 
-// Makes the file named by the scratch's `nameSize` bytes of UTF-8, of `size`
-// bytes, at the top directory, and returns where the worker writes them.
 KISSCUT_EXPORT(kisscut_file) char* kisscut_file(size_t nameSize, size_t size) {
   std::string& bytes = run->host.memory.files[run->scratch.substr(0, nameSize)];
   bytes.assign(size, '\0');
   return bytes.data();
 }
 
-// Runs kisscut with the scratch's `size` bytes of UTF-8 arguments, each
-// ended by a 0 byte, argument 0 first, speaking English when `english` is
-// not 0. Returns the exit status.
 KISSCUT_EXPORT(kisscut_run) int kisscut_run(size_t size, int english) {
   std::vector<kisscut::Name> arguments;
   const std::string_view all = std::string_view(run->scratch).substr(0, size);
@@ -192,7 +187,6 @@ KISSCUT_EXPORT(kisscut_run) int kisscut_run(size_t size, int english) {
   return run->status;
 }
 
-// Lays out the report of the run and returns its size.
 KISSCUT_EXPORT(kisscut_report) size_t kisscut_report() {
   run->report = kisscut::web::RunReport(run->status, run->host);
   return run->report.size();
