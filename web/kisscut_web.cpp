@@ -9,9 +9,9 @@
 // |---|---|
 // | status | the exit status |
 // | sheet | 1 when the run asked for the sheet, then the name it asked for and 1 when it was there |
-// | messages | standard error's `bytes`, the number of stretches, each stretch's end and encoding |
+// | messages | standard error's `bytes` as far as kept, the number of stretches, each stretch's end and encoding, the number of bytes left out |
 // | outputs | their number; each output written, in order: the name the run gave it, its path, 1 when a file already there is kept, its bytes now |
-// | frames | their number; each frame: x0, y0, x1, y1, 1 when too small, the partner's offset, its cel and its partner's cel |
+// | frames | their number; each frame kept: x0, y0, x1, y1, 1 when too small, the partner's offset, its cel and its partner's cel; the number of frames erased as too small left out |
 // | a cel | 1 when there is one, then its name, 1 when written, left, top, right, bottom, x and y offsets, 1 when the configuration places it, and where |
 #include "kisscut_web.h"
 
@@ -39,9 +39,18 @@
 namespace kisscut::web {
 namespace {
 
-// The host in memory, and what the report needs that it does not keep: the
-// name the run asked for as its sheet, and each output's name as the run
-// gave it and whether a file already there was to be kept.
+// What the page keeps of a run that says a great deal: the messages until
+// they reach this many bytes, and this many of the frames erased as too
+// small; the rest it counts. A sheet of noise (a photograph saved by
+// mistake) gives a message for every other pixel: far more than a page can
+// hold or show.
+constexpr size_t kMessagesKept = 1 << 20;
+constexpr size_t kErasedFramesKept = 10000;
+
+// The host in memory, keeping of the messages and frames what the page
+// shows, and what the report needs that the host in memory does not keep:
+// the name the run asked for as its sheet, and each output's name as the
+// run gave it and whether a file already there was to be kept.
 class PageHost final : public Host {
  public:
   struct SheetAsked {
@@ -50,13 +59,17 @@ class PageHost final : public Host {
     bool opened = false;
   };
 
-  MemoryHost memory;
-  SheetAsked sheet;
   struct Output {
     Name name;
     Existing existing;
   };
-  std::vector<Output> outputs;  // beside memory.written
+
+  MemoryHost memory;
+  SheetAsked sheet;
+  std::vector<Output> outputs;     // beside memory.written
+  uint64_t messagesLeftOut = 0;    // bytes of standard error not kept
+  size_t erasedFramesKept = 0;
+  uint64_t erasedFramesLeftOut = 0;
 
   std::unique_ptr<Source> OpenCelNameFile(const Name& name) override { return memory.OpenCelNameFile(name); }
 
@@ -72,9 +85,24 @@ class PageHost final : public Host {
     return result;
   }
 
-  void Say(Stream stream, std::span<const Piece> pieces) override { memory.Say(stream, pieces); }
+  void Say(Stream stream, std::span<const Piece> pieces) override {
+    if (stream == Stream::kOutput || memory.error.bytes.size() < kMessagesKept) {
+      memory.Say(stream, pieces);
+      return;
+    }
+    for (const Piece& piece : pieces) messagesLeftOut += piece.bytes.size();
+  }
+
   void Flush(Stream stream) override { memory.Flush(stream); }
-  void FrameDone(const FrameReport& frame) override { memory.FrameDone(frame); }
+
+  void FrameDone(const FrameReport& frame) override {
+    if (frame.TooSmall && erasedFramesKept == kErasedFramesKept) {
+      ++erasedFramesLeftOut;
+      return;
+    }
+    erasedFramesKept += frame.TooSmall;
+    memory.FrameDone(frame);
+  }
 };
 
 // Lays out the report's parts.
@@ -127,6 +155,7 @@ std::string RunReport(int status, const PageHost& host) {
     report.Number(static_cast<int64_t>(end));
     report.Number(static_cast<int64_t>(encoding));
   }
+  report.Number(static_cast<int64_t>(host.messagesLeftOut));
   report.Number(static_cast<int64_t>(memory.written.size()));
   for (size_t i = 0; i < memory.written.size(); ++i) {
     report.Named(host.outputs[i].name);
@@ -142,6 +171,7 @@ std::string RunReport(int status, const PageHost& host) {
     report.Cel(frame.Cel);
     report.Cel(frame.Partner);
   }
+  report.Number(static_cast<int64_t>(host.erasedFramesLeftOut));
   return report.bytes();
 }
 

@@ -223,7 +223,7 @@ function showZip(zip, count) {
   }
   link.href = zipUrl;
   link.download = zip.name;
-  link.textContent = text('zip', zip.name, count);
+  link.textContent = count === 1 ? text('zipOfOne', zip.name) : text('zip', zip.name, count);
 }
 
 // The given file the run read as its sheet.
@@ -237,6 +237,8 @@ async function showResult(result, list) {
   $('result').hidden = false;
   $('status').textContent = statusText(result.status);
   $('messages').textContent = result.messages;
+  showLeftOut('messages-left-out', 'messagesLeftOut', result.messagesLeftOut);
+  showLeftOut('frames-left-out', 'erasedLeftOut', result.erasedLeftOut);
   showZip(result.zip, result.outputs.length);
   $('save-folder').hidden = !canSaveIntoFolder || result.outputs.length === 0;
   $('saved').hidden = true;
@@ -244,15 +246,28 @@ async function showResult(result, list) {
   lastRun = { outputs: result.outputs, inputs: [list.name, ...(sheet ? [sheet.name] : [])] };
   $('sheet-view').hidden = !sheet;
   const size = sheet && (await showSheet($('sheet-picture'), sheet, result.frames));
-  $('sheet-not-shown').hidden = !sheet || size !== null;
+  shown('sheet-picture', 'sheet-not-shown', size !== null);
   $('doll-view').hidden = result.outputs.length === 0;
-  $('no-doll').hidden = showDoll($('doll-picture'), result.outputs, result.frames, size);
+  shown('doll-picture', 'no-doll', showDoll($('doll-picture'), result.outputs, result.frames, size));
+}
+
+// Shows the picture `id` in its box when it was drawn, else the note `none`.
+function shown(id, none, drawn) {
+  $(id).closest('.scroll').hidden = !drawn;
+  $(none).hidden = drawn;
+}
+
+// Says how much the page left out of what the run said or met, if any.
+function showLeftOut(id, key, count) {
+  $(id).hidden = count === 0;
+  $(id).textContent = count ? text(key, count.toLocaleString()) : '';
 }
 
 function showStopped(error) {
   $('result').hidden = false;
   $('status').textContent = text('stopped', error.message);
   $('messages').textContent = '';
+  showLeftOut('messages-left-out', 'messagesLeftOut', 0);
   showZip(null, 0);
   $('save-folder').hidden = true;
   $('sheet-view').hidden = $('doll-view').hidden = true;

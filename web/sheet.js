@@ -14,8 +14,9 @@ const outlineGap = 2;
 // let it fit the width of the figure it is in, within its box's borders, 1
 // to 8.
 export function scaleFor(picture, canvas) {
-  const box = picture.closest('.scroll');
-  const room = picture.closest('figure').clientWidth - (box.offsetWidth - box.clientWidth);
+  const box = getComputedStyle(picture.closest('.scroll'));
+  const borders = parseFloat(box.borderLeftWidth) + parseFloat(box.borderRightWidth);
+  const room = picture.closest('figure').clientWidth - borders;
   return Math.max(1, Math.min(8, Math.floor(room / canvas.width)));
 }
 

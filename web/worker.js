@@ -39,7 +39,7 @@ class Reader {
     this.at = 0;
   }
   number() {
-    const value = this.view.getInt32(this.at, true);
+    const value = this.view.getUint32(this.at, true);
     this.at += 4;
     return value;
   }
@@ -61,6 +61,7 @@ class Reader {
   }
 }
 
+// The messages as far as kept, and how many of their bytes were left out.
 function readMessages(reader) {
   const bytes = reader.data();
   let text = '';
@@ -70,7 +71,7 @@ function readMessages(reader) {
     text += decoders[reader.number()].decode(bytes.subarray(start, end));
     start = end;
   }
-  return text;
+  return { text, leftOut: reader.number() };
 }
 
 function readCel(reader) {
@@ -113,9 +114,10 @@ function readReport(bytes) {
   const reader = new Reader(bytes);
   const status = reader.number();
   const sheet = reader.flag() ? { name: reader.name().text, opened: reader.flag() } : null;
-  const messages = readMessages(reader);
+  const { text: messages, leftOut: messagesLeftOut } = readMessages(reader);
   const { outputs, outputOf } = readOutputs(reader);
   const frames = Array.from({ length: reader.number() }, () => readFrame(reader));
+  const erasedLeftOut = reader.number();
   for (const frame of frames) {
     for (const cel of [frame.cel, frame.partner]) {
       if (!cel) continue;
@@ -123,7 +125,7 @@ function readReport(bytes) {
       cel.name = cel.name.text;
     }
   }
-  return { status, sheet, messages, outputs, frames };
+  return { status, sheet, messages, messagesLeftOut, outputs, frames, erasedLeftOut };
 }
 
 // Writes `bytes` into the instance's memory at `at`.

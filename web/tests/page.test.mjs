@@ -176,6 +176,36 @@ describe('what the page shows', () => {
   });
 });
 
+// One stray pixel on every other pixel of every other row: a message and an
+// erased frame for each, more than the page shows.
+function noise(width, height) {
+  const row = (y) => Array.from({ length: width }, (_, x) => (x % 2 && y % 2 && x < width - 1 && y < height - 1 ? '5' : '.'));
+  return Array.from({ length: height }, (_, y) => row(y).join('')).join('\n');
+}
+
+test('shows the start of what a noisy sheet gives, and says how much more there is', async () => {
+  const english = await launch('en-US');
+  try {
+    const page = await openPage(english, server.url);
+    const set = { 'SET.TXT': '', 'SHEET.BMP': sheet(noise(600, 300)) };
+    await give(page, set);
+    const shown = await convertInPage(page);
+    await screenshot(page, 'NoisySheet');
+    const native = runNative(set, ['SET.TXT', 'SHEET.BMP'], { english: true });
+    assert.ok(native.messages.startsWith(shown.messages));
+    assert.ok(shown.messages.length >= 1 << 20);
+    const more = (selector) => page.$eval(selector, (element) => Number(element.textContent.replace(/[^0-9]/g, '')));
+    assert.equal(await more('#messages-left-out'), native.messages.length - shown.messages.length);
+    const erased = native.messages.split('\n').filter((line) => line.startsWith('Too small')).length;
+    assert.equal((await marks(page)).length, 10000);
+    assert.equal(await more('#frames-left-out'), erased - 10000);
+    assert.deepEqual(filesAfter(set, shown.zip), native.files);
+    await closePage(page);
+  } finally {
+    await english.close();
+  }
+});
+
 describe('save into a folder', () => {
   // The page's folder, here the origin's private file system, holding the
   // inputs, an older configuration and an older cel.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <tuple>
 
 #include "cnf/cnf.h"
 #include "kisscut_web.h"
@@ -123,6 +124,7 @@ TEST(PageReportTest, HoldsWhatTheHostInMemoryKeeps) {
       EXPECT_EQ(report.Number(), static_cast<int>(end));
       EXPECT_EQ(report.Number(), static_cast<int>(encoding));
     }
+    EXPECT_EQ(report.Number(), 0) << "no message was left out";
     ASSERT_EQ(report.Number(), static_cast<int>(memory.written.size()));
     for (const std::string& path : memory.written) {
       EXPECT_EQ(report.Named().bytes, path) << "each output is named as the run named it";
@@ -141,8 +143,61 @@ TEST(PageReportTest, HoldsWhatTheHostInMemoryKeeps) {
       ExpectCel(report, frame.Cel);
       ExpectCel(report, frame.Partner);
     }
+    EXPECT_EQ(report.Number(), 0) << "no frame was left out";
     EXPECT_TRUE(report.AtEnd());
   }
+}
+
+// A sheet of stray pixels, one on every other pixel of every other row: a
+// message for each, which the page keeps until they fill a mebibyte, and a
+// frame erased as too small for each, of which it keeps ten thousand. What
+// it leaves out it counts.
+TEST(PageReportTest, KeepsTheStartOfWhatANoisySheetGives) {
+  sheetart::Grid strays = sheetart::Blank(600, 300);
+  for (int y = 1; y < 299; y += 2) {
+    for (int x = 1; x < 599; x += 2) sheetart::At(strays, x, y) = 5;
+  }
+  const std::string bmp = sheetart::MakeBmp(strays);
+  MemoryHost memory;
+  memory.files = {{"SET.TXT", ""}, {"SHEET.BMP", bmp}};
+  ASSERT_EQ(RunInMemory(memory, {"SET.TXT", "SHEET.BMP"}), kConverted);
+  ASSERT_GT(memory.error.bytes.size(), size_t{1} << 20);
+  ASSERT_GT(memory.frames.size(), 10000u);
+
+  kisscut_begin();
+  Give("SET.TXT", "");
+  Give("SHEET.BMP", bmp);
+  const std::string bytes = RunPage({"SET.TXT", "SHEET.BMP"}, kJa).second;
+  ReportReader report(bytes);
+  report.Number();
+  ASSERT_EQ(report.Number(), 1);
+  report.Named();
+  report.Number();
+  const std::string kept = report.Bytes();
+  EXPECT_GE(kept.size(), size_t{1} << 20);
+  EXPECT_LT(kept.size(), (size_t{1} << 20) + 100) << "the message that fills the mebibyte is the last kept";
+  EXPECT_EQ(kept, memory.error.bytes.substr(0, kept.size()));
+  for (int n = report.Number(); n > 0; --n) {
+    report.Number();
+    report.Number();
+  }
+  EXPECT_EQ(kept.size() + static_cast<size_t>(report.Number()), memory.error.bytes.size());
+  for (int n = report.Number(); n > 0; --n) {
+    report.Named();
+    report.Bytes();
+    report.Number();
+    report.Bytes();
+  }
+  ASSERT_EQ(report.Number(), 10000);
+  for (size_t i = 0; i < 10000; ++i) {
+    const FrameReport& frame = memory.frames[i];
+    const int x0 = report.Number(), y0 = report.Number(), x1 = report.Number(), y1 = report.Number();
+    EXPECT_EQ(std::tuple(x0, y0, x1, y1), std::tuple(frame.x0, frame.y0, frame.x1, frame.y1)) << i;
+    EXPECT_EQ(report.Number(), 1) << i << " is too small";
+    for (int unused = 0; unused < 3; ++unused) report.Number();  // no partner, no cel, no partner's cel
+  }
+  EXPECT_EQ(report.Number(), static_cast<int>(memory.frames.size()) - 10000);
+  EXPECT_TRUE(report.AtEnd());
 }
 
 // Beginning anew forgets the last run's files: the list is not there to

@@ -77,7 +77,8 @@ export function runNative(files, args, { english = false, shiftJisNames = false 
     writeFiles(dir.path, files);
     const locale = english ? 'en_US.UTF-8' : shiftJisNames ? 'C' : 'C.UTF-8';
     const env = { ...process.env, LC_ALL: locale, LANG: locale, LANGUAGE: '' };
-    const run = spawnSync(join(nativeBuild(), 'kisscut'), args, { cwd: dir.path, env, argv0: 'kisscut' });
+    const run = spawnSync(join(nativeBuild(), 'kisscut'), args, { cwd: dir.path, env, argv0: 'kisscut', maxBuffer: 1 << 30 });
+    if (run.error) throw run.error;
     const messages = new TextDecoder(shiftJisNames ? 'shift_jis' : 'utf-8').decode(run.stderr);
     return { status: run.status, messages, files: filesOf(dir.path) };
   } finally {
