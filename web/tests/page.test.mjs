@@ -7,7 +7,7 @@ import { readFileSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 import { launch, serve } from './browser.mjs';
 import {
-  closePage, convertInPage, filesAfter, give, openPage, runNative, screenshot, sheet, webFolder,
+  closePage, convertInPage, filesAfter, give, openPage, pageResult, runNative, screenshot, sheet, webFolder,
 } from './support.mjs';
 
 const example = (name) => readFileSync(new URL(`../../examples/doll/${name}`, import.meta.url));
@@ -134,6 +134,13 @@ const pixels = (page, selector) =>
     return colours;
   });
 
+// One stray pixel on every other pixel of every other row: a message and an
+// erased frame for each, more than the page shows.
+function noise(width, height) {
+  const row = (y) => Array.from({ length: width }, (_, x) => (x % 2 && y % 2 && x < width - 1 && y < height - 1 ? '5' : '.'));
+  return Array.from({ length: height }, (_, y) => row(y).join('')).join('\n');
+}
+
 describe('what the page shows', () => {
   test('marks cels, partners, erased frames and cels not written on the sheet', async () => {
     const page = await openPage(browser, server.url);
@@ -174,36 +181,29 @@ describe('what the page shows', () => {
     assert.deepEqual(Object.keys(doll).filter((at) => doll[at] !== background).sort(), [...drawn].sort());
     await closePage(page);
   });
-});
 
-// One stray pixel on every other pixel of every other row: a message and an
-// erased frame for each, more than the page shows.
-function noise(width, height) {
-  const row = (y) => Array.from({ length: width }, (_, x) => (x % 2 && y % 2 && x < width - 1 && y < height - 1 ? '5' : '.'));
-  return Array.from({ length: height }, (_, y) => row(y).join('')).join('\n');
-}
-
-test('shows the start of what a noisy sheet gives, and says how much more there is', async () => {
-  const english = await launch('en-US');
-  try {
-    const page = await openPage(english, server.url);
-    const set = { 'SET.TXT': '', 'SHEET.BMP': sheet(noise(600, 300)) };
-    await give(page, set);
-    const shown = await convertInPage(page);
-    await screenshot(page, 'NoisySheet');
-    const native = runNative(set, ['SET.TXT', 'SHEET.BMP'], { english: true });
-    assert.ok(native.messages.startsWith(shown.messages));
-    assert.ok(shown.messages.length >= 1 << 20);
-    const more = (selector) => page.$eval(selector, (element) => Number(element.textContent.replace(/[^0-9]/g, '')));
-    assert.equal(await more('#messages-left-out'), native.messages.length - shown.messages.length);
-    const erased = native.messages.split('\n').filter((line) => line.startsWith('Too small')).length;
-    assert.equal((await marks(page)).length, 10000);
-    assert.equal(await more('#frames-left-out'), erased - 10000);
-    assert.deepEqual(filesAfter(set, shown.zip), native.files);
-    await closePage(page);
-  } finally {
-    await english.close();
-  }
+  test('shows the start of what a noisy sheet gives, and says how much more there is', async () => {
+    const english = await launch('en-US');
+    try {
+      const page = await openPage(english, server.url);
+      const set = { 'SET.TXT': '', 'SHEET.BMP': sheet(noise(600, 300)) };
+      await give(page, set);
+      const shown = await convertInPage(page);
+      await screenshot(page, 'NoisySheet');
+      const native = runNative(set, ['SET.TXT', 'SHEET.BMP'], { english: true });
+      assert.ok(native.messages.startsWith(shown.messages));
+      assert.ok(shown.messages.length >= 1 << 20);
+      const more = (selector) => page.$eval(selector, (element) => Number(element.textContent.replace(/[^0-9]/g, '')));
+      assert.equal(await more('#messages-left-out'), native.messages.length - shown.messages.length);
+      const erased = native.messages.split('\n').filter((line) => line.startsWith('Too small')).length;
+      assert.equal((await marks(page)).length, 10000);
+      assert.equal(await more('#frames-left-out'), erased - 10000);
+      assert.deepEqual(filesAfter(set, shown.zip), native.files);
+      await closePage(page);
+    } finally {
+      await english.close();
+    }
+  });
 });
 
 describe('save into a folder', () => {
@@ -297,7 +297,6 @@ describe('the page in use', () => {
     await page.keyboard.press('Enter');
     await page.waitForSelector('body[data-conversions="1"]');
     const native = runNative(set, ['--cnf', 'SET.TXT']);
-    const { pageResult } = await import('./support.mjs');
     assert.deepEqual(filesAfter(set, (await pageResult(page)).zip), native.files);
     await closePage(page);
   });

@@ -20,7 +20,7 @@ const screens = () => setting('KISSCUT_SCREENS');
 // ---------------------------------------------------------------- files
 
 // A fresh directory, removed with what it holds by `remove`.
-export function tempDir() {
+function tempDir() {
   const path = mkdtempSync(join(tmpdir(), 'kisscut-web-'));
   return { path, remove: () => rmSync(path, { recursive: true, force: true }) };
 }
@@ -39,7 +39,7 @@ export function sheet(art, ...options) {
   }
 }
 
-export function writeFiles(dir, files) {
+function writeFiles(dir, files) {
   for (const [name, bytes] of Object.entries(files)) writeFileSync(join(dir, name), bytes);
 }
 
@@ -57,7 +57,7 @@ function nameText(bytes) {
 }
 
 // Every file of `dir` by name, as text, with its bytes.
-export function filesOf(dir) {
+function filesOf(dir) {
   const files = new Map();
   for (const name of readdirSync(dir, { encoding: 'buffer' })) {
     files.set(nameText(name), readFileSync(Buffer.concat([Buffer.from(`${dir}/`), name])));
