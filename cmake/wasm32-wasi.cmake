@@ -20,3 +20,9 @@ set(CMAKE_CXX_FLAGS_INIT "-fno-exceptions -msimd128 -mbulk-memory")
 # The compiler checks link a program; a reactor needs no main.
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+
+# clang runs whatever wasm-opt it finds on PATH when the link line carries
+# an optimisation level, and the module would then differ with the machine
+# it is built on. The link line gets no compile flags: the objects carry
+# their optimisation, and the module is the same without.
+set(CMAKE_CXX_LINK_EXECUTABLE "<CMAKE_CXX_COMPILER> <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")
