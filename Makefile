@@ -88,11 +88,11 @@ deb:
 	rm -rf $(DIST)/_CPack_Packages
 
 # Builds every release product and checks them (tests/release/check).
-release: dist deb windows-zip
+release: dist deb windows-zip web-zip
 	DIST=$(DIST) tests/release/check
 
 clean:
-	rm -rf $(BUILD) $(RELEASE_BUILD) $(DIST) $(WINDOWS_BUILD)
+	rm -rf $(BUILD) $(RELEASE_BUILD) $(DIST) $(WINDOWS_BUILD) $(WASM_BUILD) $(WEB)
 
 bench:
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKISSCUT_BENCH=ON -DKISSCUT_TESTS=OFF
@@ -152,3 +152,47 @@ check-windows: windows all
 	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j2 --repeat until-pass:3 && \
 	KISSCUT_WINDOWS_BUILD=$(abspath $(WINDOWS_BUILD)) $(BUILD)/tests/kisscut_tests --gtest_filter=-$(WINDOWS_EXCLUDED); \
 	status=$$?; $(WINE_SERVER) -k; exit $$status
+
+# `make web` builds the web page into WEB, a folder any static web server
+# serves: the conversion compiled to WebAssembly (in WASM_BUILD, with
+# cmake/wasm32-wasi.cmake), the page's files and the zip library, which npm
+# installs into web/node_modules from web/package-lock.json. `make
+# check-web` drives the page in headless Chromium and compares what it gives
+# with what the program of BUILD gives (web/tests); its screenshots go to
+# WASM_BUILD/screens.
+WASM_BUILD ?= build-wasm
+WEB ?= build-web
+WEB_TESTS ?= web/tests/*.test.mjs
+
+.PHONY: web check-web web-zip bench-web web-picture
+
+web/node_modules/.package-lock.json: web/package-lock.json
+	npm ci --prefix web --no-audit --no-fund
+
+web: web/node_modules/.package-lock.json
+	cmake -S . -B $(WASM_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/wasm32-wasi.cmake -DCMAKE_BUILD_TYPE=Release \
+	  -DKISSCUT_WEB_DIR=$(abspath $(WEB))
+	cmake --build $(WASM_BUILD) -j4
+
+check-web: web all
+	cmake --build $(BUILD) --target drawsheet
+	KISSCUT_WEB=$(abspath $(WEB)) KISSCUT_NATIVE=$(abspath $(BUILD)) KISSCUT_SCREENS=$(abspath $(WASM_BUILD))/screens \
+	  node --test --test-concurrency=1 $(WEB_TESTS)
+
+# The page's speed in headless Chromium beside the native core's on the
+# typical benchmark sheet in memory (bench/README.md).
+bench-web: web
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKISSCUT_BENCH=ON -DKISSCUT_TESTS=OFF
+	cmake --build $(BENCH_BUILD) -j4 --target sheets pixel_passes
+	node bench/web_page.mjs $(WEB) $(BENCH_BUILD)/sheets/typical $(BENCH_BUILD)/bench/pixel_passes
+
+# The README's picture of the page: the test's screenshot of the example set
+# converted with a configuration, in English.
+web-picture: check-web
+	pngtopnm $(WASM_BUILD)/screens/ExampleSetConfiguration-en-US.png | pnmscale 0.6 | pnmtopng -compression 9 > docs/web.png
+
+# $(DIST)/kisscut-VERSION-web.zip: the folder WEB, as it is served.
+web-zip: web
+	mkdir -p $(DIST)
+	cd $(WASM_BUILD) && cpack -G ZIP -B "$(CURDIR)/$(DIST)"
+	rm -rf $(DIST)/_CPack_Packages

@@ -47,8 +47,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME kisscut-${PROJECT_VERSION})
 # Written into CPack's own configuration files and read back by CMake: each
-# backslash of the regular expressions is doubled once more. The decoder's
-# sources, fetched at build time, stay out.
-set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/\\\\.git$" "/build[^/]*/" "/dist/" "/deps/node_modules/"
+# backslash of the regular expressions is doubled once more. What npm fetches
+# at build time (the PNG decoder's sources, the page's test tools) stays out.
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/\\\\.git$" "/build[^/]*/" "/dist/" "/node_modules/"
     "/deps/cmake\\\\.lock$")
 include(CPack)

@@ -1,0 +1,80 @@
+// The doll as the starter configuration places it, drawn from the cel and
+// palette files the run wrote: each cel that shows a drawing at its
+// object's position plus the cel's own offsets, in the palette's colours,
+// over the playfield in the palette's colour 0; objects in order, so that
+// each cut later lies over those cut before, as the first listed in the
+// configuration is drawn on top.
+import { frameCanvas, scaleFor } from './sheet.js';
+
+const kHeaderSize = 32;
+
+function isKiss(bytes, kind) {
+  return bytes.length >= kHeaderSize && String.fromCharCode(...bytes.subarray(0, 4)) === 'KiSS' && bytes[4] === kind;
+}
+
+function word(bytes, at) {
+  return bytes[at] | (bytes[at + 1] << 8);
+}
+
+// The palette's colours as [red, green, blue], or nothing when no palette
+// was written.
+function readPalette(outputs) {
+  const palette = outputs.find((output) => isKiss(output.bytes, 0x10));
+  if (!palette || palette.bytes.length < kHeaderSize + 3 * 256) return null;
+  return Array.from({ length: 256 }, (_, i) => palette.bytes.subarray(kHeaderSize + 3 * i, kHeaderSize + 3 * i + 3));
+}
+
+// An 8-bit cel file's size, offsets and pixels, or nothing.
+function readCel(bytes) {
+  if (!isKiss(bytes, 0x20) || bytes[5] !== 8) return null;
+  const width = word(bytes, 8);
+  const height = word(bytes, 10);
+  if (bytes.length < kHeaderSize + width * height) return null;
+  return { width, height, xOffset: word(bytes, 12), yOffset: word(bytes, 14), pixels: bytes.subarray(kHeaderSize) };
+}
+
+// Every cel the configuration places, in object order, with where its
+// top-left pixel goes.
+function placedCels(outputs, frames) {
+  const cels = [];
+  for (const frame of frames) {
+    for (const report of [frame.cel, frame.partner]) {
+      if (!report?.placed || report.output < 0) continue;
+      const cel = readCel(outputs[report.output].bytes);
+      if (cel) cels.push({ ...cel, x: report.placed.x + cel.xOffset, y: report.placed.y + cel.yOffset });
+    }
+  }
+  return cels;
+}
+
+// Draws the doll in `picture` on a playfield of `size`, the sheet's, when
+// it is known, else just large enough; false when there is nothing to draw.
+export function showDoll(picture, outputs, frames, size) {
+  const palette = readPalette(outputs);
+  const cels = placedCels(outputs, frames);
+  if (!palette || cels.length === 0) {
+    picture.replaceChildren();
+    return false;
+  }
+  const width = Math.max(size?.width ?? 0, ...cels.map((cel) => cel.x + cel.width));
+  const height = Math.max(size?.height ?? 0, ...cels.map((cel) => cel.y + cel.height));
+  const image = new ImageData(width, height);
+  const rgba = new Uint32Array(palette.map(([red, green, blue]) => (255 << 24) | (blue << 16) | (green << 8) | red));
+  const pixels = new Uint32Array(image.data.buffer);
+  pixels.fill(rgba[0]);
+  for (const cel of cels) {
+    for (let y = 0; y < cel.height; y++) {
+      const row = (cel.y + y) * width + cel.x;
+      for (let x = 0; x < cel.width; x++) {
+        const index = cel.pixels[y * cel.width + x];
+        if (index !== 0) pixels[row + x] = rgba[index];
+      }
+    }
+  }
+  const canvas = document.createElement('canvas');
+  canvas.width = width;
+  canvas.height = height;
+  canvas.getContext('2d').putImageData(image, 0, 0);
+  frameCanvas(picture, canvas, scaleFor(picture, canvas));
+  return true;
+}

@@ -1,0 +1,347 @@
+// The page: the set's files picked or dropped, the cel name file and its
+// sheet told apart, the conversion run in the worker as the command line
+// would run it, and what it gave shown and offered as a zip or saved into a
+// folder.
+import { canSaveIntoFolder, fileNameOf, saveInto } from './folder.js';
+import { showDoll } from './doll.js';
+import { showSheet } from './sheet.js';
+import { english, text } from './texts.js';
+
+const $ = (id) => document.getElementById(id);
+
+// ---------------------------------------------------------------- the worker
+
+const worker = new Worker(new URL('worker.js', import.meta.url), { type: 'module' });
+const pending = new Map();
+let nextRequest = 0;
+
+const workerReady = new Promise((resolve, reject) => {
+  worker.addEventListener('message', ({ data }) => {
+    if (!('ready' in data)) return;
+    performance.mark('kisscut-ready');
+    // The worker's own part: the core fetched, compiled and instantiated.
+    if (data.ready) performance.measure('kisscut-load', { end: performance.now(), duration: data.loadMs });
+    data.ready ? resolve() : reject(new Error(data.error));
+  });
+});
+
+worker.addEventListener('message', ({ data }) => {
+  if (!pending.has(data.id)) return;
+  const { resolve, reject } = pending.get(data.id);
+  pending.delete(data.id);
+  data.error ? reject(new Error(data.error)) : resolve(data.answer);
+});
+
+// Asks the worker for `kind` ("inspect" or "convert"); resolves to its answer.
+async function ask(kind, request) {
+  await workerReady;
+  const id = nextRequest++;
+  return new Promise((resolve, reject) => {
+    pending.set(id, { resolve, reject });
+    worker.postMessage({ id, kind, ...request });
+  });
+}
+
+// ---------------------------------------------------------------- the set
+
+const given = new Map();  // every file given, by name, in the order given
+let answeredSheet = null; // the file given for a sheet the list names but was not there, or names not
+let inspection = null;    // what the chosen list names as its sheet: {sheet: {name, opened} | null}
+const textLike = new WeakMap();
+
+// True when `file` may be a cel name file: its start holds no 0 byte, which
+// every sheet's header has.
+async function looksLikeText(file) {
+  if (!textLike.has(file)) {
+    const start = new Uint8Array(await file.slice(0, 4096).arrayBuffer());
+    textLike.set(file, !start.includes(0));
+  }
+  return textLike.get(file);
+}
+
+function chosenList() {
+  return given.get($('list').value) ?? null;
+}
+
+// How the run comes to its sheet: named by the list and there (the one-name
+// form), given in answer to the page or chosen among the files (the
+// two-name form), or not at all yet: then the page asks for it.
+function sheetWay() {
+  const list = chosenList();
+  if (!list) return { way: 'none' };
+  const named = inspection?.sheet;
+  if (named?.opened) return { way: 'named', text: text('sheetNamed', named.name, list.name) };
+  if (answeredSheet && given.has(answeredSheet) && answeredSheet !== list.name) {
+    return { way: 'given', file: given.get(answeredSheet) };
+  }
+  if (named) return { way: 'wanted', text: text('wanted', list.name, named.name) };
+  const others = [...given.keys()].filter((name) => name !== list.name);
+  if (others.length) return { way: 'chosen', others };
+  return { way: 'wanted', text: text('wantedAny', list.name) };
+}
+
+// The file given as the sheet for a two-name run, when the run takes one.
+function chosenSheet() {
+  const { way, file } = sheetWay();
+  if (way === 'given') return file;
+  if (way === 'chosen') return given.get($('sheet').value) ?? null;
+  return null;
+}
+
+async function addFiles(files, asSheet = false) {
+  for (const file of files) given.set(file.name, file);
+  if (asSheet && files.length) answeredSheet = files[0].name;
+  await refresh();
+}
+
+function showGiven() {
+  $('given').hidden = given.size === 0;
+  $('given-files').replaceChildren(
+    ...[...given.values()].map((file) => {
+      const item = document.createElement('li');
+      item.textContent = `${file.name} (${file.size.toLocaleString()} B)`;
+      return item;
+    }),
+  );
+}
+
+// Offers `names` in `select`, keeping its choice when it is still there,
+// else taking `preferred`.
+function offer(select, names, preferred) {
+  const kept = names.includes(select.value) ? select.value : preferred;
+  select.replaceChildren(
+    ...names.map((name) => {
+      const option = document.createElement('option');
+      option.value = option.textContent = name;
+      return option;
+    }),
+  );
+  select.value = kept ?? '';
+}
+
+async function chooseList() {
+  const names = [...given.keys()];
+  const lists = [];
+  for (const file of given.values()) if (await looksLikeText(file)) lists.push(file.name);
+  offer($('list'), names, lists[0]);
+  $('list-line').hidden = given.size === 0;
+  $('no-list').hidden = given.size === 0 || lists.length > 0;
+}
+
+// What the chosen list names as its sheet; null without a list.
+async function inspect() {
+  const list = chosenList();
+  if (!list) return null;
+  const others = [...given.keys()].filter((name) => name !== list.name);
+  return ask('inspect', { list, others });
+}
+
+// Shows which file is the sheet, offers a choice, or asks for it.
+async function showSheetChoice() {
+  const choice = sheetWay();
+  const select = $('sheet');
+  if (choice.way === 'chosen') {
+    const sheets = [];
+    for (const name of choice.others) if (!(await looksLikeText(given.get(name)))) sheets.push(name);
+    offer(select, choice.others, sheets[0] ?? choice.others[0]);
+  }
+  const shown = { named: choice.text, given: choice.file?.name, chosen: '' }[choice.way];
+  $('sheet-named').textContent = shown ?? '';
+  select.hidden = choice.way !== 'chosen';
+  $('sheet-line').hidden = shown === undefined;
+  $('wanted').hidden = choice.way !== 'wanted';
+  $('wanted-text').textContent = choice.way === 'wanted' ? choice.text : '';
+}
+
+// Shows the files given and what they are; the conversion waits until the
+// last change has been looked at.
+let changes = 0;
+async function refresh() {
+  const change = ++changes;
+  $('convert').disabled = true;
+  showGiven();
+  await chooseList();
+  const found = await inspect();
+  if (change !== changes) return;
+  inspection = found;
+  await showSheetChoice();
+  $('convert').disabled = !chosenList();
+}
+
+// ---------------------------------------------------------------- the conversion
+
+// The zip is named after the cel name file: SET.TXT gives SET.zip.
+function zipNameFor(list) {
+  const dot = list.lastIndexOf('.');
+  return `${dot > 0 ? list.slice(0, dot) : list}.zip`;
+}
+
+let zipUrl = null;
+let lastRun = null;  // the outputs of the last conversion, and its inputs' names
+
+async function convert() {
+  const list = chosenList();
+  const sheet = chosenSheet();
+  const args = ['kisscut'];
+  if ($('fixed').checked) args.push('-O-');
+  if ($('cnf').checked) args.push('--cnf');
+  args.push(list.name);
+  if (sheet) args.push(sheet.name);
+  const button = $('convert');
+  button.disabled = true;
+  button.textContent = text('converting');
+  performance.mark('kisscut-convert');
+  try {
+    const result = await ask('convert', { files: [...given.values()], args, english, zipName: zipNameFor(list.name) });
+    performance.measure('kisscut-conversion', 'kisscut-convert');
+    for (const [name, ms] of Object.entries(result.timings)) performance.measure(`kisscut-${name}`, { end: performance.now(), duration: ms });
+    await showResult(result, list);
+  } catch (error) {
+    showStopped(error);
+  } finally {
+    button.disabled = false;
+    button.textContent = text('convert');
+    document.body.dataset.conversions = Number(document.body.dataset.conversions) + 1;
+  }
+}
+
+function statusText(status) {
+  if (status === 0) return text('status0');
+  if (status === 12) return text('status12');
+  return text('statusOther', status);
+}
+
+function showZip(zip, count) {
+  const link = $('zip');
+  if (zipUrl) URL.revokeObjectURL(zipUrl);
+  zipUrl = zip ? URL.createObjectURL(new Blob([zip.bytes], { type: 'application/zip' })) : null;
+  link.hidden = !zip;
+  if (!zip) {
+    link.removeAttribute('href');
+    link.removeAttribute('download');
+    return;
+  }
+  link.href = zipUrl;
+  link.download = zip.name;
+  link.textContent = count === 1 ? text('zipOfOne', zip.name) : text('zip', zip.name, count);
+}
+
+// The given file the run read as its sheet.
+function sheetRead(result) {
+  if (!result.sheet?.opened) return null;
+  const name = fileNameOf(result.sheet.name).toLowerCase();
+  return [...given.values()].find((file) => file.name.toLowerCase() === name) ?? null;
+}
+
+async function showResult(result, list) {
+  $('result').hidden = false;
+  $('status').textContent = statusText(result.status);
+  $('messages').textContent = result.messages;
+  showLeftOut('messages-left-out', 'messagesLeftOut', result.messagesLeftOut);
+  showLeftOut('frames-left-out', 'erasedLeftOut', result.erasedLeftOut);
+  showZip(result.zip, result.outputs.length);
+  $('save-folder').hidden = !canSaveIntoFolder || result.outputs.length === 0;
+  $('saved').hidden = true;
+  const sheet = sheetRead(result);
+  lastRun = { outputs: result.outputs, inputs: [list.name, ...(sheet ? [sheet.name] : [])] };
+  $('sheet-view').hidden = !sheet;
+  const size = sheet && (await showSheet($('sheet-picture'), sheet, result.frames));
+  shown('sheet-picture', 'sheet-not-shown', size !== null);
+  $('doll-view').hidden = result.outputs.length === 0;
+  shown('doll-picture', 'no-doll', showDoll($('doll-picture'), result.outputs, result.frames, size));
+}
+
+// Shows the picture `id` in its box when it was drawn, else the note `none`.
+function shown(id, none, drawn) {
+  $(id).closest('.scroll').hidden = !drawn;
+  $(none).hidden = drawn;
+}
+
+// Says how much the page left out of what the run said or met, if any.
+function showLeftOut(id, key, count) {
+  $(id).hidden = count === 0;
+  $(id).textContent = count ? text(key, count.toLocaleString()) : '';
+}
+
+function showStopped(error) {
+  $('result').hidden = false;
+  $('status').textContent = text('stopped', error.message);
+  $('messages').textContent = '';
+  showLeftOut('messages-left-out', 'messagesLeftOut', 0);
+  showZip(null, 0);
+  $('save-folder').hidden = true;
+  $('sheet-view').hidden = $('doll-view').hidden = true;
+}
+
+async function saveIntoFolder() {
+  let folder;
+  try {
+    folder = await window.showDirectoryPicker({ id: 'kisscut', mode: 'readwrite' });
+  } catch {
+    return;  // no folder picked
+  }
+  const results = await saveInto(folder, lastRun.outputs, lastRun.inputs);
+  const texts = { saved: 'saved', kept: 'kept', anInput: 'anInput' };
+  $('saved').replaceChildren(
+    ...results.map(({ name, result }) => {
+      const item = document.createElement('li');
+      item.textContent = texts[result] ? text(texts[result], name) : text('notSaved', name, result);
+      return item;
+    }),
+  );
+  $('saved').hidden = false;
+}
+
+// ---------------------------------------------------------------- the page
+
+function fillTexts() {
+  document.documentElement.lang = english ? 'en' : 'ja';
+  for (const element of document.querySelectorAll('[data-text]')) element.textContent = text(element.dataset.text);
+  for (const element of document.querySelectorAll('[data-label]')) {
+    element.setAttribute('aria-label', text(element.dataset.label));
+  }
+  document.title = text('title');
+  const footer = $('footer');
+  footer.textContent = text('footer', footer.dataset.version);
+}
+
+function listenForDrops() {
+  const drop = $('drop');
+  // A file dropped anywhere is taken, never opened by the browser instead.
+  document.addEventListener('dragover', (event) => {
+    event.preventDefault();
+    drop.classList.add('over');
+  });
+  document.addEventListener('dragleave', (event) => {
+    if (event.relatedTarget === null) drop.classList.remove('over');
+  });
+  document.addEventListener('drop', (event) => {
+    event.preventDefault();
+    drop.classList.remove('over');
+    addFiles([...event.dataTransfer.files]);
+  });
+}
+
+fillTexts();
+listenForDrops();
+$('files').addEventListener('change', (event) => {
+  addFiles([...event.target.files]);
+  event.target.value = '';
+});
+$('wanted-file').addEventListener('change', (event) => {
+  addFiles([...event.target.files], true);
+  event.target.value = '';
+});
+$('clear').addEventListener('click', () => {
+  given.clear();
+  answeredSheet = null;
+  refresh();
+});
+$('list').addEventListener('change', () => {
+  answeredSheet = null;
+  refresh();
+});
+$('sheet').addEventListener('change', () => showSheetChoice());
+$('convert').addEventListener('click', convert);
+$('save-folder').addEventListener('click', saveIntoFolder);
+workerReady.catch((error) => showStopped(error));

@@ -1,0 +1,220 @@
+// The web page's host, built natively: a run through its C functions
+// reports exactly what the same run over the host in memory keeps, each
+// part where the page's worker reads it, and the next run begins afresh.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <tuple>
+
+#include "cnf/cnf.h"
+#include "kisscut_web.h"
+#include "support.h"
+
+namespace kisscut::test {
+namespace {
+
+// A frame marked m and its partner to the right, and below them a frame of
+// its own.
+constexpr std::string_view kPairAndAFrame = R"(
+...................
+.#######..#######..
+.#m....#..#m....#..
+.#.abc.#..#.mm..#..
+.#.abc.#..#..m..#..
+.#.....#..#.....#..
+.#.....#..#.....#..
+.#######..#######..
+...................
+.######............
+.#.2..#............
+.#..d.#............
+.#....#............
+.#....#............
+.######............
+...................
+)";
+
+// Reads the report's parts in order, as the worker does.
+class ReportReader {
+ public:
+  explicit ReportReader(std::string_view bytes) : bytes_(bytes) {}
+  int Number() {
+    EXPECT_LE(at_ + 4, bytes_.size());
+    uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) value |= uint32_t{static_cast<uint8_t>(bytes_[at_ + i])} << (8 * i);
+    at_ += 4;
+    return static_cast<int>(value);
+  }
+  std::string Bytes() {
+    const auto size = static_cast<size_t>(Number());
+    EXPECT_LE(at_ + size, bytes_.size());
+    const std::string bytes(bytes_.substr(at_, size));
+    at_ += size;
+    return bytes;
+  }
+  Name Named() {
+    std::string bytes = Bytes();
+    return {std::move(bytes), static_cast<Encoding>(Number())};
+  }
+  bool AtEnd() const { return at_ == bytes_.size(); }
+
+ private:
+  std::string_view bytes_;
+  size_t at_ = 0;
+};
+
+void Give(const std::string& name, const std::string& bytes) {
+  std::memcpy(kisscut_scratch(name.size()), name.data(), name.size());
+  std::memcpy(kisscut_file(name.size(), bytes.size()), bytes.data(), bytes.size());
+}
+
+// Runs the page's host with `args` after the program's name; returns the
+// status and the report.
+std::pair<int, std::string> RunPage(const std::vector<std::string>& args, Language language) {
+  std::string line("kisscut", 8);
+  for (const std::string& arg : args) line += arg + '\0';
+  std::memcpy(kisscut_scratch(line.size()), line.data(), line.size());
+  const int status = kisscut_run(line.size(), language == kEn ? 1 : 0);
+  const size_t size = kisscut_report();
+  return {status, std::string(kisscut_report_bytes(), size)};
+}
+
+void ExpectCel(ReportReader& report, const std::optional<CelReport>& cel) {
+  ASSERT_EQ(report.Number(), cel.has_value());
+  if (!cel) return;
+  EXPECT_EQ(report.Named(), cel->CelName);
+  EXPECT_EQ(report.Number(), cel->Written);
+  const CelBounds bounds{report.Number(), report.Number(), report.Number(), report.Number(), report.Number(),
+                         report.Number()};
+  EXPECT_EQ(bounds, cel->Bounds);
+  const std::optional<PlacedCel> placed = Placed(*cel);
+  EXPECT_EQ(report.Number(), placed.has_value());
+  const int x = report.Number(), y = report.Number();
+  if (placed) {
+    EXPECT_EQ(std::pair(x, y), std::pair(placed->x, placed->y));
+  }
+}
+
+// The report of a run that writes cels, a partner's among them, a palette
+// and a configuration, and fails to write one cel.
+TEST(PageReportTest, HoldsWhatTheHostInMemoryKeeps) {
+  const std::map<std::string, std::string> files = {{"SET.TXT", "<SHEET.BMP\nSHIRT\nSHEET.BMP\n"},
+                                                     {"SHEET.BMP", Sheet(kPairAndAFrame)}};
+  for (const Language language : {kJa, kEn}) {
+    SCOPED_TRACE(language == kJa ? "Japanese" : "English");
+    // The page gives its arguments as UTF-8.
+    MemoryHost memory;
+    memory.files = files;
+    const int expected = Main({{"kisscut", Encoding::kUtf8}, {"--cnf", Encoding::kUtf8}, {"SET.TXT", Encoding::kUtf8}},
+                              memory, language);
+    ASSERT_EQ(expected, kCelMissing);
+    kisscut_begin();
+    for (const auto& [name, bytes] : files) Give(name, bytes);
+    const auto [status, bytes] = RunPage({"--cnf", "SET.TXT"}, language);
+    EXPECT_EQ(status, expected);
+
+    ReportReader report(bytes);
+    EXPECT_EQ(report.Number(), expected);
+    ASSERT_EQ(report.Number(), 1) << "the run asked for its sheet";
+    EXPECT_EQ(report.Named(), (Name{"SHEET.BMP", Encoding::kShiftJis})) << "named by the list, in its encoding";
+    EXPECT_EQ(report.Number(), 1) << "and it was there";
+    EXPECT_EQ(report.Bytes(), memory.error.bytes);
+    ASSERT_EQ(report.Number(), static_cast<int>(memory.error.stretches.size()));
+    for (const auto& [end, encoding] : memory.error.stretches) {
+      EXPECT_EQ(report.Number(), static_cast<int>(end));
+      EXPECT_EQ(report.Number(), static_cast<int>(encoding));
+    }
+    EXPECT_EQ(report.Number(), 0) << "no message was left out";
+    ASSERT_EQ(report.Number(), static_cast<int>(memory.written.size()));
+    for (const std::string& path : memory.written) {
+      EXPECT_EQ(report.Named().bytes, path) << "each output is named as the run named it";
+      EXPECT_EQ(report.Bytes(), path);
+      EXPECT_EQ(report.Number(), path == "SET.CNF") << path << ": only the configuration keeps a file there";
+      EXPECT_EQ(report.Bytes(), memory.files.at(path));
+    }
+    ASSERT_EQ(report.Number(), static_cast<int>(memory.frames.size()));
+    for (const FrameReport& frame : memory.frames) {
+      EXPECT_EQ(report.Number(), frame.x0);
+      EXPECT_EQ(report.Number(), frame.y0);
+      EXPECT_EQ(report.Number(), frame.x1);
+      EXPECT_EQ(report.Number(), frame.y1);
+      EXPECT_EQ(report.Number(), frame.TooSmall);
+      EXPECT_EQ(report.Number(), frame.PartnerOffset);
+      ExpectCel(report, frame.Cel);
+      ExpectCel(report, frame.Partner);
+    }
+    EXPECT_EQ(report.Number(), 0) << "no frame was left out";
+    EXPECT_TRUE(report.AtEnd());
+  }
+}
+
+// A sheet of stray pixels, one on every other pixel of every other row: a
+// message for each, which the page keeps until they fill a mebibyte, and a
+// frame erased as too small for each, of which it keeps ten thousand. What
+// it leaves out it counts.
+TEST(PageReportTest, KeepsTheStartOfWhatANoisySheetGives) {
+  sheetart::Grid strays = sheetart::Blank(600, 300);
+  for (int y = 1; y < 299; y += 2) {
+    for (int x = 1; x < 599; x += 2) sheetart::At(strays, x, y) = 5;
+  }
+  const std::string bmp = sheetart::MakeBmp(strays);
+  MemoryHost memory;
+  memory.files = {{"SET.TXT", ""}, {"SHEET.BMP", bmp}};
+  ASSERT_EQ(RunInMemory(memory, {"SET.TXT", "SHEET.BMP"}), kConverted);
+  ASSERT_GT(memory.error.bytes.size(), size_t{1} << 20);
+  ASSERT_GT(memory.frames.size(), 10000u);
+
+  kisscut_begin();
+  Give("SET.TXT", "");
+  Give("SHEET.BMP", bmp);
+  const std::string bytes = RunPage({"SET.TXT", "SHEET.BMP"}, kJa).second;
+  ReportReader report(bytes);
+  report.Number();
+  ASSERT_EQ(report.Number(), 1);
+  report.Named();
+  report.Number();
+  const std::string kept = report.Bytes();
+  EXPECT_GE(kept.size(), size_t{1} << 20);
+  EXPECT_LT(kept.size(), (size_t{1} << 20) + 100) << "the message that fills the mebibyte is the last kept";
+  EXPECT_EQ(kept, memory.error.bytes.substr(0, kept.size()));
+  for (int n = report.Number(); n > 0; --n) {
+    report.Number();
+    report.Number();
+  }
+  EXPECT_EQ(kept.size() + static_cast<size_t>(report.Number()), memory.error.bytes.size());
+  for (int n = report.Number(); n > 0; --n) {
+    report.Named();
+    report.Bytes();
+    report.Number();
+    report.Bytes();
+  }
+  ASSERT_EQ(report.Number(), 10000);
+  for (size_t i = 0; i < 10000; ++i) {
+    const FrameReport& frame = memory.frames[i];
+    const int x0 = report.Number(), y0 = report.Number(), x1 = report.Number(), y1 = report.Number();
+    EXPECT_EQ(std::tuple(x0, y0, x1, y1), std::tuple(frame.x0, frame.y0, frame.x1, frame.y1)) << i;
+    EXPECT_EQ(report.Number(), 1) << i << " is too small";
+    for (int unused = 0; unused < 3; ++unused) report.Number();  // no partner, no cel, no partner's cel
+  }
+  EXPECT_EQ(report.Number(), static_cast<int>(memory.frames.size()) - 10000);
+  EXPECT_TRUE(report.AtEnd());
+}
+
+// Beginning anew forgets the last run's files: the list is not there to
+// name a sheet, and the run never asks for one.
+TEST(PageReportTest, NextRunBeginsWithoutTheLastOnesFiles) {
+  kisscut_begin();
+  Give("SET.TXT", "<SHEET.BMP\nBODY\n");
+  Give("SHEET.BMP", Sheet(sheetart::kFlaggedFrame));
+  ASSERT_EQ(RunPage({"SET.TXT"}, kJa).first, kConverted);
+  kisscut_begin();
+  const auto [status, bytes] = RunPage({"SET.TXT"}, kJa);
+  EXPECT_EQ(status, kUsage);
+  ReportReader report(bytes);
+  EXPECT_EQ(report.Number(), kUsage);
+  EXPECT_EQ(report.Number(), 0) << "no sheet was asked for";
+  EXPECT_EQ(report.Bytes(), Banner() + ListCannotBeOpenedText("SET.TXT") + UsageText("kisscut"));
+}
+
+}  // namespace
+}  // namespace kisscut::test

@@ -1,0 +1,174 @@
+// Helpers of the page's tests: sheets drawn from art, the program of the
+// native build run on a set, and the same set converted in the page, each
+// giving its status, its messages as a reader sees them and every file it
+// leaves.
+import { execFileSync, spawnSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { unzipSync } from 'fflate';
+
+function setting(name) {
+  if (!process.env[name]) throw new Error(`${name} is not set: run the page's tests with make check-web`);
+  return process.env[name];
+}
+
+export const webFolder = () => setting('KISSCUT_WEB');
+const nativeBuild = () => setting('KISSCUT_NATIVE');
+const screens = () => setting('KISSCUT_SCREENS');
+
+// ---------------------------------------------------------------- files
+
+// A fresh directory, removed with what it holds by `remove`.
+function tempDir() {
+  const path = mkdtempSync(join(tmpdir(), 'kisscut-web-'));
+  return { path, remove: () => rmSync(path, { recursive: true, force: true }) };
+}
+
+// The bytes of a BMP file of the picture drawn in `art` (one character per
+// colour index: '.' is 0, '#' is 1, '0'-'9', 'a'-'z' 10-35, 'A'-'Z' 36-61),
+// with the drawsheet options given (--set=height=601, --cut=14, ...).
+export function sheet(art, ...options) {
+  const dir = tempDir();
+  try {
+    const file = join(dir.path, 'SHEET.BMP');
+    execFileSync(join(nativeBuild(), 'drawsheet'), [file, ...options], { input: art });
+    return readFileSync(file);
+  } finally {
+    dir.remove();
+  }
+}
+
+function writeFiles(dir, files) {
+  for (const [name, bytes] of Object.entries(files)) writeFileSync(join(dir, name), bytes);
+}
+
+const utf8 = new TextDecoder('utf-8', { fatal: true });
+const shiftJis = new TextDecoder('shift_jis');
+
+// A file name on disk as text: UTF-8 when it is, else Shift-JIS, the bytes
+// a Shift-JIS list's names are written as.
+function nameText(bytes) {
+  try {
+    return utf8.decode(bytes);
+  } catch {
+    return shiftJis.decode(bytes);
+  }
+}
+
+// Every file of `dir` by name, as text, with its bytes.
+function filesOf(dir) {
+  const files = new Map();
+  for (const name of readdirSync(dir, { encoding: 'buffer' })) {
+    files.set(nameText(name), readFileSync(Buffer.concat([Buffer.from(`${dir}/`), name])));
+  }
+  return files;
+}
+
+// ---------------------------------------------------------------- the program
+
+// What a run of the native program gives for `files` and `args` (after the
+// program's name): its status, its messages as a reader sees them, and
+// every file of the set's directory afterwards. A reader sees the messages
+// in a UTF-8 terminal; names of a Shift-JIS list as Shift-JIS.
+export function runNative(files, args, { english = false, shiftJisNames = false } = {}) {
+  const dir = tempDir();
+  try {
+    writeFiles(dir.path, files);
+    const locale = english ? 'en_US.UTF-8' : shiftJisNames ? 'C' : 'C.UTF-8';
+    const env = { ...process.env, LC_ALL: locale, LANG: locale, LANGUAGE: '' };
+    const run = spawnSync(join(nativeBuild(), 'kisscut'), args, { cwd: dir.path, env, argv0: 'kisscut', maxBuffer: 1 << 30 });
+    if (run.error) throw run.error;
+    const messages = new TextDecoder(shiftJisNames ? 'shift_jis' : 'utf-8').decode(run.stderr);
+    return { status: run.status, messages, files: filesOf(dir.path) };
+  } finally {
+    dir.remove();
+  }
+}
+
+// ---------------------------------------------------------------- the page
+
+// A new page of `browser` on the built page at `url`, its worker ready.
+export async function openPage(browser, url, viewport = { width: 900, height: 1000 }) {
+  const page = await browser.newPage();
+  await page.setViewport(viewport);
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(error.message));
+  page.problems = problems;
+  page.dirs = [];
+  await page.goto(url);
+  await page.waitForFunction(() => performance.getEntriesByName('kisscut-ready').length > 0);
+  return page;
+}
+
+// Closes `page` and removes the files it was given.
+export async function closePage(page) {
+  await page.close();
+  for (const dir of page.dirs) dir.remove();
+}
+
+// Gives the page `files` through the file input `input`, by way of files on
+// disk, which stay until the page is closed: the page reads them when it
+// converts. Waits until the page has looked at them.
+export async function give(page, files, input = '#files') {
+  const dir = tempDir();
+  page.dirs.push(dir);
+  writeFiles(dir.path, files);
+  const handle = await page.$(input);
+  await handle.uploadFile(...Object.keys(files).map((name) => join(dir.path, name)));
+  await page.waitForSelector('#convert:not([disabled])');
+}
+
+async function setBox(page, selector, checked) {
+  if ((await page.$eval(selector, (box) => box.checked)) !== checked) await page.click(selector);
+}
+
+// Converts what the page was given with the options given, and returns
+// what the page then shows: its status line, its messages, the zip's name
+// and the files in it.
+export async function convertInPage(page, { fixed = false, cnf = false } = {}) {
+  await setBox(page, '#fixed', fixed);
+  await setBox(page, '#cnf', cnf);
+  const done = Number(await page.$eval('body', (body) => body.dataset.conversions)) + 1;
+  await page.click('#convert');
+  await page.waitForSelector(`body[data-conversions="${done}"]`);
+  return pageResult(page);
+}
+
+export async function pageResult(page) {
+  const { status, messages, zipName, zipBase64 } = await page.evaluate(async () => {
+    const link = document.getElementById('zip');
+    let zipBase64 = null;
+    if (!link.hidden && link.href) {
+      const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+      let binary = '';
+      for (let at = 0; at < bytes.length; at += 0x8000) binary += String.fromCharCode(...bytes.subarray(at, at + 0x8000));
+      zipBase64 = btoa(binary);
+    }
+    return {
+      status: document.getElementById('status').textContent,
+      messages: document.getElementById('messages').textContent,
+      zipName: link.hidden ? null : link.download,
+      zipBase64,
+    };
+  });
+  const zip = new Map();
+  if (zipBase64) {
+    for (const [name, bytes] of Object.entries(unzipSync(Buffer.from(zipBase64, 'base64')))) zip.set(name, Buffer.from(bytes));
+  }
+  return { status, messages, zipName, zip };
+}
+
+// The set's directory as the page leaves it: the files given, with every
+// output of the zip written over them.
+export function filesAfter(given, zip) {
+  const files = new Map(Object.entries(given).map(([name, bytes]) => [name, Buffer.from(bytes)]));
+  for (const [name, bytes] of zip) files.set(name, bytes);
+  return files;
+}
+
+// Keeps a picture of the page in the build tree.
+export async function screenshot(page, name) {
+  mkdirSync(screens(), { recursive: true });
+  await page.screenshot({ path: join(screens(), `${name}.png`), fullPage: true });
+}

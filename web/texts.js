@@ -1,0 +1,81 @@
+// The page's own texts, in Japanese and in English; the program's messages
+// come from kisscut itself, in the same language. %1 and %2 mark where the
+// arguments go.
+
+// The page speaks English when the browser's language is English, and
+// Japanese otherwise, as kisscut does with the user's locale.
+export const english = (navigator.language || '').toLowerCase().startsWith('en');
+
+const texts = {
+  title: ['kisscut — 一枚の絵から KiSS のセットを作ります', 'kisscut — cut a painted sheet into a KiSS set'],
+  intro: [
+    'セル名ファイルと絵のファイルを選ぶと、枠ごとにセルを切り抜き、パレットと一緒に zip にします。変換はこのページの中で行われ、ファイルはどこにも送られません。',
+    'Give the cel name file and the sheet: every frame is cut into a cel, and the cels and the palette come as one zip. The conversion runs in this page; no file leaves your computer.',
+  ],
+  files: ['セットのファイル (セル名ファイルと絵、いくつでも)', 'Files of the set (the cel name file and the sheet, several at once)'],
+  drop: ['ファイルをここにドロップすることもできます', 'You can also drop the files here'],
+  given: ['選んだファイル', 'Files given'],
+  clear: ['ファイルを選び直す', 'Start again with other files'],
+  list: ['セル名ファイル', 'Cel name file'],
+  sheet: ['絵', 'Sheet'],
+  sheetNamed: ['%1 (%2 に書かれている絵)', '%1, as %2 names it'],
+  noList: ['セル名ファイルも選んでください。', 'Give the cel name file too.'],
+  wanted: [
+    '%1 には絵 %2 が書かれていますが、そのファイルがありません。ここで選んでください:',
+    '%1 names the sheet %2, which was not given. Give it here:',
+  ],
+  wantedAny: [
+    '%1 には絵の名前が書かれていません。絵のファイルをここで選んでください:',
+    '%1 names no sheet. Give the sheet here:',
+  ],
+  fixed: [
+    '決まった大きさの箱 (-O-): フラグのある枠を箱のまま切り抜きます',
+    'Fixed boxes (-O-): a flagged frame is cut as its whole box',
+  ],
+  cnf: [
+    '設定ファイル (--cnf): ビューアで人形がすぐ開くように設定ファイル (.CNF) も作ります',
+    'Configuration (--cnf): a configuration (.CNF) too, so that the doll opens in a viewer at once',
+  ],
+  convert: ['変換', 'Convert'],
+  converting: ['変換しています…', 'Converting…'],
+  status0: ['変換しました (終了状態 0)。', 'Converted (status 0).'],
+  status12: [
+    '変換しましたが、書けなかったファイルがあります (終了状態 12)。',
+    'Converted, but some files could not be written (status 12).',
+  ],
+  statusOther: ['変換できませんでした (終了状態 %1)。', 'Not converted (status %1).'],
+  stopped: ['変換が途中で止まりました: %1', 'The conversion stopped: %1'],
+  messages: ['メッセージ', 'Messages'],
+  zip: ['%1 をダウンロード (ファイル %2 個)', 'Download %1 (%2 files)'],
+  zipOfOne: ['%1 をダウンロード (ファイル 1 個)', 'Download %1 (1 file)'],
+  saveFolder: ['フォルダに保存…', 'Save into a folder…'],
+  saved: ['%1 を保存しました', 'Saved %1'],
+  kept: ['%1 はすでにあるので、そのままにしました', '%1 is there already and is left as it is'],
+  anInput: ['%1 は入力のファイルなので保存しません', '%1 is not saved: it is one of the inputs'],
+  notSaved: ['%1 を保存できませんでした (%2)', '%1 could not be saved (%2)'],
+  messagesLeftOut: [
+    'メッセージが長いので、始めの部分だけを表示しています (残りの %1 バイトは表示しません)。',
+    'The messages are long: only their start is shown, and %1 more bytes are not.',
+  ],
+  erasedLeftOut: ['小さ過ぎて消した枠がほかに %1 個あります (印は付けていません)。', '%1 more frames erased as too small are not marked.'],
+  sheetView: ['絵と見つかった枠', 'The sheet and the frames found'],
+  sheetNotShown: ['このブラウザではこの絵を表示できません。', 'This browser cannot show the sheet.'],
+  legendCel: ['セル', 'cel'],
+  legendPartner: ['相方の枠', 'partner'],
+  legendErased: ['小さ過ぎて消した枠', 'erased: too small'],
+  legendNotWritten: ['書けなかったセル', 'not written'],
+  erased: ['消去', 'erased'],
+  empty: ['空', 'empty'],
+  notWritten: ['書けません', 'not written'],
+  dollView: ['設定ファイルの配置で見た人形', 'The doll as the configuration places it'],
+  noDoll: ['表示できるセルがありません。', 'There is no cel to show.'],
+  sheetScroll: ['絵 (矢印キーでスクロール)', 'The sheet (scroll with the arrow keys)'],
+  dollScroll: ['人形 (矢印キーでスクロール)', 'The doll (scroll with the arrow keys)'],
+  footer: ['kisscut %1 · MIT ライセンス', 'kisscut %1 · MIT licence'],
+};
+
+// The text `key` in the page's language, with `args` in its places.
+export function text(key, ...args) {
+  const form = texts[key][english ? 1 : 0];
+  return form.replace(/%([1-9])/g, (_, n) => String(args[n - 1]));
+}
