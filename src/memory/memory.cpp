@@ -90,13 +90,20 @@ bool LiesIn(const std::string& inner, const std::string& outer) {
   return outer.empty() || inner == outer || inner.starts_with(outer + "/");
 }
 
-// True when `path` names one of `paths` as the POSIX host compares names:
-// in the same directory, ignoring ASCII case.
+// `path` as the POSIX host compares names: in the same directory, ignoring
+// ASCII case in the last part.
+std::string NameKey(const std::string& path) {
+  std::string key = path;
+  const auto leaf = key.end() - static_cast<std::ptrdiff_t>(LeafOf(path).size());
+  std::transform(leaf, key.end(), leaf, AsciiLower);
+  return key;
+}
+
+// True when `path` names one of `paths` as the POSIX host compares names.
 template <typename Paths>
 bool Among(const Paths& paths, const std::string& path) {
-  return std::any_of(paths.begin(), paths.end(), [&](const std::string& known) {
-    return ParentOf(known) == ParentOf(path) && EqualIgnoringAsciiCase(LeafOf(known), LeafOf(path));
-  });
+  const std::string key = NameKey(path);
+  return std::any_of(paths.begin(), paths.end(), [&](const std::string& known) { return NameKey(known) == key; });
 }
 
 }  // namespace
@@ -145,11 +152,12 @@ OutputResult MemoryHost::WriteOutput(const Name& name, std::span<const Bytes> fi
   if (leaf == "." || leaf == ".." || tree.IsDirectory(target)) return OutputResult::kNotAFile;
   if (readOnly.contains(target)) return OutputResult::kReadOnly;
   if (Among(inputs_, target)) return OutputResult::kAnInput;
-  if (Among(written, target)) return OutputResult::kWrittenBefore;
+  if (writtenKeys_.contains(NameKey(target))) return OutputResult::kWrittenBefore;
   std::string bytes;
   for (const Bytes& piece : file) bytes.append(reinterpret_cast<const char*>(piece.data()), piece.size());
   files[target] = std::move(bytes);
   written.push_back(target);
+  writtenKeys_.insert(NameKey(target));
   return OutputResult::kWritten;
 }
 

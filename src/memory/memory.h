@@ -55,8 +55,9 @@ class MemoryHost final : public Host {
   std::optional<std::string> Find(const Name& name, const std::string& base) const;
   std::unique_ptr<Source> Opened(const std::string& path);
 
-  std::string set_;                 // the cel name file's directory
-  std::set<std::string> inputs_;    // never written over
+  std::string set_;                    // the cel name file's directory
+  std::set<std::string> inputs_;       // never written over
+  std::set<std::string> writtenKeys_;  // the outputs as names are compared, never written again
 };
 
 }  // namespace kisscut

@@ -118,13 +118,12 @@ OutputResult primitive::WriteByRename(const Directory& directory, const HostStri
   return file.Write(pieces) && file.Keep(leaf, existing) ? OutputResult::kWritten : OutputResult::kIncomplete;
 }
 
+Entry EntryOf(FileId directory, const HostString& leaf) { return {directory, primitive::NameKey(leaf)}; }
+
 OutputResult AmongRunFiles(const RunFiles& files, const Entry& entry, std::optional<FileId> existing) {
-  const auto named = [&](const Entry& known) {
-    return known.directory == entry.directory && primitive::SameName(known.leaf, entry.leaf);
-  };
-  const auto input = [&](const RunInput& known) { return known.file == existing || named(known.entry); };
+  const auto input = [&](const RunInput& known) { return known.file == existing || known.entry == entry; };
   if (std::any_of(files.inputs.begin(), files.inputs.end(), input)) return OutputResult::kAnInput;
-  if (std::any_of(files.outputs.begin(), files.outputs.end(), named)) return OutputResult::kWrittenBefore;
+  if (files.outputs.contains(entry)) return OutputResult::kWrittenBefore;
   return OutputResult::kWritten;
 }
 
@@ -200,7 +199,7 @@ class FileSource final : public Source {
 
 std::unique_ptr<Source> NativeHost::Opened(Input input) {
   if (!input.file.IsOpen()) return nullptr;
-  files_.inputs.push_back({input.file.Id(), {input.directory.Id(), input.leaf}});
+  files_.inputs.push_back({input.file.Id(), EntryOf(input.directory.Id(), input.leaf)});
   return std::make_unique<FileSource>(std::move(input.file));
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -63,7 +64,7 @@ using HostString = std::string;
 struct FileId {
   uint64_t volume = 0;
   uint64_t index = 0;
-  bool operator==(const FileId&) const = default;
+  auto operator<=>(const FileId&) const = default;
 };
 
 // An open file, closed exactly once.
@@ -129,11 +130,15 @@ struct Input {
   HostString leaf;
 };
 
-// A name in a directory.
+// A name in a directory, as the host compares names: two entries are one
+// when they are equal.
 struct Entry {
   FileId directory;
-  HostString leaf;
+  HostString key;  // primitive::NameKey of the name
+  auto operator<=>(const Entry&) const = default;
 };
+// The entry `leaf` of the directory `directory`.
+Entry EntryOf(FileId directory, const HostString& leaf);
 
 // An input of the run: the file, and the name it was found by.
 struct RunInput {
@@ -145,7 +150,7 @@ struct RunInput {
 // has written, never written again.
 struct RunFiles {
   std::vector<RunInput> inputs;
-  std::vector<Entry> outputs;
+  std::set<Entry> outputs;
 };
 
 // Opens an input for reading only: `path`, resolved against `base`. Hosts
@@ -253,8 +258,9 @@ namespace primitive {
 OutputResult WriteByRename(const Directory& directory, const HostString& leaf, std::optional<uint32_t> like,
                            std::span<const Bytes> pieces, Existing existing);
 
-// True when the host takes `a` and `b` for the same name in one directory.
-bool SameName(const HostString& a, const HostString& b);
+// What the host compares a name in a directory by: two names are taken for
+// one when their keys are equal.
+HostString NameKey(const HostString& leaf);
 
 // Closes `handle`; false when the host reports that data may be lost.
 bool Close(intptr_t handle);

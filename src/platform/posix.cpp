@@ -97,7 +97,11 @@ bool IsDirectory(int fd) {
 // A disk that ignores case (FAT, exFAT, one shared from Windows) may be
 // mounted on any POSIX system: two names that differ only in ASCII case are
 // taken for one.
-bool primitive::SameName(const HostString& a, const HostString& b) { return EqualIgnoringAsciiCase(a, b); }
+HostString primitive::NameKey(const HostString& leaf) {
+  HostString key = leaf;
+  std::transform(key.begin(), key.end(), key.begin(), AsciiLower);
+  return key;
+}
 
 bool primitive::Close(intptr_t handle) { return close(static_cast<int>(handle)) == 0; }
 
@@ -317,11 +321,11 @@ OutputResult WriteOutput(const Name& name, std::span<const Bytes> pieces, const 
     if ((there.st_mode & 0222) == 0) return OutputResult::kReadOnly;
     like = there.st_mode & 0777;
   }
-  Entry entry{directory.Id(), leaf};
+  Entry entry = EntryOf(directory.Id(), leaf);
   const OutputResult known = AmongRunFiles(files, entry, exists ? std::optional(IdOf(there)) : std::nullopt);
   if (known != OutputResult::kWritten) return known;
   const OutputResult result = primitive::WriteByRename(directory, leaf, like, pieces, existing);
-  if (result == OutputResult::kWritten) files.outputs.push_back(std::move(entry));
+  if (result == OutputResult::kWritten) files.outputs.insert(std::move(entry));
   return result;
 }
 

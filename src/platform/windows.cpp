@@ -11,6 +11,9 @@
 
 #include "platform/platform.h"
 
+// The system's uppercasing of one UTF-16 unit (ntdll; declared only for drivers).
+extern "C" NTSYSAPI WCHAR NTAPI RtlUpcaseUnicodeChar(WCHAR character);
+
 namespace kisscut {
 
 // File's handle_ holds a HANDLE; its kNone is INVALID_HANDLE_VALUE, what
@@ -559,10 +562,12 @@ void primitive::Remove(const Directory& directory, const HostString& name) {
          FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_DELETE_ON_CLOSE);
 }
 
-bool primitive::SameName(const HostString& a, const HostString& b) {
-  return a.size() == b.size() && a.size() <= INT_MAX &&
-         CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
-             CSTR_EQUAL;
+// The name as the system's own uppercasing table gives it, by which the
+// file systems and CompareStringOrdinal ignore case.
+HostString primitive::NameKey(const HostString& leaf) {
+  HostString key = leaf;
+  std::transform(key.begin(), key.end(), key.begin(), RtlUpcaseUnicodeChar);
+  return key;
 }
 
 OutputResult WriteOutput(const Name& name, std::span<const Bytes> pieces, const Directory& set, RunFiles& files,
@@ -592,10 +597,10 @@ OutputResult WriteOutput(const Name& name, std::span<const Bytes> pieces, const 
   if (const OutputResult result = Replaceable(*held, leaf, like, there); result != OutputResult::kWritten) {
     return result;
   }
-  Entry entry{held->handle.Id(), leaf};
+  Entry entry = EntryOf(held->handle.Id(), leaf);
   if (const OutputResult known = AmongRunFiles(files, entry, there); known != OutputResult::kWritten) return known;
   const OutputResult result = primitive::WriteByRename(directory, leaf, like, pieces, existing);
-  if (result == OutputResult::kWritten) files.outputs.push_back(std::move(entry));
+  if (result == OutputResult::kWritten) files.outputs.insert(std::move(entry));
   return result;
 }
 

@@ -250,33 +250,6 @@ struct Part {
   uint8_t place = kNoPlace;  // the index of the argument that follows
 };
 
-// How a part is kept: an ASCII run of at most kPlainBytes bytes in place, so
-// that it is copied with one move of a fixed size.
-constexpr size_t kPlainBytes = 8;
-struct Kept {
-  bool own = false;
-  uint8_t place = Part::kNoPlace;
-  uint8_t size = 0;                      // of `plain`
-  std::array<char, kPlainBytes> plain{};  // the ASCII run
-  std::string_view text;                 // the own run
-};
-
-// `part` as it is kept, given to `add`: an ASCII run longer than
-// kPlainBytes as several, the place after the last.
-template <typename Add>
-constexpr void Keep(const Part& part, Add add) {
-  if (part.own) return add(Kept{true, part.place, 0, {}, part.text});
-  size_t at = 0;
-  do {
-    Kept kept;
-    kept.size = static_cast<uint8_t>(std::min(kPlainBytes, part.text.size() - at));
-    for (size_t i = 0; i < kept.size; ++i) kept.plain[i] = part.text[at + i];
-    at += kept.size;
-    if (at == part.text.size()) kept.place = part.place;
-    add(kept);
-  } while (at < part.text.size());
-}
-
 // The parts of `text` in order, given to `add`. %1 to %9 are places. The
 // text is read a character at a time, as a Shift-JIS character's second byte
 // may look like ASCII.
@@ -303,46 +276,81 @@ constexpr void Parts(std::string_view text, Add add) {
   if (start < text.size()) add(Part{own, text.substr(start)});
 }
 
-constexpr size_t CountParts(std::string_view text) {
-  size_t count = 0;
-  Parts(text, [&count](const Part& part) { Keep(part, [&count](const Kept&) { ++count; }); });
-  return count;
-}
-
-// The most parts any text has.
-constexpr size_t kMostParts = [] {
-  size_t most = 0;
-  for (const auto& languages : kTexts) {
-    for (const std::string_view text : languages) most = std::max(most, CountParts(text));
-  }
-  return most;
-}();
-
-// A text split into its parts.
-struct Template {
-  std::array<Kept, kMostParts> parts{};
-  size_t count = 0;
-  size_t plain = kPlainBytes;  // bytes of its plain parts, with room for a number in each place and the last move
+// How a part is kept: an ASCII run of at most kPlainBytes bytes in place, so
+// that it is copied with one move of a fixed size; an own run as where it
+// lies in its text. Nothing in it points anywhere, so the table of every
+// text's parts needs no relocation and costs memory only where it is read.
+constexpr size_t kPlainBytes = 8;
+struct Kept {
+  bool own = false;
+  uint8_t place = Part::kNoPlace;
+  uint8_t size = 0;                       // of `plain`
+  std::array<char, kPlainBytes> plain{};  // the ASCII run
+  uint16_t from = 0;                      // the own run's first byte in its text
+  uint16_t length = 0;                    // and its bytes
 };
 
-constexpr Template Split(std::string_view text) {
-  Template split;
-  Parts(text, [&split](const Part& part) {
-    Keep(part, [&split](const Kept& kept) {
-      split.parts[split.count++] = kept;
-      split.plain += kept.size + (kept.place != Part::kNoPlace ? kMostDigits : 0);
-    });
-  });
-  return split;
+// `part` of `text` as it is kept, given to `add`: an ASCII run longer than
+// kPlainBytes as several, the place after the last.
+template <typename Add>
+constexpr void Keep(std::string_view text, const Part& part, Add add) {
+  if (part.own) {
+    const auto from = static_cast<uint16_t>(part.text.data() - text.data());
+    return add(Kept{true, part.place, 0, {}, from, static_cast<uint16_t>(part.text.size())});
+  }
+  size_t at = 0;
+  do {
+    Kept kept;
+    kept.size = static_cast<uint8_t>(std::min(kPlainBytes, part.text.size() - at));
+    for (size_t i = 0; i < kept.size; ++i) kept.plain[i] = part.text[at + i];
+    at += kept.size;
+    if (at == part.text.size()) kept.place = part.place;
+    add(kept);
+  } while (at < part.text.size());
 }
 
-// Every text split into its parts once, as the program is built.
-constexpr auto kTemplates = [] {
-  std::array<std::array<Template, kLanguages>, kTexts.size()> templates{};
-  for (size_t text = 0; text < kTexts.size(); ++text) {
-    for (size_t language = 0; language < kLanguages; ++language) templates[text][language] = Split(kTexts[text][language]);
+// Every kept part of `text`, given to `add`.
+template <typename Add>
+constexpr void KeptParts(std::string_view text, Add add) {
+  Parts(text, [&](const Part& part) { Keep(text, part, add); });
+}
+
+// How many kept parts all the texts have.
+constexpr size_t kAllParts = [] {
+  size_t count = 0;
+  for (const auto& languages : kTexts) {
+    for (const std::string_view text : languages) KeptParts(text, [&count](const Kept&) { ++count; });
   }
-  return templates;
+  return count;
+}();
+
+// A text split into its parts: the `count` parts from `first` on.
+struct Template {
+  uint16_t first = 0;
+  uint16_t count = 0;
+  uint32_t plain = kPlainBytes;  // bytes of its plain parts, with room for a number in each place and the last move
+};
+
+// Every text split into its parts once, as the program is built.
+struct Split {
+  std::array<Kept, kAllParts> parts{};
+  std::array<std::array<Template, kLanguages>, kTexts.size()> templates{};
+};
+constexpr Split kSplit = [] {
+  Split split;
+  size_t next = 0;
+  for (size_t text = 0; text < kTexts.size(); ++text) {
+    for (size_t language = 0; language < kLanguages; ++language) {
+      Template& of = split.templates[text][language];
+      of.first = static_cast<uint16_t>(next);
+      KeptParts(kTexts[text][language], [&](const Kept& kept) {
+        split.parts[next++] = kept;
+        of.plain += kept.size + (kept.place != Part::kNoPlace ? kMostDigits : 0);
+      });
+      of.count = static_cast<uint16_t>(next - of.first);
+    }
+  }
+  return split;
 }();
 
 // Marks that read the same in every encoding.
@@ -368,14 +376,16 @@ void Messages::Say(Stream stream, Text text, std::initializer_list<Arg> args) {
     host_.Say(stream, std::span(&kLineEnd, 1));
     lineOpen_ = false;
   }
-  const Template& split = kTemplates[static_cast<size_t>(text)][static_cast<size_t>(language_)];
+  const std::string_view source = kTexts[static_cast<size_t>(text)][static_cast<size_t>(language_)];
+  const Template& split = kSplit.templates[static_cast<size_t>(text)][static_cast<size_t>(language_)];
   // The plain parts, with the numbers in their places, are written one after
   // another into `plain_`, made large enough for all of them first so that
   // it does not move on the way. An own part, or a text argument, goes out
   // as a piece of its own and may end a run of plain ones.
   if (plain_.size() < split.plain) plain_.resize(split.plain);
   // A part gives at most a run of plain ones, its own text and a text argument.
-  if (pieces_.size() < 3 * split.count + 1) pieces_.resize(3 * split.count + 1);
+  const size_t most = 3 * size_t{split.count} + 1;
+  if (pieces_.size() < most) pieces_.resize(most);
   char* at = plain_.data();
   const char* from = at;
   size_t count = 0;
@@ -384,10 +394,10 @@ void Messages::Say(Stream stream, Text text, std::initializer_list<Arg> args) {
     pieces_[count++] = piece;
     from = at;
   };
-  for (size_t k = 0; k < split.count; ++k) {
-    const Kept& part = split.parts[k];
+  for (size_t k = split.first; k < split.first + split.count; ++k) {
+    const Kept& part = kSplit.parts[k];
     if (part.own) {
-      apart({part.text});
+      apart({source.substr(part.from, part.length)});
     } else {
       std::memcpy(at, part.plain.data(), kPlainBytes);
       at += part.size;

@@ -83,11 +83,12 @@ Status LoadDib(Host& host, Messages& say, const Name& DibName, bool inSet, DibIm
 
 // The frame scan's side of the run: names from the list, cels through the
 // host, a message for each frame that gave none and each cel not written,
-// progress marks, and where each cel written goes in the configuration.
+// progress marks, and, when there is to be a configuration (`placing`),
+// where each cel written goes in it.
 class Cutting : public FrameScan {
  public:
-  Cutting(Host& host, Messages& say, CelNameList& list, RunNames& names)
-      : host_(host), say_(say), list_(list), names_(names) {}
+  Cutting(Host& host, Messages& say, CelNameList& list, RunNames& names, bool placing)
+      : host_(host), say_(say), list_(list), names_(names), placing_(placing) {}
 
   Name NextCelName() override {
     Name CelName;
@@ -110,6 +111,7 @@ class Cutting : public FrameScan {
         say_.CannotWrite((*cel)->CelName);
         complete_ = false;
       }
+      if (!placing_) continue;
       if (const std::optional<PlacedCel> placed = Placed(**cel)) placed_.push_back(*placed);
     }
     host_.FrameDone(frame);
@@ -129,6 +131,7 @@ class Cutting : public FrameScan {
   Messages& say_;
   CelNameList& list_;
   RunNames& names_;
+  bool placing_;
   bool complete_ = true;
   std::vector<PlacedCel> placed_;
 };
@@ -237,7 +240,7 @@ Status ConvertDib(Host& host, Messages& say, RunNames& names, const std::string*
   CelNameList list = OpenCelNameFile(*listText, names);
   NormalizeBackground(image);
   say.ProgressHeader((image.Ly - 1) / kRowsPerMark);
-  Cutting cutting(host, say, list, names);
+  Cutting cutting(host, say, list, names, options.Configuration);
   ScanFrames(image, options.OffsetMode, cutting);
   say.ProgressEnd();
   // Names no frame used are read and dropped: a `%` line may still follow.
