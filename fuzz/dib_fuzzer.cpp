@@ -4,7 +4,6 @@
 // with one of the sheet's statuses and keeps nothing. A PNG is tried twice:
 // as it is, and with every chunk's CRC made right, so that the fuzzer reaches
 // what lies behind the checksums.
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,6 +12,7 @@
 
 #include "harness.h"
 #include "image/image.h"
+#include "sheetart/sheetart.h"
 
 namespace kisscut::fuzz {
 namespace {
@@ -55,21 +55,6 @@ void CheckLoaded(DibImage& image) {
   }
 }
 
-uint32_t Crc32(const char* bytes, size_t size) {
-  static const std::array<uint32_t, 256> table = [] {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t n = 0; n < 256; ++n) {
-      uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
-    }
-    return t;
-  }();
-  uint32_t crc = 0xFFFFFFFFu;
-  for (size_t i = 0; i < size; ++i) crc = table[(crc ^ static_cast<uint8_t>(bytes[i])) & 0xFF] ^ (crc >> 8);
-  return ~crc;
-}
-
 uint32_t Be32(const std::string& bytes, size_t at) {
   uint32_t value = 0;
   for (size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
@@ -82,7 +67,7 @@ std::string WithCrcsMended(std::string png) {
   for (size_t at = kPngSignature.size(); at + 12 <= png.size();) {
     const uint64_t length = Be32(png, at);
     if (at + 12 + length > png.size()) break;
-    const uint32_t crc = Crc32(png.data() + at + 4, static_cast<size_t>(length) + 4);
+    const uint32_t crc = sheetart::Crc32(std::string_view(png).substr(at + 4, static_cast<size_t>(length) + 4));
     for (size_t i = 0; i < 4; ++i) png[at + 8 + length + i] = static_cast<char>(crc >> (24 - 8 * i));
     at += 12 + length;
   }

@@ -188,6 +188,8 @@ struct PngChunk {
 std::vector<PngChunk> PngChunks(const PngSamples& samples, int width, const PngOptions& options = {});
 // The signature and the chunks, each with its length and CRC.
 std::string JoinPng(const std::vector<PngChunk>& chunks);
+// The CRC a PNG chunk ends with, of `bytes` (its type and data).
+uint32_t Crc32(std::string_view bytes);
 // The PNG file of `pixels`.
 std::string MakePng(const Grid& pixels, const PngOptions& options = {});
 // The zlib stream of `data` in stored deflate blocks of at most 65535 bytes.
