@@ -301,14 +301,18 @@ OutputResult WriteOutput(const Name& name, std::span<const Bytes> pieces, const 
   const std::string& host = *trimmed;
   const size_t slash = host.rfind('/');
   const std::string leaf = host.substr(slash + 1);
-  // The output's directory, held from here on: it is looked up once, links
-  // followed, and must lie in the set's.
+  // The output's directory, held from here on: the set's own for a bare
+  // name; otherwise looked up once, links followed, and it must lie in the
+  // set's.
   const int setFd = HostAccess::Fd(set);
-  const Directory directory =
-      HostAccess::Hold(openat(setFd, slash == std::string::npos ? "." : host.substr(0, slash).c_str(), kHeldDirectory));
-  if (!HostAccess::IsHeld(directory)) return OutputResult::kNoDirectory;
+  std::optional<Directory> below;
+  if (slash != std::string::npos) {
+    below = HostAccess::Hold(openat(setFd, host.substr(0, slash).c_str(), kHeldDirectory));
+    if (!HostAccess::IsHeld(*below)) return OutputResult::kNoDirectory;
+    if (!LiesIn(HostAccess::Fd(*below), setFd)) return OutputResult::kOutsideSet;
+  }
+  const Directory& directory = below ? *below : set;
   const int at = HostAccess::Fd(directory);
-  if (!LiesIn(at, setFd)) return OutputResult::kOutsideSet;
   // Everything that refuses an existing output is decided before a byte is
   // written; the link itself is looked at, never what it leads to.
   struct stat there {};
