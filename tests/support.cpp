@@ -256,14 +256,20 @@ RunResult RunOnce(const fs::path& dir, const std::vector<std::string>& args, con
 }
 
 // True when wine itself failed to start a run, before kisscut.exe could
-// write a byte: now and then its server refuses a new program.
-bool WineFailed(const RunResult& result) { return result.err.starts_with("wine"); }
+// write a byte: now and then its server refuses a new program, saying so or
+// (its debug channels off) ending with a failure status and not a word.
+// kisscut.exe writes at least a line before every failure status, so a
+// silent failure where its messages could be read is wine's.
+bool WineFailed(const RunResult& result, const RunOptions& options) {
+  if (result.err.starts_with("wine")) return true;
+  return result.status != 0 && result.err.empty() && options.errors != ErrorSink::kClosedPipe;
+}
 
 }  // namespace
 
 RunResult RunKisscut(const fs::path& dir, const std::vector<std::string>& args, const RunOptions& options) {
   RunResult result = RunOnce(dir, args, options);
-  for (int retry = 0; retry < 2 && options.build == Build::kWindows && WineFailed(result); ++retry) {
+  for (int retry = 0; retry < 2 && options.build == Build::kWindows && WineFailed(result, options); ++retry) {
     result = RunOnce(dir, args, options);
   }
   return result;
