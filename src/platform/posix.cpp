@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "platform/platform.h"
@@ -46,13 +47,14 @@ struct HostAccess {
 
 struct Directory::Held {
   File fd;
+  mutable std::optional<FileId> id;  // known after the first Id(): a held directory stays the same one
 };
 
 int HostAccess::Fd(const Directory& directory) { return directory.held_ ? Fd(directory.held_->fd) : AT_FDCWD; }
 
 Directory HostAccess::Hold(int fd) {
   Directory directory;
-  if (fd >= 0) directory.held_ = std::make_unique<Directory::Held>(Directory::Held{Wrap(fd)});
+  if (fd >= 0) directory.held_ = std::make_unique<Directory::Held>(Directory::Held{Wrap(fd), std::nullopt});
   return directory;
 }
 
@@ -70,8 +72,11 @@ FileId IdOf(const struct stat& st) { return {static_cast<uint64_t>(st.st_dev), s
 }  // namespace
 
 FileId Directory::Id() const {
+  if (held_ && held_->id) return *held_->id;
   struct stat st {};
-  return fstatat(HostAccess::Fd(*this), ".", &st, 0) == 0 ? IdOf(st) : FileId{};
+  if (fstatat(HostAccess::Fd(*this), ".", &st, 0) != 0) return FileId{};
+  if (held_) held_->id = IdOf(st);
+  return IdOf(st);
 }
 
 // ---------------------------------------------------------------- primitives
