@@ -175,7 +175,10 @@ ConsoleStream& TheStream(Stream stream) {
 
 }  // namespace
 
-void WriteText(Stream stream, const Piece& piece) { TheStream(stream).Append(primitive::Shown(stream, piece)); }
+void WriteText(Stream stream, std::span<const Piece> pieces) {
+  ConsoleStream& to = TheStream(stream);
+  for (const Piece& piece : pieces) to.Append(primitive::Shown(stream, piece));
+}
 
 void Flush(Stream stream) { TheStream(stream).Flush(); }
 
@@ -217,9 +220,7 @@ OutputResult NativeHost::WriteOutput(const Name& name, std::span<const Bytes> fi
   return kisscut::WriteOutput(name, file, set_, files_, existing);
 }
 
-void NativeHost::Say(Stream stream, std::span<const Piece> pieces) {
-  for (const Piece& piece : pieces) WriteText(stream, piece);
-}
+void NativeHost::Say(Stream stream, std::span<const Piece> pieces) { WriteText(stream, pieces); }
 
 void NativeHost::Flush(Stream stream) { kisscut::Flush(stream); }
 

@@ -206,12 +206,13 @@ constexpr int kTemporaryNames = 100;
 // (POSIX): the write fails instead.
 void InitConsole();
 
-// A piece of a message, as the console shows it: the program's own text
-// converted for the user's locale on POSIX (written as it is in the C locale
-// and in Shift-JIS locales), other text as the bytes it is; on Windows every
-// piece shown through the console's Unicode interface from its encoding, or
-// written as the bytes it is when the stream is a file or a pipe.
-void WriteText(Stream stream, const Piece& piece);
+// The pieces of a message, as the console shows them: the program's own
+// text converted for the user's locale on POSIX (written as it is in the C
+// locale and in Shift-JIS locales), other text as the bytes it is; on
+// Windows every piece shown through the console's Unicode interface from its
+// encoding, or written as the bytes it is when the stream is a file or a
+// pipe.
+void WriteText(Stream stream, std::span<const Piece> pieces);
 
 // Writes out what the stream holds.
 void Flush(Stream stream);

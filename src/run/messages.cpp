@@ -386,31 +386,35 @@ void Messages::Say(Stream stream, Text text, std::initializer_list<Arg> args) {
   // A part gives at most a run of plain ones, its own text and a text argument.
   const size_t most = 3 * size_t{split.count} + 1;
   if (pieces_.size() < most) pieces_.resize(most);
+  // Everything the loop reads is in locals: the bytes it writes may alias
+  // anything, and would otherwise make each be read again after every part.
+  const Arg* const given = args.begin();
+  Piece* const pieces = pieces_.data();
   char* at = plain_.data();
   const char* from = at;
   size_t count = 0;
   const auto apart = [&](const Piece& piece) {
-    if (at > from) pieces_[count++] = {std::string_view(from, static_cast<size_t>(at - from)), Encoding::kShiftJis, false};
-    pieces_[count++] = piece;
+    if (at > from) pieces[count++] = {std::string_view(from, static_cast<size_t>(at - from)), Encoding::kShiftJis, false};
+    pieces[count++] = piece;
     from = at;
   };
-  for (size_t k = split.first; k < split.first + split.count; ++k) {
-    const Kept& part = kSplit.parts[k];
-    if (part.own) {
-      apart({source.substr(part.from, part.length)});
+  const Kept* const end = kSplit.parts.data() + split.first + split.count;
+  for (const Kept* part = kSplit.parts.data() + split.first; part < end; ++part) {
+    if (part->own) {
+      apart({source.substr(part->from, part->length)});
     } else {
-      std::memcpy(at, part.plain.data(), kPlainBytes);
-      at += part.size;
+      std::memcpy(at, part->plain.data(), kPlainBytes);
+      at += part->size;
     }
-    if (part.place == Part::kNoPlace) continue;
-    if (const Arg& arg = args.begin()[part.place]; arg.isNumber) {
+    if (part->place == Part::kNoPlace) continue;
+    if (const Arg& arg = given[part->place]; arg.isNumber) {
       at += PutDecimal(at, arg.number);
     } else {
       apart({arg.bytes, arg.encoding, false});
     }
   }
-  if (at > from) pieces_[count++] = {std::string_view(from, static_cast<size_t>(at - from)), Encoding::kShiftJis, false};
-  host_.Say(stream, std::span(pieces_.data(), count));
+  if (at > from) pieces[count++] = {std::string_view(from, static_cast<size_t>(at - from)), Encoding::kShiftJis, false};
+  host_.Say(stream, std::span(pieces, count));
 }
 
 void Messages::Banner() { Say(Stream::kError, Text::kBanner); }

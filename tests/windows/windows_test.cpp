@@ -546,11 +546,16 @@ constexpr std::string_view kUtf8Name = "Jos\xC3\xA9";
 const std::string kLong(70000, '+');
 
 void WriteMessages() {
-  WriteText(Stream::kError, Piece{kProgramText});
-  WriteText(Stream::kError, Piece{kSjisName, Encoding::kShiftJis, false});
-  WriteText(Stream::kError, Piece{kUtf8Name, Encoding::kUtf8, false});
-  WriteText(Stream::kError, Piece{ConsoleClosesAtExit() ? " closes" : " stays", Encoding::kShiftJis, false});
+  const Piece pieces[] = {
+      {kProgramText},
+      {kSjisName, Encoding::kShiftJis, false},
+      {kUtf8Name, Encoding::kUtf8, false},
+      {ConsoleClosesAtExit() ? " closes" : " stays", Encoding::kShiftJis, false},
+  };
+  WriteText(Stream::kError, pieces);
 }
+
+void WriteToOutput(const Piece& piece) { WriteText(Stream::kOutput, std::span(&piece, 1)); }
 
 HANDLE OpenConsole(const wchar_t* name) {
   return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
@@ -562,10 +567,10 @@ HANDLE OpenConsole(const wchar_t* name) {
 int WriteStreams() {
   InitConsole();
   WriteMessages();
-  WriteText(Stream::kOutput, Piece{"help\n"});
-  WriteText(Stream::kOutput, Piece{kLong});
+  WriteToOutput(Piece{"help\n"});
+  WriteToOutput(Piece{kLong});
   Flush(Stream::kOutput);
-  WriteText(Stream::kOutput, Piece{"end"});
+  WriteToOutput(Piece{"end"});
   // What is still held is written at the end of the process.
   return 3;
 }
