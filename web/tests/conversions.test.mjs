@@ -3,25 +3,11 @@
 // exactly the files the native program writes, byte for byte, and the page
 // shows the same status and messages, in Japanese and in English.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 import { launch, serve } from './browser.mjs';
-import { closePage, convertInPage, filesAfter, give, openPage, runNative, screenshot, sheet, webFolder } from './support.mjs';
-
-const example = (name) => readFileSync(new URL(`../../examples/doll/${name}`, import.meta.url));
-const exampleSet = (list) => ({ [list]: example(list), 'SHEET.BMP': example('SHEET.BMP') });
-
-// One frame, its flag pixel set, holding a above b.
-const flaggedFrame = `
-........
-.######.
-.#.3..#.
-.#..a.#.
-.#..b.#.
-.#....#.
-.######.
-........
-`;
+import {
+  closePage, convertInPage, exampleSet, filesAfter, flaggedFrame, give, openPage, runNative, screenshot, sheet, webFolder,
+} from './support.mjs';
 
 // A frame marked m and its partner to the right, whose m spots take the
 // pixels beneath them.

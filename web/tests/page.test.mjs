@@ -3,26 +3,12 @@
 // the doll where the configuration places it, saves into a folder by the
 // command line's rules, and is usable by keyboard and on a phone's screen.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 import { launch, serve } from './browser.mjs';
 import {
-  closePage, convertInPage, filesAfter, give, openPage, pageResult, runNative, screenshot, sheet, webFolder,
+  closePage, convertInPage, exampleSet, filesAfter, flaggedFrame, give, openPage, pageResult, runNative, screenshot, sheet,
+  webFolder,
 } from './support.mjs';
-
-const example = (name) => readFileSync(new URL(`../../examples/doll/${name}`, import.meta.url));
-
-// One frame, its flag pixel set, holding a above b.
-const flaggedFrame = `
-........
-.######.
-.#.3..#.
-.#..a.#.
-.#..b.#.
-.#....#.
-.######.
-........
-`;
 
 // A frame marked m and its partner nine columns to the right, whose m spots
 // take the pixels beneath them; a frame too small to be one; and below them
@@ -239,7 +225,7 @@ describe('save into a folder', () => {
 
   test('writes what the zip holds, never over an input or a configuration there', async () => {
     const page = await openPage(browser, server.url);
-    const set = { 'SET.TXT': example('SET.TXT'), 'SHEET.BMP': example('SHEET.BMP') };
+    const set = exampleSet('SET.TXT');
     await give(page, set);
     const { zip } = await convertInPage(page, { cnf: true });
     await folderWith(page, { 'set.txt': 'the list', 'sheet.bmp': 'the sheet', 'set.cnf': 'older', 'BODY.Cel': 'older' });
@@ -283,7 +269,7 @@ describe('save into a folder', () => {
 describe('the page in use', () => {
   test('works by keyboard alone', async () => {
     const page = await openPage(browser, server.url);
-    const set = { 'SET.TXT': example('SET.TXT'), 'SHEET.BMP': example('SHEET.BMP') };
+    const set = exampleSet('SET.TXT');
     await give(page, set);
     const reached = [];
     for (let step = 0; step < 20 && !reached.includes('convert'); step++) {
@@ -303,7 +289,7 @@ describe('the page in use', () => {
 
   test('fits a phone\'s screen', async () => {
     const page = await openPage(browser, server.url, { width: 360, height: 740, deviceScaleFactor: 2, isMobile: true });
-    await give(page, { 'SET.TXT': example('SET.TXT'), 'SHEET.BMP': example('SHEET.BMP') });
+    await give(page, exampleSet('SET.TXT'));
     await convertInPage(page, { cnf: true });
     await screenshot(page, 'Phone');
     assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= 360));

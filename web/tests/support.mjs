@@ -1,7 +1,7 @@
-// Helpers of the page's tests: sheets drawn from art, the program of the
-// native build run on a set, and the same set converted in the page, each
-// giving its status, its messages as a reader sees them and every file it
-// leaves.
+// Helpers of the page's tests: the example set and a picture both test
+// files use, sheets drawn from art, the program of the native build run on a
+// set, and the same set converted in the page, each giving its status, its
+// messages as a reader sees them and every file it leaves.
 import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -24,6 +24,23 @@ function tempDir() {
   const path = mkdtempSync(join(tmpdir(), 'kisscut-web-'));
   return { path, remove: () => rmSync(path, { recursive: true, force: true }) };
 }
+
+// A file of the bundled example set.
+const example = (name) => readFileSync(new URL(`../../examples/doll/${name}`, import.meta.url));
+// The example set with its list under the name `list`.
+export const exampleSet = (list) => ({ [list]: example(list), 'SHEET.BMP': example('SHEET.BMP') });
+
+// One frame, its flag pixel set, holding a above b.
+export const flaggedFrame = `
+........
+.######.
+.#.3..#.
+.#..a.#.
+.#..b.#.
+.#....#.
+.######.
+........
+`;
 
 // The bytes of a BMP file of the picture drawn in `art` (one character per
 // colour index: '.' is 0, '#' is 1, '0'-'9', 'a'-'z' 10-35, 'A'-'Z' 36-61),
