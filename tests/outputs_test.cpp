@@ -453,6 +453,25 @@ INSTANTIATE_TEST_SUITE_P(
                       {"sheet.bmp", "set.txt"}, {}}),
     [](const auto& info) { return info.param.name; });
 
+// The same refusal for a set in a directory of its own, named from its
+// parent: the inputs' names are compared in the set's directory, where the
+// outputs go.
+TEST(OutputsTest, InputsNamedInOtherCaseAreRefusedInTheListsDirectory) {
+  TempDir dir;
+  const std::string sheet = Sheet(sheetart::kTwoFrames);
+  const std::string list = "sheet.bmp\nset.txt\n";
+  fs::create_directory(dir / "set");
+  WriteFile(dir / "set" / "SHEET.BMP", sheet);
+  WriteFile(dir / "set" / "SET.TXT", list);
+  const RunResult result = RunKisscut(dir.path(), {"set/SET.TXT", "set/SHEET.BMP"});
+  EXPECT_EQ(result.status, 12);
+  EXPECT_EQ(result.err, Banner() + MakeLine("set/SHEET.BMP", "set/SET.TXT") +
+                            Stats(static_cast<long>(sheet.size()), 256, 17, 9) +
+                            Progress(9).Say(CannotWriteText("sheet.bmp")).Say(CannotWriteText("set.txt")).End());
+  EXPECT_EQ(Files(dir / "set"), (std::map<std::string, std::string>{
+                                    {"SHEET.BMP", sheet}, {"SET.TXT", list}, {"Kiss.Kcf", Palette(256, 0)}}));
+}
+
 // ------------------------------------------------------------ a disk that ignores case
 
 // True when `command`, run by the shell, ends with status 0.

@@ -200,7 +200,7 @@ class FileSource final : public Source {
 
 }  // namespace
 
-std::unique_ptr<Source> NativeHost::Opened(Input input) {
+std::unique_ptr<Source> NativeHost::Opened(Input& input) {
   if (!input.file.IsOpen()) return nullptr;
   files_.inputs.push_back({input.file.Id(), EntryOf(input.directory.Id(), input.leaf)});
   return std::make_unique<FileSource>(std::move(input.file));
@@ -208,12 +208,16 @@ std::unique_ptr<Source> NativeHost::Opened(Input input) {
 
 std::unique_ptr<Source> NativeHost::OpenCelNameFile(const Name& name) {
   Input input = OpenInput(name, start_);
-  if (input.file.IsOpen()) set_ = std::move(input.directory);
-  return Opened(std::move(input));
+  std::unique_ptr<Source> source = Opened(input);
+  // Opened keys the list by its directory, so the directory becomes the
+  // set's only after it.
+  if (source) set_ = std::move(input.directory);
+  return source;
 }
 
 std::unique_ptr<Source> NativeHost::OpenSheet(const Name& name, bool inSet) {
-  return Opened(OpenInput(name, inSet ? set_ : start_));
+  Input input = OpenInput(name, inSet ? set_ : start_);
+  return Opened(input);
 }
 
 OutputResult NativeHost::WriteOutput(const Name& name, std::span<const Bytes> file, Existing existing) {

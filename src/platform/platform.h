@@ -239,7 +239,9 @@ class NativeHost final : public Host {
   void Flush(Stream stream) override;
 
  private:
-  std::unique_ptr<Source> Opened(Input input);
+  // The source of an input that was opened, which is kept among the run's
+  // inputs; it takes the input's file. Null when it was not opened.
+  std::unique_ptr<Source> Opened(Input& input);
 
   Directory start_ = Directory::Current();
   Directory set_;
