@@ -31,18 +31,6 @@ constexpr size_t kCommentName = 90;
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsAsciiLower(char c) { return c >= 'a' && c <= 'z'; }
 
-// Where the file-name part of `path` begins: after its last `\` or `/`, or
-// after a drive.
-size_t FileNameStart(std::string_view path, Encoding encoding) {
-  const size_t backslash = FindLastChar(path, '\\', encoding);
-  const size_t slash = FindLastChar(path, '/', encoding);
-  size_t start = HasDrive(path) ? 2 : 0;
-  for (const size_t separator : {backslash, slash}) {
-    if (separator != std::string_view::npos) start = std::max(start, separator + 1);
-  }
-  return start;
-}
-
 // True when `text` has ASCII letters and every one of them is lower case.
 bool LowerCase(std::string_view text) {
   const bool letters = std::any_of(text.begin(), text.end(), IsAsciiLetter);

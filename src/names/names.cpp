@@ -178,9 +178,19 @@ size_t FindLastChar(std::string_view text, char c, Encoding encoding) {
   return Search(text, encoding, [c](char x) { return x == c; }, true);
 }
 
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+}
+
+size_t FileNameStart(std::string_view path, Encoding encoding) {
+  const size_t separator = Search(path, encoding, [](char x) { return x == '\\' || x == '/'; }, true);
+  if (separator != std::string_view::npos) return separator + 1;
+  return HasDrive(path) ? 2 : 0;
+}
+
 void AddDefaultExt(Name& name, std::string_view ext) {
-  const size_t separator = Search(name.bytes, name.encoding, [](char x) { return x == '\\' || x == '/'; }, true);
-  const size_t fileName = separator == std::string::npos ? 0 : separator + 1;
+  const size_t fileName = FileNameStart(name.bytes, name.encoding);
   if (FindChar(std::string_view(name.bytes).substr(fileName), '.', name.encoding) == std::string::npos) {
     name.bytes += ext;
   }
@@ -215,6 +225,12 @@ bool NextCelName(CelNameList& list, RunNames& names, Name& CelName) {
   }
   CelName = {"Kiss" + Decimal(list.AutoCelCount++, 4) + ".Cel", list.TextEncoding};
   return false;
+}
+
+void SkipRestOfList(CelNameList& list, RunNames& names) {
+  Name unused;
+  while (NextCelName(list, names, unused)) {
+  }
 }
 
 }  // namespace kisscut

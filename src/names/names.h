@@ -102,6 +102,9 @@ CelNameList OpenCelNameFile(std::string_view text, RunNames& names);
 // `<` lines on the way set PaletteName and DibName. At the end of the list
 // puts the next automatic name there instead and returns false.
 bool NextCelName(CelNameList& list, RunNames& names, Name& CelName);
+// Reads the rest of the list, dropping its cel names: `%` and `<` lines on
+// the way still set PaletteName and DibName.
+void SkipRestOfList(CelNameList& list, RunNames& names);
 
 // ---------------------------------------------------------------- paths
 //
@@ -127,6 +130,13 @@ std::optional<std::string> SlashedPath(const Name& name);
 
 // ---------------------------------------------------------------- name helpers
 
+// The lower case of an ASCII letter; any other byte as it is.
+constexpr char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+// True when `a` and `b` are equal ignoring the case of ASCII letters.
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
+// Where the file-name part of `path` begins: after its last `\` or `/`
+// (single-byte characters in `encoding`), or after a leading drive.
+size_t FileNameStart(std::string_view path, Encoding encoding);
 // Appends `ext` when the file-name part of `name` holds no `.`.
 void AddDefaultExt(Name& name, std::string_view ext);
 // Position of the first byte of `text` that is not white space.

@@ -187,9 +187,7 @@ Status Run(Host& host, Messages& say, const std::vector<Name>& args, const Optio
     return kUsage;
   }
   CelNameList lines = OpenCelNameFile(text, names);
-  Name unused;
-  while (NextCelName(lines, names, unused)) {
-  }
+  SkipRestOfList(lines, names);
   if (names.DibName.bytes.empty()) {
     say.ListNamesNoSheet(names.CelNameFile);
     say.Usage(program);
@@ -244,9 +242,7 @@ Status ConvertDib(Host& host, Messages& say, RunNames& names, const std::string*
   ScanFrames(image, options.OffsetMode, cutting);
   say.ProgressEnd();
   // Names no frame used are read and dropped: a `%` line may still follow.
-  Name unused;
-  while (NextCelName(list, names, unused)) {
-  }
+  SkipRestOfList(list, names);
   const Name& PaletteName = names.PaletteName;
   if (!WritePalette(image, [&](std::span<const Bytes> file) {
         return host.WriteOutput(PaletteName, file, Existing::kReplace) == OutputResult::kWritten;
