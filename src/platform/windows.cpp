@@ -611,8 +611,8 @@ std::optional<FileId> IdentityAt(const Place& place) {
 // True when `there`, the file under an output's name, is one the run wrote
 // under another name (its short name, say) that still leads to it. The
 // identity alone proves nothing: once another program has replaced that
-// output, the system may give its identity to any new file (FAT gives the
-// next file in the same directory slot the same one).
+// output, the system may give its identity to any new file (FAT derives
+// it from where the file's entry lies in its directory).
 bool WrittenUnderAnotherName(const RunFiles& files, const FileId& there, const Directory& set) {
   const auto written = files.written.find(there);
   if (written == files.written.end()) return false;
