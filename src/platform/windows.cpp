@@ -589,16 +589,16 @@ OutputResult WriteOutput(const Name& name, std::span<const Bytes> pieces, const 
   if (held == nullptr) return OutputResult::kNoDirectory;
   if (!LiesIn(*held, *in)) return OutputResult::kOutsideSet;
   const std::wstring leaf = output->path.substr(output->Directory().size());
+  std::optional<uint32_t> like;
+  std::optional<FileId> there;
+  const OutputResult replaceable = Replaceable(*held, leaf, like, there);
+  // A file the run read or wrote is never taken for one that was there.
+  Entry entry = EntryOf(held->handle.Id(), leaf);
+  if (const OutputResult known = AmongRunFiles(files, entry, there); known != OutputResult::kWritten) return known;
   // Windows file names ignore case: one look tells whether any file of that
   // name is there.
   if (existing == Existing::kKeep && Present(*held, leaf)) return OutputResult::kExists;
-  std::optional<uint32_t> like;
-  std::optional<FileId> there;
-  if (const OutputResult result = Replaceable(*held, leaf, like, there); result != OutputResult::kWritten) {
-    return result;
-  }
-  Entry entry = EntryOf(held->handle.Id(), leaf);
-  if (const OutputResult known = AmongRunFiles(files, entry, there); known != OutputResult::kWritten) return known;
+  if (replaceable != OutputResult::kWritten) return replaceable;
   const OutputResult result = primitive::WriteByRename(directory, leaf, like, pieces, existing);
   if (result == OutputResult::kWritten) files.outputs.insert(std::move(entry));
   return result;
