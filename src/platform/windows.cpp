@@ -546,7 +546,9 @@ bool primitive::Rename(const Directory& directory, const HostString& from, const
                            FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT);
   if (!file.IsOpen() || !LiesDirectlyIn(file, held)) return false;
   const size_t nameBytes = to.size() * sizeof(wchar_t);
-  std::vector<uint8_t> buffer(offsetof(FILE_RENAME_INFO, FileName) + nameBytes);
+  // Never shorter than the structure itself, which the system asks of a
+  // name of one character too.
+  std::vector<uint8_t> buffer(std::max(sizeof(FILE_RENAME_INFO), offsetof(FILE_RENAME_INFO, FileName) + nameBytes));
   auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
   rename->ReplaceIfExists = existing == Existing::kReplace;
   rename->RootDirectory = HostAccess::Of(held.handle);
