@@ -311,6 +311,23 @@ TEST_P(WrittenNameTest, ConfigurationNamesEveryFileAsItWasWritten) {
 }
 
 const std::string kSjisLeadByte = "\x81";
+const std::string kLongName = std::string(76, 'A') + ".C" + kSjisLeadByte;
+
+// The outcomes of a list that names the first cel `first` (written as
+// `onDisk`) and the second B: the first left out of the configuration, or
+// not written at all (as a Windows host refuses the name).
+Outcome FirstLeftOut(const std::string& first, const std::string& onDisk) {
+  return {12, {onDisk, "B.Cel", "Kiss.Kcf", "SET.CNF"}, Lines("Kiss.Kcf", {{"B.Cel", "13,3"}}),
+          [](Language) { return ""; }, [first](Language l) { return CelLeftOutOfConfigurationText(first, l); }};
+}
+Outcome FirstNotWritten(const std::string& first) {
+  return {12, {"B.Cel", "Kiss.Kcf", "SET.CNF"}, Lines("Kiss.Kcf", {{"B.Cel", "13,3"}}),
+          [first](Language l) { return CannotWriteText(first, l); }};
+}
+// No configuration, for the reason `said` gives, after a run that wrote `written`.
+Outcome NoConfiguration(int status, std::set<std::string> written, std::function<std::string(Language)> said) {
+  return {status, std::move(written), "", [](Language) { return ""; }, std::move(said)};
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Names, WrittenNameTest,
@@ -327,78 +344,48 @@ INSTANTIATE_TEST_SUITE_P(
             // there on another drive, not at all.
             WrittenNameCase{"Drive", "a:x\nB\n",
                             {0, {"x.Cel", "B.Cel", "Kiss.Kcf", "SET.CNF"}, Lines("Kiss.Kcf", {{"x.Cel", "4,3"}, {"B.Cel", "13,3"}})},
-                            Outcome{12, {"B.Cel", "Kiss.Kcf", "SET.CNF"}, Lines("Kiss.Kcf", {{"B.Cel", "13,3"}}),
-                                    [](Language l) { return CannotWriteText("a:x.Cel", l); }}},
+                            FirstNotWritten("a:x.Cel")},
             // A blank ends the name; `*1` would be a palette and `:0` the sets.
-            WrittenNameCase{"BlankStarAndColon", "BODY.CEL *1 :0\nB\n",
-                            {12, {"BODY.CEL *1 :0", "B.Cel", "Kiss.Kcf", "SET.CNF"}, Lines("Kiss.Kcf", {{"B.Cel", "13,3"}}),
-                             [](Language) { return ""; },
-                             [](Language l) { return CelLeftOutOfConfigurationText("BODY.CEL *1 :0", l); }},
-                            Outcome{12, {"B.Cel", "Kiss.Kcf", "SET.CNF"}, Lines("Kiss.Kcf", {{"B.Cel", "13,3"}}),
-                                    [](Language l) { return CannotWriteText("BODY.CEL *1 :0", l); }}},
-            WrittenNameCase{"Star", "A*1.CEL\nB\n",
-                            {12, {"A*1.CEL", "B.Cel", "Kiss.Kcf", "SET.CNF"}, Lines("Kiss.Kcf", {{"B.Cel", "13,3"}}),
-                             [](Language) { return ""; },
-                             [](Language l) { return CelLeftOutOfConfigurationText("A*1.CEL", l); }},
-                            Outcome{12, {"B.Cel", "Kiss.Kcf", "SET.CNF"}, Lines("Kiss.Kcf", {{"B.Cel", "13,3"}}),
-                                    [](Language l) { return CannotWriteText("A*1.CEL", l); }}},
-            WrittenNameCase{"Colon", "AB:0.CEL\nB\n",
-                            {12, {"AB:0.CEL", "B.Cel", "Kiss.Kcf", "SET.CNF"}, Lines("Kiss.Kcf", {{"B.Cel", "13,3"}}),
-                             [](Language) { return ""; },
-                             [](Language l) { return CelLeftOutOfConfigurationText("AB:0.CEL", l); }},
-                            Outcome{12, {"B.Cel", "Kiss.Kcf", "SET.CNF"}, Lines("Kiss.Kcf", {{"B.Cel", "13,3"}}),
-                                    [](Language l) { return CannotWriteText("AB:0.CEL", l); }}},
-            WrittenNameCase{"Blank", "A\nMY B.CEL\n",
-                            {12, {"A.Cel", "MY B.CEL", "Kiss.Kcf", "SET.CNF"}, Lines("Kiss.Kcf", {{"A.Cel", "4,3"}}),
-                             [](Language) { return ""; },
-                             [](Language l) { return CelLeftOutOfConfigurationText("MY B.CEL", l); }}},
+            WrittenNameCase{"BlankStarAndColon", "BODY.CEL *1 :0\nB\n", FirstLeftOut("BODY.CEL *1 :0", "BODY.CEL *1 :0"),
+                            FirstNotWritten("BODY.CEL *1 :0")},
+            WrittenNameCase{"Star", "A*1.CEL\nB\n", FirstLeftOut("A*1.CEL", "A*1.CEL"), FirstNotWritten("A*1.CEL")},
+            WrittenNameCase{"Colon", "AB:0.CEL\nB\n", FirstLeftOut("AB:0.CEL", "AB:0.CEL"), FirstNotWritten("AB:0.CEL")},
+            WrittenNameCase{"Blank", "MY A.CEL\nB\n", FirstLeftOut("MY A.CEL", "MY A.CEL")},
             // `;` begins a comment.
-            WrittenNameCase{"Semicolon", "A;B.CEL\nB\n",
-                            {12, {"A;B.CEL", "B.Cel", "Kiss.Kcf", "SET.CNF"}, Lines("Kiss.Kcf", {{"B.Cel", "13,3"}}),
-                             [](Language) { return ""; },
-                             [](Language l) { return CelLeftOutOfConfigurationText("A;B.CEL", l); }}},
-            WrittenNameCase{"ControlCharacter", "A\tB.CEL\nB\n",
-                            {12, {"A\tB.CEL", "B.Cel", "Kiss.Kcf", "SET.CNF"}, Lines("Kiss.Kcf", {{"B.Cel", "13,3"}}),
-                             [](Language) { return ""; },
-                             [](Language l) { return CelLeftOutOfConfigurationText("A\tB.CEL", l); }},
-                            Outcome{12, {"B.Cel", "Kiss.Kcf", "SET.CNF"}, Lines("Kiss.Kcf", {{"B.Cel", "13,3"}}),
-                                    [](Language l) { return CannotWriteText("A\tB.CEL", l); }}},
+            WrittenNameCase{"Semicolon", "A;B.CEL\nB\n", FirstLeftOut("A;B.CEL", "A;B.CEL")},
+            WrittenNameCase{"ControlCharacter", "A\tB.CEL\nB\n", FirstLeftOut("A\tB.CEL", "A\tB.CEL"),
+                            FirstNotWritten("A\tB.CEL")},
             // A Shift-JIS lead byte takes the line feed after it into the name.
             WrittenNameCase{"LeadByteBeforeTheLineFeedOfACel", "A" + kSjisLeadByte + "\nB\n",
-                            {12, {"A\x81\n.Cel", "B.Cel", "Kiss.Kcf", "SET.CNF"}, Lines("Kiss.Kcf", {{"B.Cel", "13,3"}}),
-                             [](Language) { return ""; },
-                             [](Language l) { return CelLeftOutOfConfigurationText("A\x81\n.Cel", l); }},
-                            Outcome{12, {"B.Cel", "Kiss.Kcf", "SET.CNF"}, Lines("Kiss.Kcf", {{"B.Cel", "13,3"}}),
-                                    [](Language l) { return CannotWriteText("A\x81\n.Cel", l); }}},
+                            FirstLeftOut("A\x81\n.Cel", "A\x81\n.Cel"), FirstNotWritten("A\x81\n.Cel")},
             // The palette's name cannot stand: no configuration.
             WrittenNameCase{"LeadByteBeforeTheLineFeedOfThePalette", "%P" + kSjisLeadByte + "\nA\nB\n",
-                            {12, {"A.Cel", "B.Cel", "P\x81\n.Kcf"}, "", [](Language) { return ""; },
-                             [](Language l) { return PaletteNameCannotStandText("SET.CNF", "P\x81\n.Kcf", l); }},
-                            Outcome{10, {"A.Cel", "B.Cel"}, "", [](Language) { return ""; },
-                                    [](Language l) {
-                                      return CannotWritePaletteText("P\x81\n.Kcf", l) + ConfigurationLeftOutText("SET.CNF", l);
-                                    }}},
+                            NoConfiguration(12, {"A.Cel", "B.Cel", "P\x81\n.Kcf"},
+                                            [](Language l) { return PaletteNameCannotStandText("SET.CNF", "P\x81\n.Kcf", l); }),
+                            NoConfiguration(10, {"A.Cel", "B.Cel"},
+                                            [](Language l) {
+                                              return CannotWritePaletteText("P\x81\n.Kcf", l) +
+                                                     ConfigurationLeftOutText("SET.CNF", l);
+                                            })},
             WrittenNameCase{"BlankInThePalette", "%MY PAL\nA\nB\n",
-                            {12, {"A.Cel", "B.Cel", "MY PAL.Kcf"}, "", [](Language) { return ""; },
-                             [](Language l) { return PaletteNameCannotStandText("SET.CNF", "MY PAL.Kcf", l); }}},
-            // The list's last line ends in a lead byte: the configuration's line end would be its second byte.
-            WrittenNameCase{"HalfACharacterAtTheEnd", "A\nB.C" + kSjisLeadByte,
-                            {12, {"A.Cel", "B.C\x81", "Kiss.Kcf", "SET.CNF"}, Lines("Kiss.Kcf", {{"A.Cel", "4,3"}}),
-                             [](Language) { return ""; },
-                             [](Language l) { return CelLeftOutOfConfigurationText("B.C\x81", l); }},
-                            Outcome{12, {"A.Cel", "Kiss.Kcf", "SET.CNF"}, Lines("Kiss.Kcf", {{"A.Cel", "4,3"}}),
-                                    [](Language l) { return CannotWriteText("B.C\x81", l); }}},
+                            NoConfiguration(12, {"A.Cel", "B.Cel", "MY PAL.Kcf"},
+                                            [](Language l) { return PaletteNameCannotStandText("SET.CNF", "MY PAL.Kcf", l); })},
+            // A line is read 79 bytes at a time: this one's first 79 end in a
+            // lead byte, and its rest is the next line. In the configuration the
+            // line's end would be the character's second byte.
+            WrittenNameCase{"HalfACharacterAtTheEnd", kLongName + "B\n", FirstLeftOut(kLongName, kLongName),
+                            FirstNotWritten(kLongName)},
             // A cel or the palette the run wrote under the configuration's name,
             // in any case, is no configuration that was there.
             WrittenNameCase{"CelNamedLikeTheConfiguration", "set.cnf\nB\n",
-                            {12, {"set.cnf", "B.Cel", "Kiss.Kcf"}, "", [](Language) { return ""; },
-                             [](Language l) { return ConfigurationNameWrittenText("SET.CNF", l); }}},
+                            NoConfiguration(12, {"set.cnf", "B.Cel", "Kiss.Kcf"},
+                                            [](Language l) { return ConfigurationNameWrittenText("SET.CNF", l); })},
             WrittenNameCase{"PaletteNamedLikeTheConfiguration", "%SET.CNF\nA\nB\n",
-                            {12, {"A.Cel", "B.Cel", "SET.CNF"}, "", [](Language) { return ""; },
-                             [](Language l) { return ConfigurationNameWrittenText("SET.CNF", l); }}},
+                            NoConfiguration(12, {"A.Cel", "B.Cel", "SET.CNF"},
+                                            [](Language l) { return ConfigurationNameWrittenText("SET.CNF", l); })},
             WrittenNameCase{"ListNamedLikeTheConfiguration", "A\nB\n",
-                            {12, {"A.Cel", "B.Cel", "Kiss.Kcf"}, "", [](Language) { return ""; },
-                             [](Language l) { return ConfigurationNameAnInputText("SET.CNF", l); }},
+                            NoConfiguration(12, {"A.Cel", "B.Cel", "Kiss.Kcf"},
+                                            [](Language l) { return ConfigurationNameAnInputText("SET.CNF", l); }),
                             std::nullopt, "SET.CNF"}),
         ::testing::Values(kJa, kEn)),
     [](const auto& info) {

@@ -33,7 +33,7 @@ struct Configuration {
   Name CelNameFile;
   int width = 0;     // the playfield: the sheet's size, which holds every cel
   int height = 0;
-  Name PaletteName;
+  Name PaletteName;             // as NameInConfiguration gives it, as is each cel's name
   std::vector<PlacedCel> cels;  // in the order they were cut
 };
 
