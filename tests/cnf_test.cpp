@@ -313,11 +313,11 @@ TEST_P(WrittenNameTest, ConfigurationNamesEveryFileAsItWasWritten) {
 const std::string kSjisLeadByte = "\x81";
 const std::string kLongName = std::string(76, 'A') + ".C" + kSjisLeadByte;
 
-// The outcomes of a list that names the first cel `first` (written as
-// `onDisk`) and the second B: the first left out of the configuration, or
-// not written at all (as a Windows host refuses the name).
-Outcome FirstLeftOut(const std::string& first, const std::string& onDisk) {
-  return {12, {onDisk, "B.Cel", "Kiss.Kcf", "SET.CNF"}, Lines("Kiss.Kcf", {{"B.Cel", "13,3"}}),
+// The outcomes of a list that names the first cel `first` and the second
+// B: the first written under its name and left out of the configuration,
+// or not written at all (as a Windows host refuses the name).
+Outcome FirstLeftOut(const std::string& first) {
+  return {12, {first, "B.Cel", "Kiss.Kcf", "SET.CNF"}, Lines("Kiss.Kcf", {{"B.Cel", "13,3"}}),
           [](Language) { return ""; }, [first](Language l) { return CelLeftOutOfConfigurationText(first, l); }};
 }
 Outcome FirstNotWritten(const std::string& first) {
@@ -346,18 +346,18 @@ INSTANTIATE_TEST_SUITE_P(
                             {0, {"x.Cel", "B.Cel", "Kiss.Kcf", "SET.CNF"}, Lines("Kiss.Kcf", {{"x.Cel", "4,3"}, {"B.Cel", "13,3"}})},
                             FirstNotWritten("a:x.Cel")},
             // A blank ends the name; `*1` would be a palette and `:0` the sets.
-            WrittenNameCase{"BlankStarAndColon", "BODY.CEL *1 :0\nB\n", FirstLeftOut("BODY.CEL *1 :0", "BODY.CEL *1 :0"),
+            WrittenNameCase{"BlankStarAndColon", "BODY.CEL *1 :0\nB\n", FirstLeftOut("BODY.CEL *1 :0"),
                             FirstNotWritten("BODY.CEL *1 :0")},
-            WrittenNameCase{"Star", "A*1.CEL\nB\n", FirstLeftOut("A*1.CEL", "A*1.CEL"), FirstNotWritten("A*1.CEL")},
-            WrittenNameCase{"Colon", "AB:0.CEL\nB\n", FirstLeftOut("AB:0.CEL", "AB:0.CEL"), FirstNotWritten("AB:0.CEL")},
-            WrittenNameCase{"Blank", "MY A.CEL\nB\n", FirstLeftOut("MY A.CEL", "MY A.CEL")},
+            WrittenNameCase{"Star", "A*1.CEL\nB\n", FirstLeftOut("A*1.CEL"), FirstNotWritten("A*1.CEL")},
+            WrittenNameCase{"Colon", "AB:0.CEL\nB\n", FirstLeftOut("AB:0.CEL"), FirstNotWritten("AB:0.CEL")},
+            WrittenNameCase{"Blank", "MY A.CEL\nB\n", FirstLeftOut("MY A.CEL")},
             // `;` begins a comment.
-            WrittenNameCase{"Semicolon", "A;B.CEL\nB\n", FirstLeftOut("A;B.CEL", "A;B.CEL")},
-            WrittenNameCase{"ControlCharacter", "A\tB.CEL\nB\n", FirstLeftOut("A\tB.CEL", "A\tB.CEL"),
+            WrittenNameCase{"Semicolon", "A;B.CEL\nB\n", FirstLeftOut("A;B.CEL")},
+            WrittenNameCase{"ControlCharacter", "A\tB.CEL\nB\n", FirstLeftOut("A\tB.CEL"),
                             FirstNotWritten("A\tB.CEL")},
             // A Shift-JIS lead byte takes the line feed after it into the name.
             WrittenNameCase{"LeadByteBeforeTheLineFeedOfACel", "A" + kSjisLeadByte + "\nB\n",
-                            FirstLeftOut("A\x81\n.Cel", "A\x81\n.Cel"), FirstNotWritten("A\x81\n.Cel")},
+                            FirstLeftOut("A\x81\n.Cel"), FirstNotWritten("A\x81\n.Cel")},
             // The palette's name cannot stand: no configuration.
             WrittenNameCase{"LeadByteBeforeTheLineFeedOfThePalette", "%P" + kSjisLeadByte + "\nA\nB\n",
                             NoConfiguration(12, {"A.Cel", "B.Cel", "P\x81\n.Kcf"},
@@ -373,7 +373,7 @@ INSTANTIATE_TEST_SUITE_P(
             // A line is read 79 bytes at a time: this one's first 79 end in a
             // lead byte, and its rest is the next line. In the configuration the
             // line's end would be the character's second byte.
-            WrittenNameCase{"HalfACharacterAtTheEnd", kLongName + "B\n", FirstLeftOut(kLongName, kLongName),
+            WrittenNameCase{"HalfACharacterAtTheEnd", kLongName + "B\n", FirstLeftOut(kLongName),
                             FirstNotWritten(kLongName)},
             // A cel or the palette the run wrote under the configuration's name,
             // in any case, is no configuration that was there.
