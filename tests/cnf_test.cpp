@@ -3,7 +3,10 @@
 // there left alone, and none without the option.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
 #include <sstream>
+#include <tuple>
 
 #include "cnf/cnf.h"
 #include "support.h"
@@ -240,6 +243,186 @@ TEST(ConfigurationTest, LeftOutWhenThePaletteCannotBeWritten) {
   EXPECT_TRUE(host.error.bytes.ends_with(CannotWritePaletteText("NODIR\\PAL.Kcf") + ConfigurationLeftOutText("SET.CNF")))
       << host.error.bytes;
   EXPECT_FALSE(host.files.contains("SET.CNF"));
+}
+
+// ------------------------------------------------------------ names as they were written
+
+// What a run on the two-frame sheet (its cels at 4,3 and 13,3) does with a
+// list, end to end.
+struct Outcome {
+  int status = 0;
+  std::set<std::string> written;  // every file written, by its name on disk
+  std::string configuration;      // its bytes after the comment line; none written when empty
+  std::function<std::string(Language)> scan = [](Language) { return ""; };  // messages during the scan
+  std::function<std::string(Language)> after = [](Language) { return ""; };  // and after it
+};
+
+struct WrittenNameCase {
+  std::string name;
+  std::string list;  // SET.TXT, unless `listName` says otherwise
+  Outcome outcome;
+  std::optional<Outcome> onWindows = {};  // where a Windows host writes another set of files
+  std::string listName = "SET.TXT";
+};
+
+class WrittenNameTest : public ::testing::TestWithParam<std::tuple<WrittenNameCase, Language>> {};
+
+// A configuration's lines after its comment: the playfield, the border, the
+// palette `palette`, then `cels` (name and position, in object order).
+std::string Lines(std::string_view palette, const std::vector<std::pair<std::string, std::string>>& cels) {
+  std::string text = "(17,9)\r\n[0\r\n%" + std::string(palette) + "\r\n";
+  for (size_t object = cels.size(); object-- > 0;) text += "#" + std::to_string(object) + " " + cels[object].first + "\r\n";
+  text += "$0";
+  for (const auto& cel : cels) text += " " + cel.second;
+  return text + "\r\n";
+}
+
+// Every cel and palette line names the file as it was written, and a name
+// that cannot stand there leaves its cel, or the palette the whole
+// configuration, out, with a line that says why.
+TEST_P(WrittenNameTest, ConfigurationNamesEveryFileAsItWasWritten) {
+  const auto& [c, language] = GetParam();
+  const Outcome& expected = TestedBuild() == Build::kWindows && c.onWindows ? *c.onWindows : c.outcome;
+  TempDir dir;
+  const std::string sheet = Sheet(sheetart::kTwoFrames);
+  WriteFile(dir / "SHEET.BMP", sheet);
+  WriteFile(dir / c.listName, c.list);
+  const RunResult result =
+      RunKisscut(dir.path(), {c.listName, "SHEET.BMP", "--cnf"}, {.locale = language == kJa ? "C" : "en_US.UTF-8"});
+  EXPECT_EQ(result.status, expected.status);
+  EXPECT_EQ(result.err, Banner(language) + MakeLine("SHEET.BMP", c.listName, language) +
+                            Stats(static_cast<long>(sheet.size()), 256, 17, 9) +
+                            Progress(9).Say(expected.scan(language)).End() + expected.after(language));
+  std::map<std::string, std::string> files = Files(dir.path());
+  EXPECT_EQ(files.at("SHEET.BMP"), sheet);
+  EXPECT_EQ(files.at(c.listName), c.list);
+  files.erase("SHEET.BMP");
+  files.erase(c.listName);
+  std::set<std::string> written;
+  for (const auto& [name, bytes] : files) written.insert(name);
+  EXPECT_EQ(written, expected.written);
+  const std::string configuration = ConfigurationName(Name{c.listName}).bytes;
+  if (expected.configuration.empty()) {
+    EXPECT_FALSE(files.contains(configuration) && files.at(configuration).starts_with(";"));
+  } else {
+    EXPECT_EQ(files.at(configuration),
+              "; kisscut wrote this from SHEET.BMP and " + c.listName + "\r\n" + expected.configuration);
+  }
+}
+
+const std::string kSjisLeadByte = "\x81";
+const std::string kLongName = std::string(76, 'A') + ".C" + kSjisLeadByte;
+
+// The outcomes of a list that names the first cel `first` and the second
+// B: the first written under its name and left out of the configuration,
+// or not written at all (as a Windows host refuses the name).
+Outcome FirstLeftOut(const std::string& first) {
+  return {12, {first, "B.Cel", "Kiss.Kcf", "SET.CNF"}, Lines("Kiss.Kcf", {{"B.Cel", "13,3"}}),
+          [](Language) { return ""; }, [first](Language l) { return CelLeftOutOfConfigurationText(first, l); }};
+}
+Outcome FirstNotWritten(const std::string& first) {
+  return {12, {"B.Cel", "Kiss.Kcf", "SET.CNF"}, Lines("Kiss.Kcf", {{"B.Cel", "13,3"}}),
+          [first](Language l) { return CannotWriteText(first, l); }};
+}
+// No configuration, for the reason `said` gives, after a run that wrote `written`.
+Outcome NoConfiguration(int status, std::set<std::string> written, std::function<std::string(Language)> said) {
+  return {status, std::move(written), "", [](Language) { return ""; }, std::move(said)};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, WrittenNameTest,
+    ::testing::Combine(
+        ::testing::Values(
+            WrittenNameCase{"PlainNames", "A\nB\n",
+                            {0, {"A.Cel", "B.Cel", "Kiss.Kcf", "SET.CNF"}, Lines("Kiss.Kcf", {{"A.Cel", "4,3"}, {"B.Cel", "13,3"}})}},
+            // A host drops the trailing dots and spaces of a name: so does the configuration.
+            WrittenNameCase{"TrailingDots", "DOTS.CEL..\nB. .\n",
+                            {0, {"DOTS.CEL", "B", "Kiss.Kcf", "SET.CNF"}, Lines("Kiss.Kcf", {{"DOTS.CEL", "4,3"}, {"B", "13,3"}})}},
+            WrittenNameCase{"PaletteWithTrailingDots", "%PAL.KCF..\nA\nB\n",
+                            {0, {"A.Cel", "B.Cel", "PAL.KCF", "SET.CNF"}, Lines("PAL.KCF", {{"A.Cel", "4,3"}, {"B.Cel", "13,3"}})}},
+            // POSIX writes a name with a drive in the set without it; Windows,
+            // there on another drive, not at all.
+            WrittenNameCase{"Drive", "a:x\nB\n",
+                            {0, {"x.Cel", "B.Cel", "Kiss.Kcf", "SET.CNF"}, Lines("Kiss.Kcf", {{"x.Cel", "4,3"}, {"B.Cel", "13,3"}})},
+                            FirstNotWritten("a:x.Cel")},
+            // A blank ends the name; `*1` would be a palette and `:0` the sets.
+            WrittenNameCase{"BlankStarAndColon", "BODY.CEL *1 :0\nB\n", FirstLeftOut("BODY.CEL *1 :0"),
+                            FirstNotWritten("BODY.CEL *1 :0")},
+            WrittenNameCase{"Star", "A*1.CEL\nB\n", FirstLeftOut("A*1.CEL"), FirstNotWritten("A*1.CEL")},
+            WrittenNameCase{"Colon", "AB:0.CEL\nB\n", FirstLeftOut("AB:0.CEL"), FirstNotWritten("AB:0.CEL")},
+            WrittenNameCase{"Blank", "MY A.CEL\nB\n", FirstLeftOut("MY A.CEL")},
+            // `;` begins a comment.
+            WrittenNameCase{"Semicolon", "A;B.CEL\nB\n", FirstLeftOut("A;B.CEL")},
+            WrittenNameCase{"ControlCharacter", "A\tB.CEL\nB\n", FirstLeftOut("A\tB.CEL"),
+                            FirstNotWritten("A\tB.CEL")},
+            // A Shift-JIS lead byte takes the line feed after it into the name.
+            WrittenNameCase{"LeadByteBeforeTheLineFeedOfACel", "A" + kSjisLeadByte + "\nB\n",
+                            FirstLeftOut("A\x81\n.Cel"), FirstNotWritten("A\x81\n.Cel")},
+            // The palette's name cannot stand: no configuration.
+            WrittenNameCase{"LeadByteBeforeTheLineFeedOfThePalette", "%P" + kSjisLeadByte + "\nA\nB\n",
+                            NoConfiguration(12, {"A.Cel", "B.Cel", "P\x81\n.Kcf"},
+                                            [](Language l) { return PaletteNameCannotStandText("SET.CNF", "P\x81\n.Kcf", l); }),
+                            NoConfiguration(10, {"A.Cel", "B.Cel"},
+                                            [](Language l) {
+                                              return CannotWritePaletteText("P\x81\n.Kcf", l) +
+                                                     ConfigurationLeftOutText("SET.CNF", l);
+                                            })},
+            WrittenNameCase{"BlankInThePalette", "%MY PAL\nA\nB\n",
+                            NoConfiguration(12, {"A.Cel", "B.Cel", "MY PAL.Kcf"},
+                                            [](Language l) { return PaletteNameCannotStandText("SET.CNF", "MY PAL.Kcf", l); })},
+            // A line is read 79 bytes at a time: this one's first 79 end in a
+            // lead byte, and its rest is the next line. In the configuration the
+            // line's end would be the character's second byte.
+            WrittenNameCase{"HalfACharacterAtTheEnd", kLongName + "B\n", FirstLeftOut(kLongName),
+                            FirstNotWritten(kLongName)},
+            // A cel or the palette the run wrote under the configuration's name,
+            // in any case, is no configuration that was there.
+            WrittenNameCase{"CelNamedLikeTheConfiguration", "set.cnf\nB\n",
+                            NoConfiguration(12, {"set.cnf", "B.Cel", "Kiss.Kcf"},
+                                            [](Language l) { return ConfigurationNameWrittenText("SET.CNF", l); })},
+            WrittenNameCase{"PaletteNamedLikeTheConfiguration", "%SET.CNF\nA\nB\n",
+                            NoConfiguration(12, {"A.Cel", "B.Cel", "SET.CNF"},
+                                            [](Language l) { return ConfigurationNameWrittenText("SET.CNF", l); })},
+            WrittenNameCase{"ListNamedLikeTheConfiguration", "A\nB\n",
+                            NoConfiguration(12, {"A.Cel", "B.Cel", "Kiss.Kcf"},
+                                            [](Language l) { return ConfigurationNameAnInputText("SET.CNF", l); }),
+                            std::nullopt, "SET.CNF"}),
+        ::testing::Values(kJa, kEn)),
+    [](const auto& info) {
+      return std::get<0>(info.param).name + (std::get<1>(info.param) == kJa ? "_Japanese" : "_English");
+    });
+
+// The host in memory (the web page's) tells a file the run read or wrote
+// from a configuration that was there, as the native hosts do.
+TEST(ConfigurationTest, InMemoryAFileOfTheRunIsNoConfigurationThere) {
+  for (const auto& [list, text] : std::vector<std::pair<std::string, std::string>>{
+           {"SET.TXT", "set.cnf\nB\n"}, {"SET.TXT", "%SET.CNF\nA\nB\n"}, {"SET.CNF", "A\nB\n"}}) {
+    SCOPED_TRACE(list + ": " + text);
+    MemoryHost host;
+    host.files = {{"SHEET.BMP", Sheet(sheetart::kTwoFrames)}, {list, text}};
+    EXPECT_EQ(RunInMemory(host, {list, "SHEET.BMP", "--cnf"}, kEn), 12);
+    EXPECT_TRUE(host.error.bytes.ends_with(list == "SET.CNF" ? ConfigurationNameAnInputText("SET.CNF", kEn)
+                                                              : ConfigurationNameWrittenText("SET.CNF", kEn)))
+        << host.error.bytes;
+  }
+}
+
+// A list named with the longest file name gives a configuration named as
+// long, written by way of a temporary name that is not longer.
+TEST(ConfigurationTest, ListWithTheLongestNameGetsItsConfiguration) {
+  const std::string stem(251, 'L');
+  TempDir dir;
+  const std::string sheet = Sheet(sheetart::kTwoFrames);
+  WriteFile(dir / "SHEET.BMP", sheet);
+  WriteFile(dir / (stem + ".TXT"), "A\nB\n");
+  const RunResult result = RunKisscut(dir.path(), {stem + ".TXT", "SHEET.BMP", "--cnf"}, {.locale = "en_US.UTF-8"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, Banner(kEn) + MakeLine("SHEET.BMP", stem + ".TXT", kEn) +
+                            Stats(static_cast<long>(sheet.size()), 256, 17, 9) + Progress(9).End());
+  std::map<std::string, std::string> files = Files(dir.path());
+  EXPECT_EQ(files.size(), 6u) << "the sheet, the list, two cels, the palette and the configuration: no temporary file";
+  EXPECT_EQ(files[stem + ".CNF"], "; kisscut wrote this from SHEET.BMP and " + stem.substr(0, 90) + "\r\n" +
+                                      Lines("Kiss.Kcf", {{"A.Cel", "4,3"}, {"B.Cel", "13,3"}}));
 }
 
 TEST(ConfigurationTest, OptionMayStandAnywhereAndOthersKeepTheirRules) {

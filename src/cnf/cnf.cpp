@@ -9,8 +9,8 @@
 // | `; kisscut ...` | a comment: from which sheet and cel name file kisscut wrote it (no `%` in it) |
 // | `(w,h)` | the playfield: the sheet's width and height |
 // | `[0` | the border colour: palette entry 0 |
-// | `%NAME` | the palette, as the cel name file names it |
-// | `#N NAME` | one line a cel, the first drawn on top: object N, its name as the list gives it |
+// | `%NAME` | the palette, under the name it was written as |
+// | `#N NAME` | one line a cel, the first drawn on top: object N, the name its file was written as |
 // | `$0 x,y x,y ...` | every object's position, in object order; about every 200 bytes the line goes on on the next, which begins with a space |
 #include "cnf/cnf.h"
 
@@ -56,6 +56,20 @@ std::string InComment(const Name& name) {
   return shown;
 }
 
+// True for a byte that ends a name, or means something else, in a line of a
+// configuration.
+bool BreaksLine(char c) {
+  return c == ' ' || c == ';' || c == '*' || c == ':' || (c >= 0 && c < ' ') || c == '\x7F';
+}
+
+// True when the last character of `name` is a lead byte without its second
+// byte.
+bool EndsInHalfACharacter(const Name& name) {
+  size_t at = 0;
+  while (at < name.bytes.size()) at += CharLength(name.bytes, at, name.encoding);
+  return at > name.bytes.size();
+}
+
 }  // namespace
 
 std::optional<PlacedCel> Placed(const CelReport& cel) {
@@ -73,6 +87,16 @@ Name ConfigurationName(const Name& CelNameFile) {
                                                                                      : LowerCase(file);
   file.resize(dot == std::string::npos ? file.size() : dot);
   return {file + (lower ? ".cnf" : ".CNF"), CelNameFile.encoding};
+}
+
+std::optional<Name> NameInConfiguration(const Name& name) {
+  const std::optional<std::string> path = FilePath(name.bytes, name.encoding);
+  if (!path) return std::nullopt;
+  Name written{path->substr(HasDrive(*path) ? 2 : 0), name.encoding};
+  if (std::any_of(written.bytes.begin(), written.bytes.end(), BreaksLine) || EndsInHalfACharacter(written)) {
+    return std::nullopt;
+  }
+  return written;
 }
 
 bool ViewersMayNotFind(const Name& name) {

@@ -33,7 +33,7 @@ struct Configuration {
   Name CelNameFile;
   int width = 0;     // the playfield: the sheet's size, which holds every cel
   int height = 0;
-  Name PaletteName;
+  Name PaletteName;             // as NameInConfiguration gives it, as is each cel's name
   std::vector<PlacedCel> cels;  // in the order they were cut
 };
 
@@ -41,6 +41,17 @@ struct Configuration {
 // name with the extension replaced by ".CNF", or ".cnf" when the list's
 // name is in lower case; a name without an extension gets one.
 Name ConfigurationName(const Name& CelNameFile);
+
+// The name a configuration lists for the file that a host writes for
+// `name`: the file's name exactly as it was written, on every host: the
+// trailing spaces and dots of its last component dropped, and a leading
+// drive (a name with a drive is written, when at all, in the set's own
+// directory). Nothing when it names no file, or when that name cannot stand
+// in a configuration as it is: a blank, `;`, `*`, `:` or a control
+// character (a line end among them) in it, which viewers read as the end of
+// the name, a comment, a palette, the sets or a new line, or a Shift-JIS
+// lead byte at its end, which would take the line's end into the name.
+std::optional<Name> NameInConfiguration(const Name& name);
 
 // True when viewers may not find a file of this name: it lies in a
 // directory, holds a character other than A-Z a-z 0-9 _ - . ~ !, or is

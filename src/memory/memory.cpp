@@ -138,14 +138,15 @@ OutputResult MemoryHost::WriteOutput(const Name& name, std::span<const Bytes> fi
   const auto& [directory, leaf] = *parent;
   if (!LiesIn(directory, set_)) return OutputResult::kOutsideSet;
   const std::string target = Join(directory, leaf);
+  // A file the run read or wrote is never taken for one that was there.
+  if (Among(inputs_, target)) return OutputResult::kAnInput;
+  if (writtenKeys_.contains(NameKey(target))) return OutputResult::kWrittenBefore;
   if (existing == Existing::kKeep &&
       (leaf == "." || leaf == ".." || !tree.EntriesIgnoringCase(directory, leaf).empty())) {
     return OutputResult::kExists;
   }
   if (leaf == "." || leaf == ".." || tree.IsDirectory(target)) return OutputResult::kNotAFile;
   if (readOnly.contains(target)) return OutputResult::kReadOnly;
-  if (Among(inputs_, target)) return OutputResult::kAnInput;
-  if (writtenKeys_.contains(NameKey(target))) return OutputResult::kWrittenBefore;
   std::string bytes;
   for (const Bytes& piece : file) bytes.append(reinterpret_cast<const char*>(piece.data()), piece.size());
   files[target] = std::move(bytes);

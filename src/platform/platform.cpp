@@ -20,8 +20,10 @@ namespace kisscut {
 
 // ---------------------------------------------------------------- paths
 
-std::string TemporarySuffix(long processId, int attempt) {
-  return ".kisscut-" + Decimal(processId) + (attempt == 0 ? "" : "-" + Decimal(attempt)) + ".tmp";
+HostString TemporaryName(const HostString& leaf, long processId, int attempt) {
+  const std::string suffix = ".kisscut-" + Decimal(processId) + (attempt == 0 ? "" : "-" + Decimal(attempt)) + ".tmp";
+  const HostString tail(suffix.begin(), suffix.end());
+  return leaf.size() + tail.size() <= kLongestFileName ? leaf + tail : tail.substr(1);
 }
 
 // ---------------------------------------------------------------- files
@@ -76,8 +78,7 @@ class NewFile {
  public:
   NewFile(const Directory& directory, const HostString& leaf, std::optional<uint32_t> like) : directory_(directory) {
     for (int attempt = 0; attempt < kTemporaryNames && !file_.IsOpen(); ++attempt) {
-      const std::string suffix = TemporarySuffix(getpid(), attempt);
-      name_ = leaf + HostString(suffix.begin(), suffix.end());
+      name_ = TemporaryName(leaf, getpid(), attempt);
       bool taken = false;
       file_ = primitive::CreateNew(directory_, name_, like, taken);
       if (!taken) break;

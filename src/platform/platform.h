@@ -204,13 +204,17 @@ OutputResult WriteOutput(const Name& name, std::span<const Bytes> pieces, const 
 // the file that an earlier output's name still leads to: see WriteOutput.)
 OutputResult AmongRunFiles(const RunFiles& files, const Entry& entry, std::optional<FileId> existing);
 
-// What an output's name is followed by to name the new file its bytes go to:
-// `BODY.Cel` is written as `BODY.Cel.kisscut-<pid>.tmp` beside it, so that a
-// person who finds one left behind (the process was killed) knows what it
-// is; when that name is taken, attempt 1 tries `BODY.Cel.kisscut-<pid>-1.tmp`,
-// and so on, up to kTemporaryNames attempts.
-std::string TemporarySuffix(long processId, int attempt);
+// The name of the new file an output's bytes go to: `BODY.Cel` is written
+// as `BODY.Cel.kisscut-<pid>.tmp` beside it, so that a person who finds one
+// left behind (the process was killed) knows what it is; when that name is
+// taken, attempt 1 tries `BODY.Cel.kisscut-<pid>-1.tmp`, and so on, up to
+// kTemporaryNames attempts. A name so long that this would pass
+// kLongestFileName is written as `kisscut-<pid>.tmp` (and so on) instead.
+HostString TemporaryName(const HostString& leaf, long processId, int attempt);
 constexpr int kTemporaryNames = 100;
+// The longest a file name may be on the file systems sets live on: 255
+// bytes on POSIX, 255 UTF-16 units on Windows.
+constexpr size_t kLongestFileName = 255;
 
 // ---------------------------------------------------------------- console
 //

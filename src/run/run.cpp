@@ -2,6 +2,7 @@
 // order of stages, and what the run does with each frame the scan hands it.
 #include "run/run.h"
 
+#include <optional>
 #include <utility>
 
 #include "cnf/cnf.h"
@@ -136,13 +137,41 @@ class Cutting : public FrameScan {
   std::vector<PlacedCel> placed_;
 };
 
+// The configuration's cels under the names their files were written as,
+// in `listed`, and those whose names cannot stand in a configuration, in
+// `left`.
+void ListCels(const std::vector<PlacedCel>& cels, std::vector<PlacedCel>& listed, std::vector<Name>& left) {
+  for (const PlacedCel& cel : cels) {
+    if (const std::optional<Name> name = NameInConfiguration(cel.CelName)) {
+      listed.push_back({*name, cel.x, cel.y});
+    } else {
+      left.push_back(cel.CelName);
+    }
+  }
+}
+
+// Says why the configuration `name` was not written, as WriteOutput gave it.
+void SayNotWritten(Messages& say, const Name& name, OutputResult result) {
+  if (result == OutputResult::kWrittenBefore) return say.ConfigurationNameWritten(name);
+  if (result == OutputResult::kAnInput) return say.ConfigurationNameAnInput(name);
+  say.CannotWrite(name);
+}
+
 // Writes the starter configuration, never over a file already there, and
-// says which of its names viewers may not find. False when it could not be
-// written.
+// says which cels it leaves out and which of its names viewers may not find.
+// False when it could not be written, or was written without a cel.
 bool WriteStarter(Host& host, Messages& say, const RunNames& names, const DibImage& image,
                   const std::vector<PlacedCel>& cels) {
   const Name name = ConfigurationName(names.CelNameFile);
-  const Configuration configuration{names.DibName, names.CelNameFile, image.Lx, image.Ly, names.PaletteName, cels};
+  const std::optional<Name> palette = NameInConfiguration(names.PaletteName);
+  if (!palette) {
+    say.PaletteNameCannotStand(name, names.PaletteName);
+    return false;
+  }
+  std::vector<PlacedCel> listed;
+  std::vector<Name> left;
+  ListCels(cels, listed, left);
+  const Configuration configuration{names.DibName, names.CelNameFile, image.Lx, image.Ly, *palette, listed};
   OutputResult result = OutputResult::kWritten;
   WriteConfiguration(configuration, [&](std::span<const Bytes> file) {
     result = host.WriteOutput(name, file, Existing::kKeep);
@@ -153,14 +182,15 @@ bool WriteStarter(Host& host, Messages& say, const RunNames& names, const DibIma
     return true;
   }
   if (result != OutputResult::kWritten) {
-    say.CannotWrite(name);
+    SayNotWritten(say, name, result);
     return false;
   }
-  if (ViewersMayNotFind(names.PaletteName)) say.ViewersMayNotFind(names.PaletteName);
-  for (const PlacedCel& cel : cels) {
+  for (const Name& cel : left) say.CelLeftOutOfConfiguration(cel);
+  if (ViewersMayNotFind(*palette)) say.ViewersMayNotFind(*palette);
+  for (const PlacedCel& cel : listed) {
     if (ViewersMayNotFind(cel.CelName)) say.ViewersMayNotFind(cel.CelName);
   }
-  return true;
+  return left.empty();
 }
 
 // Dispatch on the positional arguments, and the run.
