@@ -153,6 +153,7 @@ std::string TooSmallText(int m, int x1, int x0, int y1, int y0, Language languag
 std::string CannotWriteText(std::string_view name, Language language = kJa);
 std::string ConfigurationKeptText(std::string_view name, Language language = kJa);
 std::string ConfigurationLeftOutText(std::string_view name, Language language = kJa);
+std::string ConfigurationWithoutCelsText(std::string_view name, Language language = kJa);
 std::string ViewersMayNotFindText(std::string_view name, Language language = kJa);
 
 // What a run writes from its progress header to the end of the scan, for a

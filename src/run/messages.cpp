@@ -17,7 +17,7 @@ enum class Messages::Text : uint8_t {
   kPngBadChunk, kPngBadHeader, kPngBadCrc, kPngChunkOutOfPlace, kPngChunkMissing, kPngBadChunkLength,
   kPngUnknownCriticalChunk, kPngBadCompressedData, kPngIndexPastPalette, kStatistics, kCannotOpenList,
   kCannotWritePalette, kProgressHeader, kTooSmall, kCannotWrite, kConfigurationKept, kConfigurationLeftOut,
-  kViewersMayNotFind, kPressAKey, kCount
+  kConfigurationWithoutCels, kViewersMayNotFind, kPressAKey, kCount
 };
 
 namespace {
@@ -230,6 +230,10 @@ constexpr std::array<std::array<std::string_view, kLanguages>, static_cast<size_
     // パレットが書けなかったので、設定ファイル %1 は書きません
     {"\x83p\x83\x8C\x83" "b\x83g\x82\xAA\x8F\x91\x82\xAF\x82\xC8\x82\xA9\x82\xC1\x82\xBD\x82\xCC\x82\xC5\x81" "A\x90\xDD\x92\xE8\x83t\x83@\x83" "C\x83\x8B %1 \x82\xCD\x8F\x91\x82\xAB\x82\xDC\x82\xB9\x82\xF1\n",
      "The configuration %1 is not written, as the palette could not be written.\n"},
+    // kConfigurationWithoutCels
+    // 絵のあるセルが一つもないので、設定ファイル %1 は書きません
+    {"\x8AG\x82\xCC\x82\xA0\x82\xE9\x83Z\x83\x8B\x82\xAA\x88\xEA\x82\xC2\x82\xE0\x82\xC8\x82\xA2\x82\xCC\x82\xC5\x81" "A\x90\xDD\x92\xE8\x83t\x83@\x83" "C\x83\x8B %1 \x82\xCD\x8F\x91\x82\xAB\x82\xDC\x82\xB9\x82\xF1\n",
+     "The configuration %1 is not written, as no cel written shows a drawing.\n"},
     // kViewersMayNotFind
     // ビューアは %1 を見つけられないかもしれません (8.3 の英数字の名前がどのビューアでも使えます)
     {"\x83r\x83\x85\x81[\x83" "A\x82\xCD %1 \x82\xF0\x8C\xA9\x82\xC2\x82\xAF\x82\xE7\x82\xEA\x82\xC8\x82\xA2\x82\xA9\x82\xE0\x82\xB5\x82\xEA\x82\xDC\x82\xB9\x82\xF1 (8.3 \x82\xCC\x89p\x90\x94\x8E\x9A\x82\xCC\x96\xBC\x91O\x82\xAA\x82\xC7\x82\xCC\x83r\x83\x85\x81[\x83" "A\x82\xC5\x82\xE0\x8Eg\x82\xA6\x82\xDC\x82\xB7)\n",
@@ -553,6 +557,10 @@ void Messages::ConfigurationKept(const Name& name) { Say(Stream::kError, Text::k
 
 void Messages::ConfigurationLeftOut(const Name& name) {
   Say(Stream::kError, Text::kConfigurationLeftOut, {name});
+}
+
+void Messages::ConfigurationWithoutCels(const Name& name) {
+  Say(Stream::kError, Text::kConfigurationWithoutCels, {name});
 }
 
 void Messages::ViewersMayNotFind(const Name& name) { Say(Stream::kError, Text::kViewersMayNotFind, {name}); }

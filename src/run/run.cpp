@@ -84,7 +84,7 @@ Status LoadDib(Host& host, Messages& say, const Name& DibName, bool inSet, DibIm
 // The frame scan's side of the run: names from the list, cels through the
 // host, a message for each frame that gave none and each cel not written,
 // progress marks, and, when there is to be a configuration (`placing`),
-// where each cel written goes in it.
+// how its objects and cels are arranged.
 class Cutting : public FrameScan {
  public:
   Cutting(Host& host, Messages& say, CelNameList& list, RunNames& names, bool placing)
@@ -111,9 +111,8 @@ class Cutting : public FrameScan {
         say_.CannotWrite((*cel)->CelName);
         complete_ = false;
       }
-      if (!placing_) continue;
-      if (const std::optional<PlacedCel> placed = Placed(**cel)) placed_.push_back(*placed);
     }
+    if (placing_) Place(frame, arrangement_);
     host_.FrameDone(frame);
   }
 
@@ -123,8 +122,8 @@ class Cutting : public FrameScan {
 
   // True when every frame's cels were written.
   bool Complete() const { return complete_; }
-  // The cels written that show a drawing, where the configuration places them.
-  const std::vector<PlacedCel>& PlacedCels() const { return placed_; }
+  // The cels written that show a drawing, as the configuration arranges them.
+  const Arrangement& Arranged() const { return arrangement_; }
 
  private:
   Host& host_;
@@ -133,16 +132,22 @@ class Cutting : public FrameScan {
   RunNames& names_;
   bool placing_;
   bool complete_ = true;
-  std::vector<PlacedCel> placed_;
+  Arrangement arrangement_;
 };
 
 // Writes the starter configuration, never over a file already there, and
-// says which of its names viewers may not find. False when it could not be
-// written.
+// says which of its names viewers may not find; when no cel is placed, there
+// is none (a configuration without cels is an error to some viewers), and a
+// line says so. False when it could not be written.
 bool WriteStarter(Host& host, Messages& say, const RunNames& names, const DibImage& image,
-                  const std::vector<PlacedCel>& cels) {
+                  const Arrangement& arrangement) {
   const Name name = ConfigurationName(names.CelNameFile);
-  const Configuration configuration{names.DibName, names.CelNameFile, image.Lx, image.Ly, names.PaletteName, cels};
+  if (arrangement.cels.empty()) {
+    say.ConfigurationWithoutCels(name);
+    return true;
+  }
+  const Configuration configuration{names.DibName, names.CelNameFile, image.Lx, image.Ly, names.PaletteName,
+                                    arrangement};
   OutputResult result = OutputResult::kWritten;
   WriteConfiguration(configuration, [&](std::span<const Bytes> file) {
     result = host.WriteOutput(name, file, Existing::kKeep);
@@ -157,7 +162,7 @@ bool WriteStarter(Host& host, Messages& say, const RunNames& names, const DibIma
     return false;
   }
   if (ViewersMayNotFind(names.PaletteName)) say.ViewersMayNotFind(names.PaletteName);
-  for (const PlacedCel& cel : cels) {
+  for (const ListedCel& cel : arrangement.cels) {
     if (ViewersMayNotFind(cel.CelName)) say.ViewersMayNotFind(cel.CelName);
   }
   return true;
@@ -251,7 +256,7 @@ Status ConvertDib(Host& host, Messages& say, RunNames& names, const std::string*
     if (options.Configuration) say.ConfigurationLeftOut(ConfigurationName(names.CelNameFile));
     return kListOrPaletteFailed;
   }
-  const bool configured = !options.Configuration || WriteStarter(host, say, names, image, cutting.PlacedCels());
+  const bool configured = !options.Configuration || WriteStarter(host, say, names, image, cutting.Arranged());
   return cutting.Complete() && configured ? kConverted : kCelMissing;
 }
 

@@ -161,10 +161,11 @@ class Messages {
   void TooSmall(int m, int x1, int x0, int y1, int y0);
   void CannotWrite(const Name& CelName);
   // The starter configuration: one that is there already and kept, one left
-  // out because the palette could not be written, and a name in it that
-  // viewers may not find.
+  // out because the palette could not be written or because no cel was
+  // placed, and a name in it that viewers may not find.
   void ConfigurationKept(const Name& name);
   void ConfigurationLeftOut(const Name& name);
+  void ConfigurationWithoutCels(const Name& name);
   void ViewersMayNotFind(const Name& name);
   // Before the program ends in a console window of its own, which would
   // close at once: ask for a key.
