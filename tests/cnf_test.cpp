@@ -1,6 +1,8 @@
 // The starter configuration (--cnf): the example set's as a fixture, every
-// cel placed where it lay on the sheet, its name, a configuration already
-// there left alone, and none without the option.
+// figure placed as it was drawn on the sheet (a partner over the first
+// frame, a flagged pair one object), the sets and a sheet drawn in
+// registration, its name and bytes, a configuration already there left
+// alone, and none without the option or without a cel to place.
 #include <gtest/gtest.h>
 
 #include <sstream>
