@@ -189,23 +189,14 @@ TEST_P(PlacementTest, EveryCelShowsWhereItWasDrawn) {
   }
 }
 
-// A pair's sheet: a frame with its marker and drawing, and its partner,
-// whose marker spots take the pixels beneath them; `first` and `partner`
-// are the two frames' flag pixels ('.' for none).
+// kPair, a frame with its marker and drawing and its partner, whose marker
+// spots take the pixels beneath them, with the two frames' flag pixels
+// `first` and `partner` ('.' for none).
 std::string PairSheet(char first, char partner) {
-  std::string art = R"(
-...................
-.#######..#######..
-.#mF...#..#mP...#..
-.#.abc.#..#.mm..#..
-.#.abc.#..#..m..#..
-.#.....#..#.....#..
-.#.....#..#.....#..
-.#######..#######..
-...................
-)";
-  art[art.find('F')] = first;
-  art[art.find('P')] = partner;
+  std::string art(sheetart::kPair);
+  const size_t marker = art.find("#m");
+  art[marker + 2] = first;
+  art[art.find("#m", marker + 1) + 2] = partner;
   return art;
 }
 

@@ -34,7 +34,6 @@ std::optional<Position> Placed(const CelReport& cel, int PartnerOffset);
 struct ListedCel {
   Name CelName;
   size_t object = 0;
-  bool operator==(const ListedCel&) const = default;
 };
 
 // An object of the configuration: where it stands as the sheet was drawn,
@@ -43,7 +42,6 @@ struct PlacedObject {
   Position onSheet;
   Position corner;
   bool flagged = false;  // a frame of it carries a flag pixel
-  bool operator==(const PlacedObject&) const = default;
 };
 
 // The objects and cels of a configuration, gathered frame by frame, and
