@@ -587,6 +587,12 @@ std::string CelLeftOutOfConfigurationText(std::string_view name, Language langua
                                CannotStand(language);
 }
 
+std::string ConfigurationWithoutCelsText(std::string_view name, Language language) {
+  return language == kJa
+             ? Sjis("絵のあるセルが一つもないので、設定ファイル ") + std::string(name) + Sjis(" は書きません\n")
+             : "The configuration " + std::string(name) + " is not written, as no cel written shows a drawing.\n";
+}
+
 std::string ViewersMayNotFindText(std::string_view name, Language language) {
   return language == kJa ? Sjis("ビューアは ") + std::string(name) +
                                Sjis(" を見つけられないかもしれません (8.3 の英数字の名前がどのビューアでも使えます)\n")

@@ -161,6 +161,7 @@ std::string PaletteNameCannotStandText(std::string_view name, std::string_view p
 std::string ConfigurationNameWrittenText(std::string_view name, Language language = kJa);
 std::string ConfigurationNameAnInputText(std::string_view name, Language language = kJa);
 std::string CelLeftOutOfConfigurationText(std::string_view name, Language language = kJa);
+std::string ConfigurationWithoutCelsText(std::string_view name, Language language = kJa);
 std::string ViewersMayNotFindText(std::string_view name, Language language = kJa);
 
 // What a run writes from its progress header to the end of the scan, for a

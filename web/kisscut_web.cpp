@@ -120,7 +120,7 @@ class Report {
     Bytes(name.bytes);
     Number(static_cast<int64_t>(name.encoding));
   }
-  void Cel(const std::optional<CelReport>& cel) {
+  void Cel(const std::optional<CelReport>& cel, int PartnerOffset) {
     Number(cel.has_value());
     if (!cel) return;
     Named(cel->CelName);
@@ -129,7 +129,7 @@ class Report {
                             cel->Bounds.xOffset, cel->Bounds.yOffset}) {
       Number(value);
     }
-    const std::optional<PlacedCel> placed = Placed(*cel);
+    const std::optional<Position> placed = Placed(*cel, PartnerOffset);
     Number(placed.has_value());
     Number(placed ? placed->x : 0);
     Number(placed ? placed->y : 0);
@@ -168,8 +168,8 @@ std::string RunReport(int status, const PageHost& host) {
     for (const int value : {frame.x0, frame.y0, frame.x1, frame.y1}) report.Number(value);
     report.Number(frame.TooSmall);
     report.Number(frame.PartnerOffset);
-    report.Cel(frame.Cel);
-    report.Cel(frame.Partner);
+    report.Cel(frame.Cel, 0);
+    report.Cel(frame.Partner, frame.PartnerOffset);
   }
   report.Number(static_cast<int64_t>(host.erasedFramesLeftOut));
   return report.bytes();

@@ -98,10 +98,12 @@ void Put16(uint8_t* at, int value) {
   at[1] = static_cast<uint8_t>((value >> 8) & 0xFF);
 }
 
+bool Flagged(const DibImage& image, int x0, int y0) { return image.Pixel(x0 + 2, y0 + 1) != 0; }
+
 // Cuts the cel of the frame (x0, y0, x1, y1) under the next name and writes it.
 CelReport CutCel(const DibImage& image, int OffsetMode, FrameScan& scan, const Name& CelName, int x0, int y0, int x1,
                  int y1) {
-  CelReport cel{CelName, ChooseBounds(image, OffsetMode, x0, y0, x1, y1)};
+  CelReport cel{CelName, ChooseBounds(image, OffsetMode, x0, y0, x1, y1), false, Flagged(image, x0, y0)};
   cel.Written = WriteCel(image, cel.Bounds, [&](std::span<const Bytes> file) { return scan.WriteCel(CelName, file); });
   return cel;
 }
@@ -109,7 +111,7 @@ CelReport CutCel(const DibImage& image, int OffsetMode, FrameScan& scan, const N
 }  // namespace
 
 CelBounds ChooseBounds(const DibImage& image, int OffsetMode, int x0, int y0, int x1, int y1) {
-  const bool flagged = image.Pixel(x0 + 2, y0 + 1) != 0;
+  const bool flagged = Flagged(image, x0, y0);
   if (flagged && OffsetMode == 0) return {x0 + 2, y0 + 2, x1 - 2, y1 - 2};
   CelBounds bounds = DrawingBounds(image, x0, y0, x1, y1);
   if (flagged && !bounds.Empty()) {

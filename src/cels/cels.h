@@ -24,12 +24,13 @@ struct CelBounds {
   bool operator==(const CelBounds&) const = default;
 };
 
-// One cel of a frame: the name it got, what was cut, and whether its file
-// was written.
+// One cel of a frame: the name it got, what was cut, whether its file was
+// written, and whether the frame it was cut from carries a flag pixel.
 struct CelReport {
   Name CelName;
   CelBounds Bounds;  // Empty(): the frame held nothing; the file holds one transparent pixel
   bool Written = false;
+  bool Flagged = false;
 };
 
 // What became of one frame the scan met.

@@ -18,7 +18,7 @@ enum class Messages::Text : uint8_t {
   kPngUnknownCriticalChunk, kPngBadCompressedData, kPngIndexPastPalette, kStatistics, kCannotOpenList,
   kCannotWritePalette, kProgressHeader, kTooSmall, kCannotWrite, kConfigurationKept, kConfigurationLeftOut,
   kPaletteNameCannotStand, kConfigurationNameWritten, kConfigurationNameAnInput, kCelLeftOutOfConfiguration,
-  kViewersMayNotFind, kPressAKey, kCount
+  kConfigurationWithoutCels, kViewersMayNotFind, kPressAKey, kCount
 };
 
 namespace {
@@ -247,6 +247,10 @@ constexpr std::array<std::array<std::string_view, kLanguages>, static_cast<size_
     // セル %1 は設定ファイルに入れません : 名前にある空白、;、*、: や制御文字、名前の終わりの半分だけの文字は、設定ファイルでは名前の一部に読まれません
     {"\x83Z\x83\x8B %1 \x82\xCD\x90\xDD\x92\xE8\x83t\x83@\x83" "C\x83\x8B\x82\xC9\x93\xFC\x82\xEA\x82\xDC\x82\xB9\x82\xF1 : \x96\xBC\x91O\x82\xC9\x82\xA0\x82\xE9\x8B\xF3\x94\x92\x81" "A;\x81" "A*\x81" "A: \x82\xE2\x90\xA7\x8C\xE4\x95\xB6\x8E\x9A\x81" "A\x96\xBC\x91O\x82\xCC\x8FI\x82\xED\x82\xE8\x82\xCC\x94\xBC\x95\xAA\x82\xBE\x82\xAF\x82\xCC\x95\xB6\x8E\x9A\x82\xCD\x81" "A\x90\xDD\x92\xE8\x83t\x83@\x83" "C\x83\x8B\x82\xC5\x82\xCD\x96\xBC\x91O\x82\xCC\x88\xEA\x95\x94\x82\xC9\x93\xC7\x82\xDC\x82\xEA\x82\xDC\x82\xB9\x82\xF1\n",
      "The cel %1 is left out of the configuration: a blank, ;, *, : or control character in its name, or half a character at its end, is not read there as part of a name.\n"},
+    // kConfigurationWithoutCels
+    // 絵のあるセルが一つもないので、設定ファイル %1 は書きません
+    {"\x8AG\x82\xCC\x82\xA0\x82\xE9\x83Z\x83\x8B\x82\xAA\x88\xEA\x82\xC2\x82\xE0\x82\xC8\x82\xA2\x82\xCC\x82\xC5\x81" "A\x90\xDD\x92\xE8\x83t\x83@\x83" "C\x83\x8B %1 \x82\xCD\x8F\x91\x82\xAB\x82\xDC\x82\xB9\x82\xF1\n",
+     "The configuration %1 is not written, as no cel written shows a drawing.\n"},
     // kViewersMayNotFind
     // ビューアは %1 を見つけられないかもしれません (8.3 の英数字の名前がどのビューアでも使えます)
     {"\x83r\x83\x85\x81[\x83" "A\x82\xCD %1 \x82\xF0\x8C\xA9\x82\xC2\x82\xAF\x82\xE7\x82\xEA\x82\xC8\x82\xA2\x82\xA9\x82\xE0\x82\xB5\x82\xEA\x82\xDC\x82\xB9\x82\xF1 (8.3 \x82\xCC\x89p\x90\x94\x8E\x9A\x82\xCC\x96\xBC\x91O\x82\xAA\x82\xC7\x82\xCC\x83r\x83\x85\x81[\x83" "A\x82\xC5\x82\xE0\x8Eg\x82\xA6\x82\xDC\x82\xB7)\n",
@@ -586,6 +590,10 @@ void Messages::ConfigurationNameAnInput(const Name& name) {
 
 void Messages::CelLeftOutOfConfiguration(const Name& CelName) {
   Say(Stream::kError, Text::kCelLeftOutOfConfiguration, {CelName});
+}
+
+void Messages::ConfigurationWithoutCels(const Name& name) {
+  Say(Stream::kError, Text::kConfigurationWithoutCels, {name});
 }
 
 void Messages::ViewersMayNotFind(const Name& name) { Say(Stream::kError, Text::kViewersMayNotFind, {name}); }

@@ -85,7 +85,7 @@ Status LoadDib(Host& host, Messages& say, const Name& DibName, bool inSet, DibIm
 // The frame scan's side of the run: names from the list, cels through the
 // host, a message for each frame that gave none and each cel not written,
 // progress marks, and, when there is to be a configuration (`placing`),
-// where each cel written goes in it.
+// how its objects and cels are arranged.
 class Cutting : public FrameScan {
  public:
   Cutting(Host& host, Messages& say, CelNameList& list, RunNames& names, bool placing)
@@ -112,9 +112,8 @@ class Cutting : public FrameScan {
         say_.CannotWrite((*cel)->CelName);
         complete_ = false;
       }
-      if (!placing_) continue;
-      if (const std::optional<PlacedCel> placed = Placed(**cel)) placed_.push_back(*placed);
     }
+    if (placing_) Place(frame, arrangement_);
     host_.FrameDone(frame);
   }
 
@@ -124,8 +123,8 @@ class Cutting : public FrameScan {
 
   // True when every frame's cels were written.
   bool Complete() const { return complete_; }
-  // The cels written that show a drawing, where the configuration places them.
-  const std::vector<PlacedCel>& PlacedCels() const { return placed_; }
+  // The cels written that show a drawing, as the configuration arranges them.
+  const Arrangement& Arranged() const { return arrangement_; }
 
  private:
   Host& host_;
@@ -134,21 +133,8 @@ class Cutting : public FrameScan {
   RunNames& names_;
   bool placing_;
   bool complete_ = true;
-  std::vector<PlacedCel> placed_;
+  Arrangement arrangement_;
 };
-
-// The configuration's cels under the names their files were written as,
-// in `listed`, and those whose names cannot stand in a configuration, in
-// `left`.
-void ListCels(const std::vector<PlacedCel>& cels, std::vector<PlacedCel>& listed, std::vector<Name>& left) {
-  for (const PlacedCel& cel : cels) {
-    if (const std::optional<Name> name = NameInConfiguration(cel.CelName)) {
-      listed.push_back({*name, cel.x, cel.y});
-    } else {
-      left.push_back(cel.CelName);
-    }
-  }
-}
 
 // Says why the configuration `name` was not written, as WriteOutput gave it.
 void SayNotWritten(Messages& say, const Name& name, OutputResult result) {
@@ -158,19 +144,25 @@ void SayNotWritten(Messages& say, const Name& name, OutputResult result) {
 }
 
 // Writes the starter configuration, never over a file already there, and
-// says which cels it leaves out and which of its names viewers may not find.
-// False when it could not be written, or was written without a cel.
+// says which cels it leaves out and which of its names viewers may not find;
+// when no cel is placed, there is none (a configuration without cels is an
+// error to some viewers), and a line says so. False when it could not be
+// written, or was written without a cel the run placed.
 bool WriteStarter(Host& host, Messages& say, const RunNames& names, const DibImage& image,
-                  const std::vector<PlacedCel>& cels) {
+                  const Arrangement& arrangement) {
   const Name name = ConfigurationName(names.CelNameFile);
   const std::optional<Name> palette = NameInConfiguration(names.PaletteName);
   if (!palette) {
     say.PaletteNameCannotStand(name, names.PaletteName);
     return false;
   }
-  std::vector<PlacedCel> listed;
   std::vector<Name> left;
-  ListCels(cels, listed, left);
+  const Arrangement listed = AsWritten(arrangement, left);
+  if (listed.cels.empty()) {
+    for (const Name& cel : left) say.CelLeftOutOfConfiguration(cel);
+    say.ConfigurationWithoutCels(name);
+    return left.empty();
+  }
   const Configuration configuration{names.DibName, names.CelNameFile, image.Lx, image.Ly, *palette, listed};
   OutputResult result = OutputResult::kWritten;
   WriteConfiguration(configuration, [&](std::span<const Bytes> file) {
@@ -187,7 +179,7 @@ bool WriteStarter(Host& host, Messages& say, const RunNames& names, const DibIma
   }
   for (const Name& cel : left) say.CelLeftOutOfConfiguration(cel);
   if (ViewersMayNotFind(*palette)) say.ViewersMayNotFind(*palette);
-  for (const PlacedCel& cel : listed) {
+  for (const ListedCel& cel : listed.cels) {
     if (ViewersMayNotFind(cel.CelName)) say.ViewersMayNotFind(cel.CelName);
   }
   return left.empty();
@@ -281,7 +273,7 @@ Status ConvertDib(Host& host, Messages& say, RunNames& names, const std::string*
     if (options.Configuration) say.ConfigurationLeftOut(ConfigurationName(names.CelNameFile));
     return kListOrPaletteFailed;
   }
-  const bool configured = !options.Configuration || WriteStarter(host, say, names, image, cutting.PlacedCels());
+  const bool configured = !options.Configuration || WriteStarter(host, say, names, image, cutting.Arranged());
   return cutting.Complete() && configured ? kConverted : kCelMissing;
 }
 

@@ -162,15 +162,16 @@ class Messages {
   void CannotWrite(const Name& CelName);
   // The starter configuration: one that is there already and kept; one left
   // out because the palette could not be written, because the palette's
-  // name cannot stand in it, or because the run wrote a file of its name or
-  // read one; a cel left out of it, its name unable to stand there; and a
-  // name in it that viewers may not find.
+  // name cannot stand in it, because the run wrote a file of its name or
+  // read one, or because no cel was placed; a cel left out of it, its name
+  // unable to stand there; and a name in it that viewers may not find.
   void ConfigurationKept(const Name& name);
   void ConfigurationLeftOut(const Name& name);
   void PaletteNameCannotStand(const Name& name, const Name& PaletteName);
   void ConfigurationNameWritten(const Name& name);
   void ConfigurationNameAnInput(const Name& name);
   void CelLeftOutOfConfiguration(const Name& CelName);
+  void ConfigurationWithoutCels(const Name& name);
   void ViewersMayNotFind(const Name& name);
   // Before the program ends in a console window of its own, which would
   // close at once: ask for a key.

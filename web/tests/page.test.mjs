@@ -148,9 +148,9 @@ describe('what the page shows', () => {
     await closePage(page);
   });
 
-  // Each cel lies where its drawing lay on the sheet; the partner's cel
-  // holds the pixels beneath its spots, which the first cel lost.
-  test('draws the doll where the configuration places every cel', async () => {
+  // Each cel lies where its drawing lay on the sheet, the partner's over the
+  // first frame, where the pixels it took were drawn: the figure shows whole.
+  test('draws the doll where the configuration places every cel, a figure split in two whole', async () => {
     const page = await openPage(browser, server.url);
     await give(page, { 'SET.TXT': '<SHEET.BMP\nSHIRT\nD\n', 'SHEET.BMP': sheet(pairAndSmallFrame) });
     await convertInPage(page, { cnf: true });
@@ -158,13 +158,8 @@ describe('what the page shows', () => {
     const doll = await pixels(page, '#doll-picture canvas');
     const background = onSheet['0,0'];
     const drawing = ['3,3', '4,3', '5,3', '3,4', '4,4', '5,4', '4,11'];
-    const moved = { '3,3': '12,3', '4,3': '13,3', '4,4': '13,4' };
-    for (const at of drawing) {
-      assert.equal(doll[at], at in moved ? background : onSheet[at], at);
-      if (at in moved) assert.equal(doll[moved[at]], onSheet[at], moved[at]);
-    }
-    const drawn = new Set([...drawing, ...Object.values(moved)].filter((at) => doll[at] !== background));
-    assert.deepEqual(Object.keys(doll).filter((at) => doll[at] !== background).sort(), [...drawn].sort());
+    for (const at of drawing) assert.equal(doll[at], onSheet[at], at);
+    assert.deepEqual(Object.keys(doll).filter((at) => doll[at] !== background).sort(), [...drawing].sort());
     await closePage(page);
   });
 
