@@ -207,6 +207,26 @@ TEST_F(CelsTest, FrameWithItsLeftSideBrokenBelowTheCornerIsRejectedPieceByPiece)
 
 // ------------------------------------------------------------ several frames
 
+TEST_F(CelsTest, FramesOfTwoColoursSideBySideAreCutEach) {
+  // The second frame's corner is the column right after the first frame's
+  // top side: the scan goes on from there.
+  const RunResult result = Convert(R"(
+.................
+.#######2222222..
+.#.....#2.....2..
+.#..a..#2..b..2..
+.#.....#2.....2..
+.#.....#2.....2..
+.#.....#2.....2..
+.#######2222222..
+.................
+)",
+                                   "A\nB\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, Begin() + Scan().End());
+  EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"A.Cel", MakeCel(0, 0, "a")}, {"B.Cel", MakeCel(0, 0, "b")}}));
+}
+
 using sheetart::kTwoFrames;
 
 TEST_F(CelsTest, FramesSideBySideAreCutLeftFirst) {
@@ -361,21 +381,24 @@ TEST_F(CelsTest, CandidateWithAnotherMarkerColourStopsTheSearch) {
 }
 
 TEST_F(CelsTest, CandidateOnePixelTallerIsCutOnItsOwnWithoutItsMarker) {
+  // The third frame matches the candidate: had the candidate kept its
+  // marker, the two would be cut as a pair.
   const RunResult result = Convert(R"(
-...................
-.#######..#######..
-.#m....#..#m....#..
-.#.a...#..#.mm..#..
-.#.....#..#.....#..
-.#.....#..#.....#..
-.#.....#..#.....#..
-.#######..#.....#..
-..........#######..
-...................
+............................
+.#######..#######..#######..
+.#m....#..#m....#..#m....#..
+.#.a...#..#.mm..#..#.mm..#..
+.#.....#..#.....#..#.....#..
+.#.....#..#.....#..#.....#..
+.#.....#..#.....#..#.....#..
+.#######..#.....#..#.....#..
+..........#######..#######..
+............................
 )",
-                                   "A\nB\n");
+                                   "A\nB\nC\n");
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"A.Cel", MakeCel(0, 0, "a")}, {"B.Cel", MakeCel(0, 0, "mm")}}));
+  EXPECT_EQ(Cels(), (std::map<std::string, Cel>{
+                        {"A.Cel", MakeCel(0, 0, "a")}, {"B.Cel", MakeCel(0, 0, "mm")}, {"C.Cel", MakeCel(0, 0, "mm")}}));
 }
 
 TEST_F(CelsTest, CandidateOfAnotherWidthIsCutOnItsOwnWithoutItsMarker) {
