@@ -157,19 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"FlaggedFrameWithOffsets", std::string(sheetart::kFlaggedFrame), "A\n", {}, {"A.Cel"}},
         PlacementCase{"FlaggedFrameAsItsFixedBox", std::string(sheetart::kFlaggedFrame), "A\n", {"-O-"}, {"A.Cel"}},
         PlacementCase{"PairAndItsPartner", std::string(sheetart::kPair), "A\n", {}, {"A.Cel", "A_.Cel"}, 'm'},
-        // A flagged pair: the partner's offsets count from its own corner.
-        PlacementCase{"FlaggedPair", R"(
-...................
-.#######..#######..
-.#m3...#..#m3...#..
-.#.abc.#..#..m..#..
-.#.abc.#..#..m..#..
-.#.....#..#.....#..
-.#.....#..#.....#..
-.#######..#######..
-...................
-)",
-                      "A\n", {}, {"A.Cel", "A_.Cel"}, 'm'},
+        // A flagged partner: its offsets count from its own corner.
+        PlacementCase{"FlaggedPartner", std::string(sheetart::kPairPartnerFlagged), "A\n", {}, {"A.Cel", "A_.Cel"}, 'm'},
         // An empty frame's cel shows nothing: it is not listed, and takes no object.
         PlacementCase{"EmptyFrameBetweenTwo", R"(
 .........................
