@@ -26,8 +26,8 @@ namespace kisscut {
 
 namespace {
 
-// A frame's top side and left side must each span more than this many pixels
-// beyond the corner.
+// A frame's top side and left side must each reach at least this many pixels
+// beyond the corner: 6 pixels long, the corner included.
 constexpr int kSmallestSide = 5;
 constexpr size_t kCelHeaderSize = 32;
 

@@ -1,5 +1,6 @@
 // Cel extraction: the frame scan, measuring frames, pairing frames, choosing
-// each cel's bounds and making KiSS cel files.
+// each cel's bounds and making KiSS cel files. The cel file's layout is
+// tabled at the top of cels.cpp.
 #pragma once
 
 #include <functional>

@@ -83,8 +83,8 @@ bool LiesIn(const std::string& inner, const std::string& outer) {
   return outer.empty() || inner == outer || inner.starts_with(outer + "/");
 }
 
-// `path` as the POSIX host compares names: in the same directory, ignoring
-// ASCII case in the last part.
+// `path` as outputs are compared: in the same directory, ignoring ASCII case
+// in the last part.
 std::string NameKey(const std::string& path) {
   std::string key = path;
   const auto leaf = key.end() - static_cast<std::ptrdiff_t>(LeafOf(path).size());
