@@ -160,7 +160,7 @@ std::string RunReport(int status, const PageHost& host) {
   for (size_t i = 0; i < memory.written.size(); ++i) {
     report.Named(host.outputs[i].name);
     report.Bytes(memory.written[i]);
-    report.Number(host.outputs[i].existing == Existing::kKeep);
+    report.Number(host.outputs[i].existing == Existing::kLeave);
     report.Bytes(memory.files.at(memory.written[i]));
   }
   report.Number(static_cast<int64_t>(memory.frames.size()));

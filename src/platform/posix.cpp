@@ -316,7 +316,7 @@ OutputResult WriteOutput(const Name& name, std::span<const Bytes> pieces, const 
   struct stat there {};
   const bool exists = fstatat(at, leaf.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
   if (!exists && errno != ENOENT) return OutputResult::kCannotCreate;
-  if (existing == Existing::kKeep && (exists || !EntriesIgnoringCase(at, leaf).empty())) return OutputResult::kExists;
+  if (existing == Existing::kLeave && (exists || !EntriesIgnoringCase(at, leaf).empty())) return OutputResult::kExists;
   std::optional<uint32_t> like;
   if (exists) {
     if (!S_ISREG(there.st_mode)) return OutputResult::kNotAFile;

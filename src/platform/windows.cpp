@@ -591,7 +591,7 @@ OutputResult WriteOutput(const Name& name, std::span<const Bytes> pieces, const 
   const std::wstring leaf = output->path.substr(output->Directory().size());
   // Windows file names ignore case: one look tells whether any file of that
   // name is there.
-  if (existing == Existing::kKeep && Present(*held, leaf)) return OutputResult::kExists;
+  if (existing == Existing::kLeave && Present(*held, leaf)) return OutputResult::kExists;
   std::optional<uint32_t> like;
   std::optional<FileId> there;
   if (const OutputResult result = Replaceable(*held, leaf, like, there); result != OutputResult::kWritten) {

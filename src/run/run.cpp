@@ -145,7 +145,7 @@ bool WriteStarter(Host& host, Messages& say, const RunNames& names, const DibIma
   const Configuration configuration{names.DibName, names.CelNameFile, image.Lx, image.Ly, names.PaletteName, cels};
   OutputResult result = OutputResult::kWritten;
   WriteConfiguration(configuration, [&](std::span<const Bytes> file) {
-    result = host.WriteOutput(name, file, Existing::kKeep);
+    result = host.WriteOutput(name, file, Existing::kLeave);
     return result == OutputResult::kWritten;
   });
   if (result == OutputResult::kExists) {
@@ -210,7 +210,7 @@ Request ParseOptions(std::vector<Name>& args, Options& options, Name& invalid) {
       if (n != i) args[n] = std::move(args[i]);
       ++n;
     } else if (argument[1] == 'O' || argument[1] == 'o') {
-      options.OffsetMode = argument[2] == '-' ? 0 : 1;
+      options.OffsetMode = argument[2] != '-';
     } else {
       invalid = args[i];
       return Request::kInvalidOption;
