@@ -371,16 +371,19 @@ TEST(ConfigurationTest, NoneWrittenWhenNoCelIsPlaced) {
   }
 }
 
-TEST(ConfigurationTest, ManyPositionsGoOnOnLinesBeginningWithASpace) {
-  // 60 one-pixel cels across the sheet.
+// 60 one-pixel cels across the sheet.
+std::string SixtyCels() {
   Grid sheet = sheetart::Blank(2 + 7 * 60, 8);
-  std::string list;
   for (int i = 0; i < 60; ++i) {
     sheetart::Outline(sheet, 1 + 7 * i, 1, 6 + 7 * i, 6, 1);
     sheetart::At(sheet, 4 + 7 * i, 3) = 2;
   }
+  return sheetart::MakeBmp(sheet);
+}
+
+TEST(ConfigurationTest, ManyPositionsGoOnOnLinesBeginningWithASpace) {
   MemoryHost host;
-  host.files = {{"SHEET.BMP", sheetart::MakeBmp(sheet)}, {"SET.TXT", ""}};
+  host.files = {{"SHEET.BMP", SixtyCels()}, {"SET.TXT", ""}};
   ASSERT_EQ(RunInMemory(host, {"SET.TXT", "SHEET.BMP", "--cnf"}), 0);
   const std::string& text = host.files.at("SET.CNF");
   const ReadConfiguration read = Read(text);
@@ -389,6 +392,19 @@ TEST(ConfigurationTest, ManyPositionsGoOnOnLinesBeginningWithASpace) {
     for (int i = 0; i < 60; ++i) EXPECT_EQ(set[static_cast<size_t>(i)], std::pair(4 + 7 * i, 3));
   }
   EXPECT_NE(text.find("\r\n "), std::string::npos) << "the positions go on on a second line";
+}
+
+// Files may grow to 1000 bytes: the cels and the palette (800 bytes) are
+// written, the configuration of 60 cels is not, and the status says so.
+TEST(ConfigurationTest, ConfigurationLargerThanTheDiskTakesEndsTheRunWithStatus12) {
+  TempDir dir;
+  WriteFile(dir / "SHEET.BMP", SixtyCels());
+  WriteFile(dir / "SET.TXT", "");
+  const RunResult result = RunKisscut(dir.path(), {"SET.TXT", "SHEET.BMP", "--cnf"}, {.fileSizeLimit = 1000});
+  EXPECT_EQ(result.status, 12);
+  EXPECT_TRUE(result.err.ends_with(CannotWriteText("SET.CNF"))) << result.err;
+  EXPECT_TRUE(fs::exists(dir / "Kiss.Kcf"));
+  EXPECT_FALSE(fs::exists(dir / "SET.CNF"));
 }
 
 // ------------------------------------------------------------ names

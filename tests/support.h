@@ -19,6 +19,7 @@
 #include "case_name.h"
 #include "memory/memory.h"
 #include "sheetart/sheetart.h"
+#include "sheets.h"
 
 namespace kisscut::test {
 

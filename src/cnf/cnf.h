@@ -1,5 +1,6 @@
 // Starter configuration: the KiSS configuration file that shows a set's cels
 // as they were drawn on the sheet, so that a viewer opens the doll at once.
+// Its lines are tabled at the top of cnf.cpp.
 #pragma once
 
 #include <functional>

@@ -89,17 +89,17 @@ class NewFile {
   NewFile& operator=(const NewFile&) = delete;
   ~NewFile() {
     file_ = File();
-    if (created_ && !kept_) primitive::Remove(directory_, name_);
+    if (created_ && !named_) primitive::Remove(directory_, name_);
   }
 
   bool IsOpen() const { return file_.IsOpen(); }
   bool Write(std::span<const Bytes> pieces) { return primitive::WriteAll(file_, pieces); }
   // Closes the file and gives it the name `leaf`; false (the file is then
   // removed) when closing reports lost data or the rename fails.
-  bool Keep(const HostString& leaf, Existing existing) {
+  bool TakeName(const HostString& leaf, Existing existing) {
     if (!file_.Close()) return false;
-    kept_ = primitive::Rename(directory_, name_, leaf, existing);
-    return kept_;
+    named_ = primitive::Rename(directory_, name_, leaf, existing);
+    return named_;
   }
 
  private:
@@ -107,7 +107,7 @@ class NewFile {
   HostString name_;
   File file_;
   bool created_ = false;
-  bool kept_ = false;
+  bool named_ = false;
 };
 
 }  // namespace
@@ -116,7 +116,7 @@ OutputResult primitive::WriteByRename(const Directory& directory, const HostStri
                                       std::span<const Bytes> pieces, Existing existing) {
   NewFile file(directory, leaf, like);
   if (!file.IsOpen()) return OutputResult::kCannotCreate;
-  return file.Write(pieces) && file.Keep(leaf, existing) ? OutputResult::kWritten : OutputResult::kIncomplete;
+  return file.Write(pieces) && file.TakeName(leaf, existing) ? OutputResult::kWritten : OutputResult::kIncomplete;
 }
 
 Entry EntryOf(FileId directory, const HostString& leaf) { return {directory, primitive::NameKey(leaf)}; }

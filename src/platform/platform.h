@@ -176,7 +176,7 @@ Input OpenInput(const Name& path, const Directory& base = Directory());
 // directory (links followed) lies outside `set`, when an existing file of
 // that name is not a regular file or has no write permission bits at all
 // (whoever runs the program), or when it is one of the run's `files`. With
-// Existing::kKeep nothing is written when a file of that name is there (in
+// Existing::kLeave nothing is written when a file of that name is there (in
 // any case, as far as the directory may be listed), and the new file never
 // takes the name of one that came meanwhile. When not every byte could be
 // written the new file is removed.

@@ -320,7 +320,7 @@ OutputResult WriteOutput(const Name& name, std::span<const Bytes> pieces, const 
   Entry entry = EntryOf(directory.Id(), leaf);
   const OutputResult known = AmongRunFiles(files, entry, exists ? std::optional(IdOf(there)) : std::nullopt);
   if (known != OutputResult::kWritten) return known;
-  if (existing == Existing::kKeep && (exists || !EntriesIgnoringCase(at, leaf).empty())) return OutputResult::kExists;
+  if (existing == Existing::kLeave && (exists || !EntriesIgnoringCase(at, leaf).empty())) return OutputResult::kExists;
   std::optional<uint32_t> like;
   if (exists) {
     if (!S_ISREG(there.st_mode)) return OutputResult::kNotAFile;

@@ -638,7 +638,7 @@ OutputResult WriteOutput(const Name& name, std::span<const Bytes> pieces, const 
   if (there && WrittenUnderAnotherName(files, *there, set)) return OutputResult::kWrittenBefore;
   // Windows file names ignore case: one look tells whether any file of that
   // name is there.
-  if (existing == Existing::kKeep && Present(held, place.leaf)) return OutputResult::kExists;
+  if (existing == Existing::kLeave && Present(held, place.leaf)) return OutputResult::kExists;
   if (replaceable != OutputResult::kWritten) return replaceable;
   const OutputResult result = primitive::WriteByRename(place.directory, place.leaf, like, pieces, existing);
   if (result != OutputResult::kWritten) return result;

@@ -314,7 +314,7 @@ struct Kept {
 // `part` of `text` as it is kept, given to `add`: an ASCII run longer than
 // kPlainBytes as several, the place after the last.
 template <typename Add>
-constexpr void Keep(std::string_view text, const Part& part, Add add) {
+constexpr void AsKept(std::string_view text, const Part& part, Add add) {
   if (part.own) {
     const auto from = static_cast<uint16_t>(part.text.data() - text.data());
     return add(Kept{true, part.place, 0, {}, from, static_cast<uint16_t>(part.text.size())});
@@ -333,7 +333,7 @@ constexpr void Keep(std::string_view text, const Part& part, Add add) {
 // Every kept part of `text`, given to `add`.
 template <typename Add>
 constexpr void KeptParts(std::string_view text, Add add) {
-  Parts(text, [&](const Part& part) { Keep(text, part, add); });
+  Parts(text, [&](const Part& part) { AsKept(text, part, add); });
 }
 
 // How many kept parts all the texts have.

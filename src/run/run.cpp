@@ -166,7 +166,7 @@ bool WriteStarter(Host& host, Messages& say, const RunNames& names, const DibIma
   const Configuration configuration{names.DibName, names.CelNameFile, image.Lx, image.Ly, *palette, listed};
   OutputResult result = OutputResult::kWritten;
   WriteConfiguration(configuration, [&](std::span<const Bytes> file) {
-    result = host.WriteOutput(name, file, Existing::kKeep);
+    result = host.WriteOutput(name, file, Existing::kLeave);
     return result == OutputResult::kWritten;
   });
   if (result == OutputResult::kExists) {
@@ -232,7 +232,7 @@ Request ParseOptions(std::vector<Name>& args, Options& options, Name& invalid) {
       if (n != i) args[n] = std::move(args[i]);
       ++n;
     } else if (argument[1] == 'O' || argument[1] == 'o') {
-      options.OffsetMode = argument[2] == '-' ? 0 : 1;
+      options.OffsetMode = argument[2] != '-';
     } else {
       invalid = args[i];
       return Request::kInvalidOption;

@@ -55,7 +55,7 @@ enum class OutputResult {
 // What becomes of a file already there under an output's name.
 enum class Existing {
   kReplace,  // replaced whole by the new one, unless it may not be
-  kKeep,     // kept: nothing is written when a file of that name is there, in any case
+  kLeave,    // left as it is: nothing is written when a file of that name is there, in any case
 };
 
 // What the conversion needs of the system it runs on. Inputs are read
@@ -98,7 +98,7 @@ enum class Request {
 
 // What the options ask of a conversion.
 struct Options {
-  int OffsetMode = 1;          // 0 (-O-): a flagged frame is cut as its fixed box
+  bool OffsetMode = true;      // false (-O-): a flagged frame is cut as its fixed box
   bool Configuration = false;  // --cnf: write a starter configuration too
 };
 
