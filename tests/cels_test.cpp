@@ -672,11 +672,12 @@ std::map<std::string, std::pair<std::array<int, 4>, Shown>> ShownCels(const std:
   return shown;
 }
 
-TEST(RealSheetsTest, EveryUncompressedWriterGivesTheSameCels) {
+TEST(RealSheetsTest, EveryWriterGivesTheSameCels) {
   const fs::path data = fs::path(KISSCUT_TEST_DATA) / "writers";
   std::optional<std::map<std::string, std::pair<std::array<int, 4>, Shown>>> reference;
   for (const char* file : {"plain-info40.bmp", "editor-a-info40.bmp", "editor-a-info124.bmp", "editor-b-info40.bmp",
-                           "editor-b-info124.bmp", "editor-b-core12.bmp"}) {
+                           "editor-b-info124.bmp", "editor-b-core12.bmp", "editor-a-rle8.bmp", "editor-b-info40-rle8.bmp",
+                           "editor-b-info124-rle8.bmp"}) {
     SCOPED_TRACE(file);
     MemoryHost host;
     host.files = {{"SHEET.BMP", ReadFile(data / file)}, {"SET.TXT", "A\nB\nC\nD\n"}};
@@ -687,17 +688,6 @@ TEST(RealSheetsTest, EveryUncompressedWriterGivesTheSameCels) {
     EXPECT_EQ(shown.at("A.Cel").first, (std::array<int, 4>{7, 9, 4, 4}));  // flagged: trimmed with offsets
     if (!reference) reference = shown;
     EXPECT_EQ(shown, *reference);
-  }
-}
-
-TEST(RealSheetsTest, RunLengthEncodedSheetsAreStatus9) {
-  const fs::path data = fs::path(KISSCUT_TEST_DATA) / "writers";
-  for (const char* file : {"editor-a-rle8.bmp", "editor-b-info40-rle8.bmp", "editor-b-info124-rle8.bmp"}) {
-    MemoryHost host;
-    host.files = {{"SHEET.BMP", ReadFile(data / file)}, {"SET.TXT", "A\n"}};
-    EXPECT_EQ(RunInMemory(host, {"SET.TXT", "SHEET.BMP"}), 9) << file;
-    EXPECT_TRUE(host.error.bytes.ends_with(SheetText(9))) << file;
-    EXPECT_EQ(host.written.size(), 0u);
   }
 }
 
