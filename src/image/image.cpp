@@ -192,24 +192,22 @@ bool ReadPacked(PartReader& reader, const DibLayout& layout, uint8_t* rows) {
 }
 
 // The bytes of run-length encoded rows, from where they start to the size
-// field's end, read a buffer at a time.
+// field's end or where the file ends before it, read a buffer at a time.
 class RunLengthBytes {
  public:
   RunLengthBytes(PartReader& reader, uint64_t from, uint64_t to) : reader_(reader), next_(from), end_(to) {}
 
-  // The next byte, or -1 when the rows' bytes end: at the size field's end,
-  // or, when Short(), where the file ends before it.
+  // The next byte, or -1 when the rows' bytes end.
   int Next() {
     if (at_ == held_ && !Refill()) return -1;
     return buffer_[at_++];
   }
-  bool Short() const { return short_; }
 
  private:
   bool Refill() {
-    if (next_ == end_ || short_) return false;
+    if (next_ == end_) return false;
     const uint64_t to = std::min<uint64_t>(end_, next_ + buffer_.size());
-    short_ = !reader_.Keep(next_, to, buffer_.data());
+    reader_.Keep(next_, to, buffer_.data());
     held_ = static_cast<size_t>(reader_.At() - next_);
     at_ = 0;
     next_ = reader_.At();
@@ -217,18 +215,45 @@ class RunLengthBytes {
   }
 
   PartReader& reader_;
-  uint64_t next_;  // where the bytes after the buffer's start, counted after the file header
+  uint64_t next_;  // where the bytes after those in the buffer start, counted after the file header
   uint64_t end_;
   std::array<uint8_t, 4096> buffer_{};
   size_t held_ = 0;  // bytes in the buffer
   size_t at_ = 0;    // the next one's place in it
-  bool short_ = false;
 };
 
+// Sets `pixels` pixels from `out` on to a run of `value`, whose two indices
+// RLE4's pixels take in turn, high half first.
+void FillRun(uint8_t* out, int pixels, int value, bool four) {
+  if (!four) {
+    std::memset(out, value, static_cast<size_t>(pixels));
+    return;
+  }
+  for (int i = 0; i < pixels; ++i) out[i] = static_cast<uint8_t>(i % 2 == 0 ? value >> 4 : value & 0xF);
+}
+
+// Reads `pixels` pixels stored as they are into `out`: a byte a pixel
+// (RLE4: two, high half first), padded to an even number of bytes. False
+// when the bytes end first.
+bool ReadStored(RunLengthBytes& bytes, uint8_t* out, int pixels, bool four) {
+  const int stored = four ? (pixels + 1) / 2 : pixels;
+  for (int i = 0; i < stored; ++i) {
+    const int byte = bytes.Next();
+    if (byte < 0) return false;
+    if (!four) {
+      out[i] = static_cast<uint8_t>(byte);
+      continue;
+    }
+    out[2 * i] = static_cast<uint8_t>(byte >> 4);
+    if (2 * i + 1 < pixels) out[2 * i + 1] = static_cast<uint8_t>(byte & 0xF);
+  }
+  return stored % 2 == 0 || bytes.Next() >= 0;
+}
+
 // Decodes run-length encoded rows into `rows`, whose pixels are all 0, as
-// stored: bottom row first. False when the file ends before the size field
-// does; the first fault of the rows goes into `problem`.
-bool ReadRunLength(PartReader& reader, const DibLayout& layout, uint8_t* rows, DibProblem& problem) {
+// stored: bottom row first. The first fault of the rows goes into
+// `problem`; a file that ends before its size field is told as short after.
+void ReadRunLength(PartReader& reader, const DibLayout& layout, uint8_t* rows, DibProblem& problem) {
   RunLengthBytes bytes(reader, layout.rowsAt, layout.blockSize);
   const bool four = layout.bitsPerPixel == 4;
   int x = 0;
@@ -237,13 +262,12 @@ bool ReadRunLength(PartReader& reader, const DibLayout& layout, uint8_t* rows, D
     problem.Fault = what;
     problem.X = x;
     problem.Y = layout.rows - 1 - row;
-    return true;
   };
   for (;;) {
     const int count = bytes.Next();
     const int value = bytes.Next();
     if (value < 0) break;
-    if (count == 0 && value == 1) return true;  // the end of the bitmap
+    if (count == 0 && value == 1) return;  // the end of the bitmap
     if (row == layout.rows) return fault(DibFault::kPastLastRow);
     if (count == 0 && value == 0) {  // the end of the row
       x = 0;
@@ -264,30 +288,14 @@ bool ReadRunLength(PartReader& reader, const DibLayout& layout, uint8_t* rows, D
     if (x + pixels > layout.width) return fault(DibFault::kRunPastRow);
     uint8_t* out = rows + static_cast<size_t>(row) * static_cast<size_t>(layout.stride) + x;
     if (count > 0) {
-      for (int i = 0; i < pixels; ++i) out[i] = static_cast<uint8_t>(four ? (i % 2 == 0 ? value >> 4 : value & 0xF) : value);
-    } else {
-      // A byte a pixel (RLE4: two), padded to an even number of bytes.
-      const int stored = four ? (pixels + 1) / 2 : pixels;
-      bool ended = false;
-      for (int i = 0; i < stored + stored % 2 && !ended; ++i) {
-        const int byte = bytes.Next();
-        ended = byte < 0;
-        if (ended || i == stored) continue;
-        if (!four) {
-          out[i] = static_cast<uint8_t>(byte);
-          continue;
-        }
-        out[2 * i] = static_cast<uint8_t>(byte >> 4);
-        if (2 * i + 1 < pixels) out[2 * i + 1] = static_cast<uint8_t>(byte & 0xF);
-      }
-      if (ended) break;
+      FillRun(out, pixels, value, four);
+    } else if (!ReadStored(bytes, out, pixels, four)) {
+      break;
     }
     x += pixels;
   }
-  if (bytes.Short()) return false;
   // Rows that end with the end of the last row need no end mark.
   if (row < layout.rows) fault(DibFault::kNoEndOfBitmap);
-  return true;
 }
 
 Status KeepDib(Source& source, DibFile& file) {
@@ -331,10 +339,11 @@ Status KeepDib(Source& source, DibFile& file) {
     file.Rows.reset(asStored ? new (std::nothrow) uint8_t[size] : new (std::nothrow) uint8_t[size]());
     if (!file.Rows) return kNoMemory;
     uint8_t* const rows = file.Rows.get();
-    const bool read = layout.runLength        ? ReadRunLength(reader, layout, rows, file.Problem)
-                      : asStored              ? reader.Keep(layout.rowsAt, layout.rowsEnd, rows)
-                                              : ReadPacked(reader, layout, rows);
-    if (!read) return shortBy(reader.Reached());
+    if (layout.runLength) {
+      ReadRunLength(reader, layout, rows, file.Problem);
+    } else if (!(asStored ? reader.Keep(layout.rowsAt, layout.rowsEnd, rows) : ReadPacked(reader, layout, rows))) {
+      return shortBy(reader.Reached());
+    }
     if (file.Problem.Fault != DibFault::kNone) file.Rows.reset();
   }
   if (length < 0 && !reader.PassTo(layout.blockSize)) return shortBy(reader.Reached());
