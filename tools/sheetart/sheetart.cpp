@@ -94,7 +94,8 @@ std::string StoredRows(const Grid& pixels, const BmpOptions& options) {
     std::string stored(stride, '\0');
     for (size_t x = 0; x < width; ++x) {
       const size_t bit = x * bits;
-      stored[bit / 8] = static_cast<char>(stored[bit / 8] | row[x] << (8 - bits - bit % 8));
+      const auto index = static_cast<unsigned>(row[x]) & ((1u << bits) - 1);
+      stored[bit / 8] = static_cast<char>(stored[bit / 8] | index << (8 - bits - bit % 8));
     }
     out += stored;
   }
