@@ -134,7 +134,9 @@ TEST(StoredRowsTest, EveryWidthDecodesToItsPixels) {
     for (int width = 1; width <= 40; ++width) {
       sheetart::Grid picture = sheetart::Blank(width, 3);
       for (int y = 0; y < 3; ++y) {
-        for (int x = 0; x < width; ++x) sheetart::At(picture, x, y) = static_cast<uint8_t>((x / (y + 1) * 7 + y) % colours);
+        for (int x = 0; x < width; ++x) {
+          sheetart::At(picture, x, y) = static_cast<uint8_t>((x / (y + 1) * 7 + y) % colours);
+        }
       }
       DibImage image;
       ASSERT_EQ(Load(sheetart::MakeBmp(picture, options), image), kConverted) << width;

@@ -70,7 +70,8 @@ std::string WithRows(std::string rows, sheetart::BmpOptions options = kRle8) {
 MalformedCase Damaged(std::string name, std::string rows, DibFault fault, int x = 0, int y = 0,
                       const sheetart::BmpOptions& options = kRle8) {
   std::string bytes = WithRows(std::move(rows), options);
-  std::string err = "FileSize = " + std::to_string(bytes.size()) + " \n" + RunLengthDamagedText(fault, "SHEET.BMP", x, y);
+  std::string err =
+      "FileSize = " + std::to_string(bytes.size()) + " \n" + RunLengthDamagedText(fault, "SHEET.BMP", x, y);
   return {std::move(name), std::move(bytes), 5, std::move(err)};
 }
 
@@ -119,7 +120,8 @@ std::vector<MalformedCase> RunLengthCases() {
       {"RunLength8TopDown", Sheet(kFlaggedFrame, {.topDown = true, .compression = 1}), 5,
        "FileSize = 1150 \n" + RunLengthDamagedText(DibFault::kRunLengthTopDown, "SHEET.BMP")},
       // No room for the end mark within the size field.
-      {"NoRunLengthRows", WithRows(""), 5, "FileSize = 1078 \n" + SheetPastSizeFieldText("SHEET.BMP", 1078, 1080, 1078)},
+      {"NoRunLengthRows", WithRows(""), 5,
+       "FileSize = 1078 \n" + SheetPastSizeFieldText("SHEET.BMP", 1078, 1080, 1078)},
   };
 }
 
