@@ -13,6 +13,7 @@ namespace kisscut::test {
 namespace {
 
 using test::PrintTo;
+using std::string_literals::operator""s;
 
 // A blank 8 × 8 sheet, and one with a frame too small to cut.
 const std::string kBlankSheet = Sheet("........\n........\n........\n........\n........\n........\n........\n........\n");
@@ -70,6 +71,15 @@ FailureCase Damaged(std::string name, PngFault fault, std::string chunk,
                     [fault, chunk](Language l) { return PngDamagedText(fault, "SHEET.PNG", chunk, l); });
 }
 
+// A BMP's failure: the blank sheet with `rows` as its RLE8 rows.
+FailureCase RunLengthFailure(std::string name, std::string rows, DibFault fault, int x = 0, int y = 0,
+                             sheetart::BmpOptions options = {}) {
+  options.compression = 1;
+  options.storedRows = std::move(rows);
+  return {std::move(name), {{"SET.TXT", kList}, {"SHEET.BMP", sheetart::MakeBmp(sheetart::Blank(8, 8), options)}},
+          {"SET.TXT", "SHEET.BMP"}, 5, [fault, x, y](Language l) { return RunLengthDamagedText(fault, "SHEET.BMP", x, y, l); }};
+}
+
 std::string EveryPixelItsColour() {
   sheetart::PngSamples samples(1);
   for (uint16_t x = 0; x < 300; ++x) samples[0].insert(samples[0].end(), {static_cast<uint16_t>(x % 256), 0, static_cast<uint16_t>(x / 256)});
@@ -91,8 +101,16 @@ const std::vector<FailureCase> kFailures = {
      {"SET.TXT", "SHEET.BMP"}, 7, [](Language l) { return SheetText(7, l); }},
     {"NotEightBit", {{"SET.TXT", kList}, {"SHEET.BMP", Patched(kBlankSheet, field::kBitsPerPixel, 24, 2)}},
      {"SET.TXT", "SHEET.BMP"}, 8, [](Language l) { return SheetText(8, l); }},
-    {"Compressed", {{"SET.TXT", kList}, {"SHEET.BMP", Patched(kBlankSheet, field::kCompression, 1)}},
+    {"Compressed", {{"SET.TXT", kList}, {"SHEET.BMP", Patched(kBlankSheet, field::kCompression, 3)}},
      {"SET.TXT", "SHEET.BMP"}, 9, [](Language l) { return SheetText(9, l); }},
+    // The file has 1142 bytes, its size field says 6 fewer.
+    {"SizeFieldBelowTheRows", {{"SET.TXT", kList}, {"SHEET.BMP", Patched(kBlankSheet, field::kFileSize, 1136)}},
+     {"SET.TXT", "SHEET.BMP"}, 5, [](Language l) { return SheetPastSizeFieldText("SHEET.BMP", 1136, 1142, 1142, l); }},
+    RunLengthFailure("RunLengthTopDown", "\0\1"s, DibFault::kRunLengthTopDown, 0, 0, {.topDown = true}),
+    RunLengthFailure("RunLengthRunPastTheRow", "\3\0\6\1"s, DibFault::kRunPastRow, 3, 7),
+    RunLengthFailure("RunLengthMovePastThePicture", "\0\2\1\x08"s, DibFault::kMovePastPicture, 0, 7),
+    RunLengthFailure("RunLengthPastTheLastRow", std::string(16, '\0') + "\1\1", DibFault::kPastLastRow),
+    RunLengthFailure("RunLengthWithoutEndOfBitmap", "\x08\1"s, DibFault::kNoEndOfBitmap),
     {"NoWidth", {{"SET.TXT", kList}, {"SHEET.BMP", Patched(kBlankSheet, field::kWidth, 0)}}, {"SET.TXT", "SHEET.BMP"},
      11, [](Language l) { return SheetText(11, l); }},
     {"ListCannotBeOpened", {{"SHEET.BMP", kBlankSheet}}, {"NONE.TXT", "SHEET.BMP"}, 10,

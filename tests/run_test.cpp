@@ -147,17 +147,31 @@ TEST_F(RunTest, SparseSheetWithAHugeSizeFieldCostsOnlyItsRows) {
   EXPECT_LT(result.peakKiB - StartingPeakKiB(), 16 * 1024);
 }
 
-// A sheet that is no regular file is read through to its size field.
+// A sheet that is no regular file is read through to its size field; its
+// length is not known, so a size field below the rows is told without it.
 TEST_F(RunTest, SheetFromAPipeIsReadToItsSizeField) {
   WriteFile(dir / "SET.TXT", "");
   const std::string sheet = Sheet(kBlank);
-  for (const auto& [bytes, status] : {std::pair{sheet, 0}, {sheet.substr(0, sheet.size() - 1), 5}}) {
-    ASSERT_EQ(mkfifo((dir / "PIPE.BMP").c_str(), 0644), 0);
-    std::thread writer([&, bytes = bytes] { WriteFile(dir / "PIPE.BMP", bytes); });
-    const RunResult result = Run({"SET.TXT", "PIPE.BMP"});
+  const std::string encoded = Sheet(kBlank, {.compression = 1});  // 1078 bytes and 32 of rows
+  std::string belowRows = sheet;
+  Patch(belowRows, sheetart::field::kFileSize, 1136, 4);
+  const std::string loaded = Stats(1142, 256, 8, 8) + "- 000 -\n";
+  const std::string pipe = "PIPE.BMP";
+  const std::vector<std::tuple<std::string, int, std::string>> cases = {
+      {sheet, 0, loaded},
+      {sheet.substr(0, sheet.size() - 1), 5, "FileSize = 1142 \n" + SheetShortText(pipe, 1142, 1141)},
+      {belowRows, 5, "FileSize = 1136 \n" + SheetPastSizeFieldText(pipe, 1136, 1142, -1)},
+      {encoded, 0, Stats(1110, 256, 8, 8) + "- 000 -\n"},
+      {encoded.substr(0, 1100), 5, "FileSize = 1110 \n" + SheetShortText(pipe, 1110, 1100)},
+  };
+  for (const auto& [bytes, status, err] : cases) {
+    ASSERT_EQ(mkfifo((dir / pipe).c_str(), 0644), 0);
+    std::thread writer([&, bytes = bytes] { WriteFile(dir / pipe, bytes); });
+    const RunResult result = Run({"SET.TXT", pipe});
     writer.join();
     EXPECT_EQ(result.status, status);
-    fs::remove(dir / "PIPE.BMP");
+    EXPECT_EQ(result.err, Banner() + MakeLine(pipe, "SET.TXT") + err);
+    fs::remove(dir / pipe);
   }
 }
 
@@ -298,6 +312,7 @@ const std::string kHelp =
                        "--cnf      セルを絵の上の位置に並べる設定ファイル (.CNF) も書きます\n"
                        "--help     この説明を表示します\n"
                        "--version  バージョンを表示します\n"
+                       "絵 : 1、4、8 ビットの BMP (無圧縮、RLE8、RLE4) か PNG、256 色、600 行まで\n"
                        "終了状態 : 0 = 変換しました、1-9 = 絵を読めません (1 は無効なオプションも)、\n"
                        "           10 = セルの名前のファイルを開けないかパレットを書けません、\n"
                        "           11 = 絵の大きさが正しくありません、12 = 書けなかったセルか設定ファイルがあります、\n"

@@ -38,10 +38,11 @@ Status LoadBmp(Messages& say, const Name& DibName, Status status, DibFile& file,
     return status;
   }
   say.FileSize(file.FileSize);
-  const uint64_t needed = file.NeededSize, held = file.HeldSize;
+  const int32_t FileSize = file.FileSize;
+  const DibProblem problem = file.Problem;
   if (status == kConverted) status = DecodeDib(std::move(file), image);
   if (status == kFileShort) {
-    say.SheetShort(DibName, needed, held);
+    say.BmpDamaged(DibName, FileSize, problem);
   } else {
     say.SheetStatus(status);
   }

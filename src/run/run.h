@@ -139,11 +139,12 @@ class Messages {
   void ListCannotBeOpened(const Name& CelNameFile);
   void ListNamesNoSheet(const Name& CelNameFile);
   void Start(const RunNames& names);
-  // The sheet's statuses 1, 2, 3 and 5, which name it.
+  // The sheet's statuses 1, 2, 3 and 5 (short or damaged, in one of several
+  // ways), which name it.
   void SheetCannotBeOpened(const Name& DibName);
   void SheetWithoutHeader(const Name& DibName);
   void SheetSizeBelowMinimum(const Name& DibName, int32_t FileSize);
-  void SheetShort(const Name& DibName, uint64_t needed, uint64_t held);
+  void BmpDamaged(const Name& DibName, int32_t FileSize, const DibProblem& problem);
   void FileSize(int64_t FileSize);
   // The message of the sheet's other statuses that have one.
   void SheetStatus(Status status);
