@@ -216,7 +216,11 @@ TEST(ConfigurationTest, NamedLikeTheListWithItsExtensionReplaced) {
            {"C:doll/SET.TXT", "SET.CNF"},
            {"  SET.TXT ", "SET.CNF"},
            {"SET.1", "SET.CNF"},
-           {"set.1", "set.cnf"}}) {
+           {"set.1", "set.cnf"},
+           // The second bytes of ツ (0x83 0x63) and イ (0x83 0x43) are no
+           // letters: ツ has none, and .イ is an extension without one.
+           {Sjis("ツ"), Sjis("ツ") + ".CNF"},
+           {"set." + Sjis("イ"), "set.cnf"}}) {
     EXPECT_EQ(ConfigurationName(Name{list}).bytes, configuration) << list;
   }
 }

@@ -36,6 +36,30 @@ INSTANTIATE_TEST_SUITE_P(
                       // A lead byte takes the byte after it, even a '.'.
                       ExtCase{"\x81.ABC", ".Cel", "\x81.ABC.Cel"}, ExtCase{"AB\x81", ".Cel", "AB\x81.Cel"}));
 
+struct FoldCase {
+  std::string name;
+  std::string text;
+  Encoding encoding;
+  std::string folded;
+};
+
+class FoldAsciiCaseTest : public ::testing::TestWithParam<FoldCase> {};
+
+TEST_P(FoldAsciiCaseTest, FoldsOnlyLettersThatAreCharactersOfTheirOwn) {
+  EXPECT_EQ(FoldAsciiCase(GetParam().text, GetParam().encoding), GetParam().folded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FoldAsciiCaseTest,
+    ::testing::Values(FoldCase{"Ascii", "Body.CEL", Encoding::kShiftJis, "body.cel"},
+                      // イ is 0x83 0x43, ツ 0x83 0x63: the second byte stays.
+                      FoldCase{"ShiftJisSecondBytes", "\x83\x43\x83\x63X", Encoding::kShiftJis, "\x83\x43\x83\x63x"},
+                      FoldCase{"ShiftJisLeadByteLast", "A\x83", Encoding::kShiftJis, "a\x83"},
+                      // UTF-8 has no ASCII byte inside a character: after ツ (E3 83 84) C is a letter.
+                      FoldCase{"Utf8", "\xE3\x83\x84" "C", Encoding::kUtf8, "\xE3\x83\x84" "c"},
+                      FoldCase{"NotEveryLetter", "\xC4\xE4", Encoding::kUtf8, "\xC4\xE4"}),
+    [](const auto& info) { return info.param.name; });
+
 struct ListCase {
   std::string name;
   std::string text;

@@ -24,7 +24,8 @@ namespace kisscut {
 // again ignoring ASCII case, taking the one entry that matches. An output is
 // written only into the cel name file's directory or below it, never over a
 // directory, a read-only file or an input, and never twice; names are
-// compared as the POSIX host compares them, ignoring ASCII case in one
+// compared as the POSIX host compares them, ignoring the case of ASCII
+// letters that are characters of their own (FoldAsciiCase) in one
 // directory. A host serves one run.
 class MemoryHost final : public Host {
  public:
@@ -53,10 +54,11 @@ class MemoryHost final : public Host {
  private:
   // The path of the input file `name`, resolved against directory `base`.
   std::optional<std::string> Find(const Name& name, const std::string& base) const;
-  std::unique_ptr<Source> Opened(const std::string& path);
+  // The input at `path`, found by a name read in `encoding`.
+  std::unique_ptr<Source> Opened(const std::string& path, Encoding encoding);
 
   std::string set_;                    // the cel name file's directory
-  std::set<std::string> inputs_;       // never written over
+  std::set<std::string> inputKeys_;    // the inputs as names are compared, never written over
   std::set<std::string> writtenKeys_;  // the outputs as names are compared, never written again
 };
 

@@ -178,9 +178,21 @@ size_t FindLastChar(std::string_view text, char c, Encoding encoding) {
   return Search(text, encoding, [c](char x) { return x == c; }, true);
 }
 
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+std::string FoldAsciiCase(std::string_view text, Encoding encoding) {
+  std::string folded;
+  folded.reserve(text.size());
+  ForEachChar(text, encoding, [&folded](std::string_view c) {
+    if (c.size() == 1) {
+      folded.push_back(AsciiLower(c.front()));
+    } else {
+      folded.append(c);
+    }
+  });
+  return folded;
+}
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b, Encoding encoding) {
+  return a.size() == b.size() && FoldAsciiCase(a, encoding) == FoldAsciiCase(b, encoding);
 }
 
 size_t FileNameStart(std::string_view path, Encoding encoding) {

@@ -367,14 +367,14 @@ Input OpenInput(const Name& path, const Directory& base) {
     File file = HostAccess::Wrap(CreateFileW(full->path.c_str(), GENERIC_READ, kAnyShare, nullptr, OPEN_EXISTING,
                                              FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsOpen() || IsDirectory(file)) return {};
-    return {std::move(file), Directory(), leaf};
+    return {std::move(file), Directory(), leaf, path.encoding};
   }
   Directory directory = Reach(std::wstring(full->Directory()), *from);
   const Held* held = HostAccess::HeldOf(directory);
   if (held == nullptr) return {};
   File file = OpenIn(HostAccess::Of(held->handle), leaf, GENERIC_READ, kAnyShare, FILE_OPEN, FILE_NON_DIRECTORY_FILE);
   if (!file.IsOpen()) return {};
-  return {std::move(file), std::move(directory), leaf};
+  return {std::move(file), std::move(directory), leaf, path.encoding};
 }
 
 // ---------------------------------------------------------------- outputs
@@ -563,8 +563,12 @@ void primitive::Remove(const Directory& directory, const HostString& name) {
 }
 
 // The name as the system's own uppercasing table gives it, by which the
-// file systems and CompareStringOrdinal ignore case.
-HostString primitive::NameKey(const HostString& leaf) {
+// file systems and CompareStringOrdinal ignore case. The key cannot fold
+// less than the disk does: NTFS and FAT take ä and Ä for one file, and a
+// key that kept them apart would let one output replace the other. It never
+// folds more than whole characters either: the name is in UTF-16 by now, so
+// the bytes of a Shift-JIS character were never letters of their own.
+HostString primitive::NameKey(const HostString& leaf, Encoding) {
   HostString key = leaf;
   std::transform(key.begin(), key.end(), key.begin(), RtlUpcaseUnicodeChar);
   return key;
@@ -597,7 +601,7 @@ OutputResult WriteOutput(const Name& name, std::span<const Bytes> pieces, const 
   if (const OutputResult result = Replaceable(*held, leaf, like, there); result != OutputResult::kWritten) {
     return result;
   }
-  Entry entry = EntryOf(held->handle.Id(), leaf);
+  Entry entry = EntryOf(held->handle.Id(), leaf, name.encoding);
   if (const OutputResult known = AmongRunFiles(files, entry, there); known != OutputResult::kWritten) return known;
   const OutputResult result = primitive::WriteByRename(directory, leaf, like, pieces, existing);
   if (result == OutputResult::kWritten) files.outputs.insert(std::move(entry));
