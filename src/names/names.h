@@ -160,6 +160,20 @@ std::string FoldAsciiCase(std::string_view text, Encoding encoding);
 // True when `a` and `b`, both read in `encoding`, are equal ignoring the
 // case of ASCII letters that are characters of their own.
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b, Encoding encoding);
+// How a name shows in a message, so that no name can steer the terminal:
+// a control character (C0, DEL, C1) as `\x` and its code in two hex digits
+// (`\x1B`), a bidirectional control (U+202A to U+202E, U+2066 to U+2069) as
+// `\u` and four (`\u202E`); everything else as it is. The name is read in
+// its encoding: in Shift-JIS a lead byte and a second byte (0x40 to 0x7E,
+// 0x80 to 0xFC) are one character, whatever the second byte, while a byte of
+// 0x80 to 0x9F that is no such pair's is a control; in UTF-8 a byte that
+// begins no character shows as `\x` and the byte. A Shift-JIS name reaches a
+// POSIX terminal as its bytes, and most terminals read UTF-8: a Shift-JIS
+// character that holds a byte of what UTF-8 reads as a C1 or bidirectional
+// control shows as `\x` and each of its bytes. Puts the shown name in
+// `shown` and returns true when it is not the name itself; false when the
+// name shows as it is.
+bool EscapeControls(std::string_view name, Encoding encoding, std::string& shown);
 // Where the file-name part of `path` begins: after its last `\` or `/`
 // (single-byte characters in `encoding`), or after a leading drive.
 size_t FileNameStart(std::string_view path, Encoding encoding);
