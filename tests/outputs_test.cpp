@@ -503,7 +503,7 @@ TwoHostsRun RunOn(bool native, const std::map<std::string, std::string>& files, 
 
 const std::string kI = Sjis("イ"), kTsu = Sjis("ツ");
 
-TEST(ShiftJisCaseTest, CelsWhoseSecondBytesDifferInCaseAreBothWritten) {
+TEST(NamesAndCaseTest, CelsWhoseSecondBytesDifferInCaseAreBothWritten) {
   const std::string sheet = Sheet(sheetart::kTwoFrames);
   const std::string list = kI + "\n" + kTsu + "\n";
   for (const bool native : {true, false}) {
@@ -521,7 +521,7 @@ TEST(ShiftJisCaseTest, CelsWhoseSecondBytesDifferInCaseAreBothWritten) {
   }
 }
 
-TEST(ShiftJisCaseTest, ConfigurationOfAnotherNameThereDoesNotStopOne) {
+TEST(NamesAndCaseTest, ConfigurationOfAnotherNameThereDoesNotStopOne) {
   const std::string sheet = Sheet(sheetart::kTwoFrames);
   for (const bool native : {true, false}) {
     SCOPED_TRACE(native ? "the built program" : "in memory");
@@ -538,7 +538,7 @@ TEST(ShiftJisCaseTest, ConfigurationOfAnotherNameThereDoesNotStopOne) {
   }
 }
 
-TEST(ShiftJisCaseTest, SheetOfAnotherNameIsNotTheOneNamed) {
+TEST(NamesAndCaseTest, SheetOfAnotherNameIsNotTheOneNamed) {
   for (const bool native : {true, false}) {
     SCOPED_TRACE(native ? "the built program" : "in memory");
     const auto on = [native](const std::string& name) { return native ? OnDisk(name) : name; };
@@ -549,6 +549,30 @@ TEST(ShiftJisCaseTest, SheetOfAnotherNameIsNotTheOneNamed) {
     std::map<std::string, std::string> expected;
     for (const auto& [name, bytes] : files) expected[on(name)] = bytes;
     EXPECT_EQ(ran.files, expected) << "nothing is written";
+  }
+}
+
+// Only ASCII letters fold: ä and Ä are two names on Linux and in memory.
+// Windows disks take them for one file, and kisscut.exe with them, so that
+// the second cannot replace the first.
+TEST(NamesAndCaseTest, LettersBeyondAsciiFoldOnlyOnWindows) {
+  const std::string sheet = Sheet(sheetart::kTwoFrames);
+  const std::string list = "Ä\nä\n";
+  for (const bool native : {true, false}) {
+    SCOPED_TRACE(native ? "the built program" : "in memory");
+    const bool windows = native && TestedBuild() == Build::kWindows;
+    const TwoHostsRun ran = RunOn(native, {{"SET.TXT", list}, {"SHEET.BMP", sheet}}, {"SET.TXT", "SHEET.BMP"});
+    EXPECT_EQ(ran.status, windows ? 12 : 0);
+    Progress scan(9);
+    if (windows) scan.Say(CannotWriteText("ä.Cel"));
+    EXPECT_EQ(ran.err, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + Stats(static_cast<long>(sheet.size()), 256, 17, 9) +
+                           scan.End());
+    auto files = ran.files;
+    EXPECT_EQ(ParseCel(files["Ä.Cel"]), MakeCel(0, 0, "a"));
+    if (!windows) {
+      EXPECT_EQ(ParseCel(files["ä.Cel"]), MakeCel(0, 0, "b"));
+    }
+    EXPECT_EQ(files.size(), windows ? 4u : 5u) << "nothing else is written";
   }
 }
 
