@@ -148,6 +148,16 @@ describe('what the page shows', () => {
     await closePage(page);
   });
 
+  // The run opens the sheet the list names as written, and the page shows
+  // that one, not another given that differs in case.
+  test('shows the sheet the run read', async () => {
+    const page = await openPage(browser, server.url);
+    await give(page, { 'SET.TXT': '<SHEET.BMP\nBODY\n', 'sheet.bmp': sheet('...\n...\n'), 'SHEET.BMP': sheet(flaggedFrame) });
+    await convertInPage(page);
+    assert.deepEqual(await page.$eval('#sheet-picture canvas', (canvas) => [canvas.width, canvas.height]), [8, 8]);
+    await closePage(page);
+  });
+
   // Each cel lies where its drawing lay on the sheet; the partner's cel
   // holds the pixels beneath its spots, which the first cel lost.
   test('draws the doll where the configuration places every cel', async () => {
