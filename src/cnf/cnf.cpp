@@ -75,8 +75,10 @@ Name ConfigurationName(const Name& CelNameFile) {
   std::string file = path.substr(FileNameStart(path, CelNameFile.encoding));
   const size_t dot = FindLastChar(file, '.', CelNameFile.encoding);
   const std::string_view extension = dot == std::string::npos ? std::string_view() : std::string_view(file).substr(dot);
+  // The extension's letters decide, or the name's when it has none.
   const Letters inExtension = LettersOf(extension, CelNameFile.encoding);
-  const bool lower = (inExtension != Letters::kNone ? inExtension : LettersOf(file, CelNameFile.encoding)) == Letters::kLower;
+  const Letters letters = inExtension != Letters::kNone ? inExtension : LettersOf(file, CelNameFile.encoding);
+  const bool lower = letters == Letters::kLower;
   file.resize(dot == std::string::npos ? file.size() : dot);
   return {file + (lower ? ".cnf" : ".CNF"), CelNameFile.encoding};
 }

@@ -210,7 +210,10 @@ uint8_t ByteAt(std::string_view text, size_t at) { return at < text.size() ? sta
 // 1 and the byte itself for a byte that begins no character.
 std::pair<size_t, uint32_t> Utf8CharAt(std::string_view text, size_t at) {
   const uint8_t lead = ByteAt(text, at);
-  const size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 1;
+  const size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                        : lead >= 0xE0 && lead <= 0xEF ? 3
+                        : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                       : 1;
   uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
   for (size_t k = 1; k < length; ++k) {
     if (!IsContinuation(ByteAt(text, at + k))) return {1, lead};
@@ -253,7 +256,9 @@ void ShowUtf8(std::string_view name, std::string& shown) {
 void ShowShiftJis(std::string_view name, std::string& shown) {
   std::vector<bool> utf8Control(name.size(), false);
   for (size_t at = 0, length = 0; at < name.size(); ++at) {
-    if (Utf8ControlAt(name, at, length)) std::fill_n(utf8Control.begin() + static_cast<std::ptrdiff_t>(at), length, true);
+    if (Utf8ControlAt(name, at, length)) {
+      std::fill_n(utf8Control.begin() + static_cast<std::ptrdiff_t>(at), length, true);
+    }
   }
   for (size_t at = 0; at < name.size();) {
     const uint8_t byte = ByteAt(name, at);

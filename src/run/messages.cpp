@@ -413,7 +413,8 @@ void Messages::Say(Stream stream, Text text, std::initializer_list<Arg> args) {
       at += PutDecimal(at, arg.number);
     } else {
       std::string& escaped = escaped_[part->place];
-      apart({EscapeControls(arg.bytes, arg.encoding, escaped) ? std::string_view(escaped) : arg.bytes, arg.encoding, false});
+      const std::string_view shown = EscapeControls(arg.bytes, arg.encoding, escaped) ? escaped : arg.bytes;
+      apart({shown, arg.encoding, false});
     }
   }
   if (at > from) pieces[count++] = {std::string_view(from, static_cast<size_t>(at - from)), Encoding::kShiftJis, false};
