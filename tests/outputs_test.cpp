@@ -231,13 +231,16 @@ struct HostileCase {
   std::function<void(const fs::path& root)> prepare = [](const fs::path&) {};
 };
 
-// `text` with every @ROOT@ replaced by `root`.
-std::string WithRoot(std::string text, const std::string& root) {
-  for (size_t at = text.find("@ROOT@"); at != std::string::npos; at = text.find("@ROOT@", at + root.size())) {
-    text.replace(at, 6, root);
+// `text` with every `placeholder` in it replaced by `value`.
+std::string Filled(std::string text, std::string_view placeholder, const std::string& value) {
+  for (size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + value.size())) {
+    text.replace(at, placeholder.size(), value);
   }
   return text;
 }
+
+// `text` with every @ROOT@ replaced by `root`.
+std::string WithRoot(const std::string& text, const std::string& root) { return Filled(text, "@ROOT@", root); }
 
 // Every entry below `root` but those in its directory `set`, with the bytes
 // of each file.
@@ -404,13 +407,24 @@ struct CollisionCase {
   std::map<std::string, Cel> cels;   // the cels written
   std::string palette = "Kiss.Kcf";
   bool paletteRefused = false;
+  // A file whose short name stands for @SHORT@ in the list and among the
+  // refused: made before the run to learn it, and removed again.
+  std::string shortNameOf = "";
 };
 
 class CollisionTest : public ::testing::TestWithParam<CollisionCase> {};
 
 TEST_P(CollisionTest, OutputIsWrittenOnceAndNeverOverAnInput) {
-  const CollisionCase& c = GetParam();
+  CollisionCase c = GetParam();
   TempDir dir;
+  if (!c.shortNameOf.empty()) {
+    WriteFile(dir / c.shortNameOf, "");
+    const std::string alias = ShortName(dir.path(), c.shortNameOf);
+    fs::remove(dir / c.shortNameOf);
+    if (alias.empty()) GTEST_SKIP() << "the disk gives " << c.shortNameOf << " no short name";
+    c.list = Filled(c.list, "@SHORT@", alias);
+    for (std::string& refused : c.refused) refused = Filled(refused, "@SHORT@", alias);
+  }
   const std::string sheet = Sheet(c.art);
   WriteFile(dir / "SHEET.BMP", sheet);
   WriteFile(dir / "SET.TXT", c.list);
@@ -442,6 +456,10 @@ INSTANTIATE_TEST_SUITE_P(
                       {{"A.Cel", MakeCel(0, 0, "a")}}},
         CollisionCase{"CelNamedTwiceByAnotherPath", sheetart::kTwoFrames, "A\n.\\A\n", {".\\A.Cel"},
                       {{"A.Cel", MakeCel(0, 0, "a")}}},
+        // Windows gives a long name a short one too (wine `LONG~LSK.CEL`):
+        // the same file, refused as the cel named twice is.
+        CollisionCase{"CelNamedByTheShortNameOfAnother", sheetart::kTwoFrames, "LONGFILENAME\n@SHORT@\n", {"@SHORT@"},
+                      {{"LONGFILENAME.Cel", MakeCel(0, 0, "a")}}, "Kiss.Kcf", false, "LONGFILENAME.Cel"},
         CollisionCase{"CelNamedLikeAPartner", sheetart::kPairAndAFrame, "SHIRT\nSHIRT_\n", {"SHIRT_.Cel"},
                       {{"SHIRT.Cel", MakeCel(0, 0, "..c\na.c")}, {"SHIRT_.Cel", MakeCel(0, 0, "ab\n.b")}}},
         CollisionCase{"PaletteNamedLikeACel", sheetart::kTwoFrames, "%A.Cel\nA\nA\n", {"A.Cel"},

@@ -312,6 +312,32 @@ std::string OnDisk(std::string_view shiftJis, Build build) {
   return build == Build::kLinux ? std::string(shiftJis) : Convert(shiftJis, "CP932", "UTF-8");
 }
 
+std::string ShortName(const fs::path& dir, const std::string& leaf) {
+  if (TestedBuild() == Build::kLinux) return "";
+  const std::string command = "cd '" + dir.string() + "' && '" + (fs::path(WindowsBuild()) / "wine-run").string() +
+                              "' cmd /c dir /x '" + leaf + "' 2>/dev/null";
+  // A line of the listing ends in the short name, when there is one, and the
+  // name: `2027/01/02  01:38   6 LONG~LSK.CEL LONGFILENAME.Cel`. A run that
+  // wine could not start lists nothing, and is started again.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    FILE* listing = popen(command.c_str(), "r");
+    if (listing == nullptr) continue;
+    std::string lines;
+    char buffer[4096];
+    for (size_t got; (got = fread(buffer, 1, sizeof buffer, listing)) > 0;) lines.append(buffer, got);
+    pclose(listing);
+    std::istringstream in(lines);
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!line.ends_with(" " + leaf)) continue;
+      line.resize(line.size() - leaf.size() - 1);
+      const std::string alias = line.substr(line.find_last_of(' ') + 1);
+      return alias.find('~') != std::string::npos ? alias : "";
+    }
+  }
+  return "";
+}
+
 const std::string_view kBannerUtf8 =
     "kisscut : ビットマップから KiSS のセルとパレットを作ります\n"
     "製作 : kisscut プロジェクト\n"

@@ -114,6 +114,10 @@ std::string Sjis(std::string_view utf8);
 // bytes themselves on Linux; on Windows the Unicode name, which wine keeps
 // in UTF-8.
 std::string OnDisk(std::string_view shiftJis, Build build = TestedBuild());
+// The short (8.3) name that the tested build's system gives the file `leaf`
+// of `dir` besides its own, as `dir /x` lists it under wine; "" when it
+// gives none (always on Linux).
+std::string ShortName(const fs::path& dir, const std::string& leaf);
 
 // ---------------------------------------------------------------- the program's texts
 // As the program writes them in the C locale: its own text as Shift-JIS
