@@ -313,6 +313,28 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const fs::path& root) { fs::create_symlink("../outside/secret", root / "set" / "P.Kcf"); }}),
     [](const auto& info) { return info.param.name; });
 
+// The host in memory refuses what the native hosts refuse: no name of a
+// list leads it outside the set's directory `set`.
+TEST(OutputsTest, HostInMemoryWritesNothingOutsideTheSet) {
+  for (const auto& [line, refused] : std::vector<std::pair<std::string, std::string>>{
+           {"..\\victim\\.profile", "..\\victim\\.profile"},
+           {"inner\\..\\..\\victim\\.profile", "inner\\..\\..\\victim\\.profile"},
+           {"..\\SET\\secret", "..\\SET\\secret.Cel"},
+           {"%..\\victim\\.profile", ""}}) {
+    SCOPED_TRACE(line);
+    MemoryHost host;
+    host.directories = {"set", "set/inner", "victim", "SET"};
+    host.files = {{"set/SET.TXT", line + "\n"}, {"set/SHEET.BMP", Sheet(sheetart::kFlaggedFrame)},
+                  {"victim/.profile", "profile"}};
+    const bool palette = refused.empty();
+    EXPECT_EQ(RunInMemory(host, {"set/SET.TXT", "set/SHEET.BMP"}), palette ? 10 : 12);
+    EXPECT_TRUE(host.error.bytes.ends_with(palette ? CannotWritePaletteText("") : CannotWriteText(refused)))
+        << host.error.bytes;
+    for (const std::string& path : host.written) EXPECT_TRUE(path.starts_with("set/")) << path;
+    EXPECT_EQ(host.files.at("victim/.profile"), "profile");
+  }
+}
+
 // ------------------------------------------------------------ directories swapped mid-run
 
 // A directory held open for the test's own calls.

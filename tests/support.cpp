@@ -550,6 +550,49 @@ std::string ConfigurationLeftOutText(std::string_view name, Language language) {
              : "The configuration " + std::string(name) + " is not written, as the palette could not be written.\n";
 }
 
+namespace {
+
+// Why a name cannot stand in a configuration: the end of the text, after the name.
+std::string CannotStand(Language language) {
+  return language == kJa ? Sjis("にある空白、;、*、: や制御文字、名前の終わりの半分だけの文字は、設定ファイルでは名前の一部に読まれません\n")
+                         : ", or half a character at its end, is not read there as part of a name.\n";
+}
+
+}  // namespace
+
+std::string PaletteNameCannotStandText(std::string_view name, std::string_view palette, Language language) {
+  return language == kJa ? Sjis("設定ファイル ") + std::string(name) + Sjis(" は書きません : パレットの名前 ") +
+                               std::string(palette) + " " + CannotStand(language)
+                         : "The configuration " + std::string(name) +
+                               " is not written: a blank, ;, *, : or control character in the palette's name " +
+                               std::string(palette) + CannotStand(language);
+}
+
+std::string ConfigurationNameWrittenText(std::string_view name, Language language) {
+  return language == kJa
+             ? Sjis("設定ファイル ") + std::string(name) + Sjis(" は書きません : この実行で同じ名前のファイルを書きました\n")
+             : "The configuration " + std::string(name) + " is not written: this run has written a file of that name.\n";
+}
+
+std::string ConfigurationNameAnInputText(std::string_view name, Language language) {
+  return language == kJa
+             ? Sjis("設定ファイル ") + std::string(name) + Sjis(" は書きません : 絵のファイルかセルの名前のファイルが同じ名前です\n")
+             : "The configuration " + std::string(name) + " is not written: the sheet or the cel name file has that name.\n";
+}
+
+std::string CelLeftOutOfConfigurationText(std::string_view name, Language language) {
+  return language == kJa ? Sjis("セル ") + std::string(name) + Sjis(" は設定ファイルに入れません : 名前") + CannotStand(language)
+                         : "The cel " + std::string(name) +
+                               " is left out of the configuration: a blank, ;, *, : or control character in its name" +
+                               CannotStand(language);
+}
+
+std::string ConfigurationWithoutCelsText(std::string_view name, Language language) {
+  return language == kJa
+             ? Sjis("絵のあるセルが一つもないので、設定ファイル ") + std::string(name) + Sjis(" は書きません\n")
+             : "The configuration " + std::string(name) + " is not written, as no cel written shows a drawing.\n";
+}
+
 std::string ViewersMayNotFindText(std::string_view name, Language language) {
   return language == kJa ? Sjis("ビューアは ") + std::string(name) +
                                Sjis(" を見つけられないかもしれません (8.3 の英数字の名前がどのビューアでも使えます)\n")

@@ -19,6 +19,7 @@
 #include "case_name.h"
 #include "memory/memory.h"
 #include "sheetart/sheetart.h"
+#include "sheets.h"
 
 namespace kisscut::test {
 
@@ -157,6 +158,11 @@ std::string TooSmallText(int m, int x1, int x0, int y1, int y0, Language languag
 std::string CannotWriteText(std::string_view name, Language language = kJa);
 std::string ConfigurationKeptText(std::string_view name, Language language = kJa);
 std::string ConfigurationLeftOutText(std::string_view name, Language language = kJa);
+std::string PaletteNameCannotStandText(std::string_view name, std::string_view palette, Language language = kJa);
+std::string ConfigurationNameWrittenText(std::string_view name, Language language = kJa);
+std::string ConfigurationNameAnInputText(std::string_view name, Language language = kJa);
+std::string CelLeftOutOfConfigurationText(std::string_view name, Language language = kJa);
+std::string ConfigurationWithoutCelsText(std::string_view name, Language language = kJa);
 std::string ViewersMayNotFindText(std::string_view name, Language language = kJa);
 
 // What a run writes from its progress header to the end of the scan, for a

@@ -92,20 +92,17 @@ function readFrame(reader) {
   return { x0, y0, x1, y1, tooSmall, partnerOffset, cel: readCel(reader), partner: readCel(reader) };
 }
 
-// The outputs, one for each path written, in the order first written, with
-// what the path holds at the end; each cel's output found by its name.
+// The outputs in the order written, each under its path, which a run
+// writes once; each cel's output found by its name.
 function readOutputs(reader) {
   const outputs = [];
-  const byPath = new Map();
   const byName = new Map();
   for (let n = reader.number(); n > 0; n--) {
     const name = reader.name();
     const path = decoders[name.encoding].decode(reader.data());
     const keep = reader.flag();
     const bytes = reader.data();
-    if (!byPath.has(path)) byPath.set(path, outputs.push({ name: path, keep, bytes }) - 1);
-    outputs[byPath.get(path)].bytes = bytes;
-    byName.set(name.key, byPath.get(path));
+    byName.set(name.key, outputs.push({ name: path, keep, bytes }) - 1);
   }
   return { outputs, outputOf: (cel) => byName.get(cel.name.key) ?? -1 };
 }

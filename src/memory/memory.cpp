@@ -84,7 +84,7 @@ bool LiesIn(const std::string& inner, const std::string& outer) {
   return outer.empty() || inner == outer || inner.starts_with(outer + "/");
 }
 
-// `path`, read in `encoding`, as the POSIX host compares names: in the same
+// `path`, read in `encoding`, as outputs are compared: in the same
 // directory, ignoring ASCII case in the last part.
 std::string NameKey(const std::string& path, Encoding encoding) {
   const std::string_view leaf = LeafOf(path);
@@ -130,15 +130,16 @@ OutputResult MemoryHost::WriteOutput(const Name& name, std::span<const Bytes> fi
   const auto& [directory, leaf] = *parent;
   if (!LiesIn(directory, set_)) return OutputResult::kOutsideSet;
   const std::string target = Join(directory, leaf);
-  if (existing == Existing::kKeep &&
+  // A file the run read or wrote is never taken for one that was there.
+  const std::string key = NameKey(target, name.encoding);
+  if (inputKeys_.contains(key)) return OutputResult::kAnInput;
+  if (writtenKeys_.contains(key)) return OutputResult::kWrittenBefore;
+  if (existing == Existing::kLeave &&
       (leaf == "." || leaf == ".." || !tree.EntriesIgnoringCase(directory, leaf).empty())) {
     return OutputResult::kExists;
   }
   if (leaf == "." || leaf == ".." || tree.IsDirectory(target)) return OutputResult::kNotAFile;
   if (readOnly.contains(target)) return OutputResult::kReadOnly;
-  const std::string key = NameKey(target, name.encoding);
-  if (inputKeys_.contains(key)) return OutputResult::kAnInput;
-  if (writtenKeys_.contains(key)) return OutputResult::kWrittenBefore;
   std::string bytes;
   for (const Bytes& piece : file) bytes.append(reinterpret_cast<const char*>(piece.data()), piece.size());
   files[target] = std::move(bytes);

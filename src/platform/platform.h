@@ -178,7 +178,7 @@ Input OpenInput(const Name& path, const Directory& base = Directory());
 // directory (links followed) lies outside `set`, when an existing file of
 // that name is not a regular file or has no write permission bits at all
 // (whoever runs the program), or when it is one of the run's `files`. With
-// Existing::kKeep nothing is written when a file of that name is there (in
+// Existing::kLeave nothing is written when a file of that name is there (in
 // any case, as far as the directory may be listed), and the new file never
 // takes the name of one that came meanwhile. When not every byte could be
 // written the new file is removed.
@@ -206,13 +206,17 @@ OutputResult WriteOutput(const Name& name, std::span<const Bytes> pieces, const 
 // the file that an earlier output's name still leads to: see WriteOutput.)
 OutputResult AmongRunFiles(const RunFiles& files, const Entry& entry, std::optional<FileId> existing);
 
-// What an output's name is followed by to name the new file its bytes go to:
-// `BODY.Cel` is written as `BODY.Cel.kisscut-<pid>.tmp` beside it, so that a
-// person who finds one left behind (the process was killed) knows what it
-// is; when that name is taken, attempt 1 tries `BODY.Cel.kisscut-<pid>-1.tmp`,
-// and so on, up to kTemporaryNames attempts.
-std::string TemporarySuffix(long processId, int attempt);
+// The name of the new file an output's bytes go to: `BODY.Cel` is written
+// as `BODY.Cel.kisscut-<pid>.tmp` beside it, so that a person who finds one
+// left behind (the process was killed) knows what it is; when that name is
+// taken, attempt 1 tries `BODY.Cel.kisscut-<pid>-1.tmp`, and so on, up to
+// kTemporaryNames attempts. A name so long that this would pass
+// kLongestFileName is written as `kisscut-<pid>.tmp` (and so on) instead.
+HostString TemporaryName(const HostString& leaf, long processId, int attempt);
 constexpr int kTemporaryNames = 100;
+// The longest a file name may be on the file systems sets live on: 255
+// bytes on POSIX, 255 UTF-16 units on Windows.
+constexpr size_t kLongestFileName = 255;
 
 // ---------------------------------------------------------------- console
 //

@@ -546,7 +546,9 @@ bool primitive::Rename(const Directory& directory, const HostString& from, const
                            FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT);
   if (!file.IsOpen() || !LiesDirectlyIn(file, held)) return false;
   const size_t nameBytes = to.size() * sizeof(wchar_t);
-  std::vector<uint8_t> buffer(offsetof(FILE_RENAME_INFO, FileName) + nameBytes);
+  // Never shorter than the structure itself, which the system asks of a
+  // name of one character too.
+  std::vector<uint8_t> buffer(std::max(sizeof(FILE_RENAME_INFO), offsetof(FILE_RENAME_INFO, FileName) + nameBytes));
   auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
   rename->ReplaceIfExists = existing == Existing::kReplace;
   rename->RootDirectory = HostAccess::Of(held.handle);
@@ -631,17 +633,17 @@ OutputResult WriteOutput(const Name& name, std::span<const Bytes> pieces, const 
   Place place;
   if (const OutputResult where = Locate(name, set, place); where != OutputResult::kWritten) return where;
   const Held& held = HeldDirectory(place.directory);
-  // Windows file names ignore case: one look tells whether any file of that
-  // name is there.
-  if (existing == Existing::kKeep && Present(held, place.leaf)) return OutputResult::kExists;
   std::optional<uint32_t> like;
   std::optional<FileId> there;
-  if (const OutputResult result = Replaceable(held, place.leaf, like, there); result != OutputResult::kWritten) {
-    return result;
-  }
+  const OutputResult replaceable = Replaceable(held, place.leaf, like, there);
+  // A file the run read or wrote is never taken for one that was there.
   Entry entry = EntryOf(held.handle.Id(), place.leaf, name.encoding);
   if (const OutputResult known = AmongRunFiles(files, entry, there); known != OutputResult::kWritten) return known;
   if (there && WrittenUnderAnotherName(files, *there, set)) return OutputResult::kWrittenBefore;
+  // Windows file names ignore case: one look tells whether any file of that
+  // name is there.
+  if (existing == Existing::kLeave && Present(held, place.leaf)) return OutputResult::kExists;
+  if (replaceable != OutputResult::kWritten) return replaceable;
   const OutputResult result = primitive::WriteByRename(place.directory, place.leaf, like, pieces, existing);
   if (result != OutputResult::kWritten) return result;
   files.outputs.insert(std::move(entry));

@@ -535,8 +535,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(HostTest, TakenTemporaryNamesArePassedOverAndLeftAlone) {
   Put(dir() / "OUT.Cel", "old");
   const long process = static_cast<long>(GetCurrentProcessId());
-  const fs::path first = dir() / ("OUT.Cel" + TemporarySuffix(process, 0));
-  const fs::path second = dir() / ("OUT.Cel" + TemporarySuffix(process, 1));
+  const fs::path first = dir() / TemporaryName(L"OUT.Cel", process, 0);
+  const fs::path second = dir() / TemporaryName(L"OUT.Cel", process, 1);
   Put(first, "someone's");
   Put(second, "someone else's");
   ASSERT_TRUE(Write(Sjis("OUT.Cel"), {"new"}));
