@@ -150,6 +150,53 @@ INSTANTIATE_TEST_SUITE_P(Failures, FailureTest, ::testing::Combine(::testing::Va
                            return std::get<0>(info.param).name + (std::get<1>(info.param) == kJa ? "Ja" : "En");
                          });
 
+// A name that would steer the terminal shows its controls escaped, in both
+// languages: here the sheet's, which the run names twice before it stops.
+struct SteeringNameCase {
+  std::string name;
+  std::string list;   // the cel name file; names the sheet unless `typed` does
+  std::string typed;  // the sheet as typed on the command line, if it is
+  std::string shown;  // the sheet's name in the messages
+};
+
+class SteeringNameTest : public ::testing::TestWithParam<std::tuple<SteeringNameCase, Language>> {};
+
+TEST_P(SteeringNameTest, ShowsItsControlsEscaped) {
+  const auto& [c, language] = GetParam();
+  TempDir dir;
+  WriteFile(dir / "SET.TXT", c.list);
+  std::vector<std::string> args = {"SET.TXT"};
+  if (!c.typed.empty()) args.push_back(c.typed);
+  const RunResult result = RunKisscut(dir.path(), args, {.locale = language == kJa ? "C" : "en_US.UTF-8"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, Banner(language) + MakeLine(c.shown, "SET.TXT", language) +
+                            SheetCannotBeOpenedText(c.shown, language));
+  EXPECT_EQ(Files(dir.path()).size(), 1u) << "nothing is written";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, SteeringNameTest,
+    ::testing::Combine(
+        ::testing::Values(
+            // A window title, a cleared screen: ESC, BEL, ESC.
+            SteeringNameCase{"EscapeSequences", "<A\x1B]0;T\x07\x1B[2JB.BMP\n", "", "A\\x1B]0;T\\x07\\x1B[2JB.BMP"},
+            SteeringNameCase{"Backspaces", "<ALL\b\b\bB.BMP\n", "", "ALL\\x08\\x08\\x08B.BMP"},
+            // A list drops carriage returns; a command line keeps them.
+            SteeringNameCase{"CarriageReturn", "BODY\n", "X\rall written.BMP", "X\\x0Dall written.BMP"},
+            SteeringNameCase{"Delete", "<A\x7F.BMP\n", "", "A\\x7F.BMP"},
+            // UTF-8 lists: U+009B (CSI), U+202E (right-to-left override) and
+            // U+2066 (left-to-right isolate); ツ and the rest show as they are.
+            SteeringNameCase{"C1ControlInUtf8", "<ツ\xC2\x9B" "2J.BMP\n", "", "ツ\\x9B2J.BMP"},
+            SteeringNameCase{"RightToLeftOverride", "<ツ\xE2\x80\xAE" "PMB.EXE\n", "", "ツ\\u202EPMB.EXE"},
+            SteeringNameCase{"LeftToRightIsolate", "<A\xE2\x81\xA6" "B.BMP\n", "", "A\\u2066B.BMP"},
+            // Shift-JIS lists: the second bytes of ム (0x83 0x80) and ケ
+            // (0x83 0x50) are no controls; 0x80 alone is one, and so is 0x83
+            // when no second byte follows it.
+            SteeringNameCase{"ShiftJisSecondBytes", "<" + Sjis("ムケ.BMP") + "\n", "", Sjis("ムケ.BMP")},
+            SteeringNameCase{"ShiftJisLoneBytes", "<A\x80\x83\x1B[2J.BMP\n", "", "A\\x80\\x83\\x1B[2J.BMP"}),
+        ::testing::Values(kJa, kEn)),
+    [](const auto& info) { return std::get<0>(info.param).name + (std::get<1>(info.param) == kJa ? "Ja" : "En"); });
+
 // A cel that cannot be written between frames too small to cut, in the
 // middle of the progress marks: every message stands on a line of its own.
 TEST(MessagesTest, NeverRunIntoEachOtherOrIntoTheMarks) {

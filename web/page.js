@@ -2,7 +2,7 @@
 // sheet told apart, the conversion run in the worker as the command line
 // would run it, and what it gave shown and offered as a zip or saved into a
 // folder.
-import { canSaveIntoFolder, fileNameOf, saveInto } from './folder.js';
+import { canSaveIntoFolder, fileNameOf, foldAsciiCase, saveInto } from './folder.js';
 import { showDoll } from './doll.js';
 import { showSheet } from './sheet.js';
 import { english, text } from './texts.js';
@@ -226,11 +226,14 @@ function showZip(zip, count) {
   link.textContent = count === 1 ? text('zipOfOne', zip.name) : text('zip', zip.name, count);
 }
 
-// The given file the run read as its sheet.
+// The given file the run read as its sheet: the one of its name, else the
+// only one of its name in other case, as the run looks a name up.
 function sheetRead(result) {
   if (!result.sheet?.opened) return null;
-  const name = fileNameOf(result.sheet.name).toLowerCase();
-  return [...given.values()].find((file) => file.name.toLowerCase() === name) ?? null;
+  const name = fileNameOf(result.sheet.name);
+  const files = [...given.values()];
+  const inOtherCase = files.filter((file) => foldAsciiCase(file.name) === foldAsciiCase(name));
+  return files.find((file) => file.name === name) ?? (inOtherCase.length === 1 ? inOtherCase[0] : null);
 }
 
 async function showResult(result, list) {

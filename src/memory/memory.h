@@ -25,7 +25,8 @@ namespace kisscut {
 // ignoring ASCII case, taking the one entry that matches. An output is
 // written only into the cel name file's directory or below it, never over a
 // directory, a read-only file or an input, and never twice; names in one
-// directory are compared ignoring ASCII case. A host serves one run.
+// directory are compared ignoring the case of ASCII letters that are
+// characters of their own (FoldAsciiCase). A host serves one run.
 class MemoryHost final : public Host {
  public:
   // What the program wrote to one of its streams: the bytes as a console in
@@ -53,10 +54,11 @@ class MemoryHost final : public Host {
  private:
   // The path of the input file `name`, resolved against directory `base`.
   std::optional<std::string> Find(const Name& name, const std::string& base) const;
-  std::unique_ptr<Source> Opened(const std::string& path);
+  // The input at `path`, found by a name read in `encoding`.
+  std::unique_ptr<Source> Opened(const std::string& path, Encoding encoding);
 
   std::string set_;                    // the cel name file's directory
-  std::set<std::string> inputs_;       // never written over
+  std::set<std::string> inputKeys_;    // the inputs as names are compared, never written over
   std::set<std::string> writtenKeys_;  // the outputs as names are compared, never written again
 };
 

@@ -124,11 +124,13 @@ class Directory {
   std::unique_ptr<Held> held_;  // none: the current directory
 };
 
-// An input, the directory it was found in and its name there.
+// An input, the directory it was found in and its name there, read in the
+// encoding of the name it was opened by.
 struct Input {
   File file;
   Directory directory;
   HostString leaf;
+  Encoding encoding = Encoding::kShiftJis;
 };
 
 // A name in a directory, as the host compares names: two entries are one
@@ -138,8 +140,8 @@ struct Entry {
   HostString key;  // primitive::NameKey of the name
   auto operator<=>(const Entry&) const = default;
 };
-// The entry `leaf` of the directory `directory`.
-Entry EntryOf(FileId directory, const HostString& leaf);
+// The entry `leaf`, read in `encoding`, of the directory `directory`.
+Entry EntryOf(FileId directory, const HostString& leaf, Encoding encoding);
 
 // An input of the run: the file, and the name it was found by.
 struct RunInput {
@@ -284,8 +286,10 @@ OutputResult WriteByRename(const Directory& directory, const HostString& leaf, s
                            std::span<const Bytes> pieces, Existing existing);
 
 // What the host compares a name in a directory by: two names are taken for
-// one when their keys are equal.
-HostString NameKey(const HostString& leaf);
+// one when their keys are equal. POSIX: the bytes, read in `encoding`, with
+// ASCII case folded (FoldAsciiCase). Windows: the UTF-16 name in the upper
+// case of the system's table, as the file systems compare names.
+HostString NameKey(const HostString& leaf, Encoding encoding);
 
 // Closes `handle`; false when the host reports that data may be lost.
 bool Close(intptr_t handle);

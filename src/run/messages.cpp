@@ -440,6 +440,8 @@ void Messages::Say(Stream stream, Text text, std::initializer_list<Arg> args) {
   // A part gives at most a run of plain ones, its own text and a text argument.
   const size_t most = 3 * size_t{split.count} + 1;
   if (pieces_.size() < most) pieces_.resize(most);
+  // Each text argument with its controls escaped, where it has any.
+  if (escaped_.size() < args.size()) escaped_.resize(args.size());
   // Everything the loop reads is in locals: the bytes it writes may alias
   // anything, and would otherwise make each be read again after every part.
   const Arg* const given = args.begin();
@@ -464,7 +466,9 @@ void Messages::Say(Stream stream, Text text, std::initializer_list<Arg> args) {
     if (const Arg& arg = given[part->place]; arg.isNumber) {
       at += PutDecimal(at, arg.number);
     } else {
-      apart({arg.bytes, arg.encoding, false});
+      std::string& escaped = escaped_[part->place];
+      const std::string_view shown = EscapeControls(arg.bytes, arg.encoding, escaped) ? escaped : arg.bytes;
+      apart({shown, arg.encoding, false});
     }
   }
   if (at > from) pieces[count++] = {std::string_view(from, static_cast<size_t>(at - from)), Encoding::kShiftJis, false};

@@ -184,7 +184,7 @@ class Messages {
 
  private:
   // Writes `text` with `args` in its places to `stream`. An argument is
-  // text the user gave, or a number.
+  // text the user gave, its controls shown escaped, or a number.
   struct Arg;
   void Say(Stream stream, Text text, std::initializer_list<Arg> args = {});
 
@@ -193,6 +193,7 @@ class Messages {
   bool lineOpen_ = false;  // progress marks stand on the line so far
   std::vector<char> plain_;  // a message's pieces that need no conversion, one after another
   std::vector<Piece> pieces_;  // a message's pieces as they go to the host
+  std::vector<std::string> escaped_;  // a message's text arguments as they show (EscapeControls), by place
 };
 
 }  // namespace kisscut

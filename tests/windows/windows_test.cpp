@@ -153,7 +153,7 @@ RunFiles WithInputs(const std::vector<std::string>& inputs, const Directory& dir
   RunFiles files;
   for (const std::string& name : inputs) {
     Input input = OpenInput(Name{name}, directory);
-    files.inputs.push_back({input.file.Id(), EntryOf(input.directory.Id(), input.leaf)});
+    files.inputs.push_back({input.file.Id(), EntryOf(input.directory.Id(), input.leaf, input.encoding)});
   }
   return files;
 }

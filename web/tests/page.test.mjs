@@ -136,6 +136,16 @@ describe('what the page shows', () => {
     }
   });
 
+  // The run opens the sheet the list names as written, and the page shows
+  // that one, not another given that differs in case.
+  test('shows the sheet the run read', async () => {
+    const page = await openPage(browser, server.url);
+    await give(page, { 'SET.TXT': '<SHEET.BMP\nBODY\n', 'sheet.bmp': sheet('...\n...\n'), 'SHEET.BMP': sheet(flaggedFrame) });
+    await convertInPage(page);
+    assert.deepEqual(await page.$eval('#sheet-picture canvas', (canvas) => [canvas.width, canvas.height]), [8, 8]);
+    await closePage(page);
+  });
+
   // Each cel lies where its drawing lay on the sheet, the flagged frame's
   // moved by its offsets, the partner's over the first frame, where the
   // pixels it took were drawn: the figure shows whole.
@@ -247,24 +257,30 @@ describe('save into a folder', () => {
 
   test('by the command line\'s rules', async () => {
     const page = await openPage(browser, server.url);
-    await folderWith(page, { 'SET.TXT': 'list', 'sheet.bmp': 'sheet', 'SET.CNF': 'older', 'BODY.Cel': 'older', 'DIR.Cel': null });
+    await folderWith(page, {
+      'SET.TXT': 'list', 'sheet.bmp': 'sheet', 'SET.CNF': 'older', 'BODY.Cel': 'older', 'DIR.Cel': null, 'Ä.CNF': 'older',
+    });
     const results = await page.evaluate(async () => {
       const { saveInto } = await import('./folder.js');
       const folder = await window.showDirectoryPicker();
       const output = (name, keep = false) => ({ name, keep, bytes: new TextEncoder().encode(`new ${name}`) });
       const outputs = [output('BODY.Cel'), output('NEW.Cel'), output('set.txt'), output('SHEET.BMP'),
-        output('set.cnf', true), output('NEW.CNF', true), output('DIR.Cel'), output('..'), output('in/NER.Cel')];
-      return saveInto(folder, outputs, ['SET.TXT', 'C:\\sets\\sheet.bmp']);
+        output('set.cnf', true), output('NEW.CNF', true), output('DIR.Cel'), output('..'), output('in/NER.Cel'),
+        output('ä.cnf', true), output('ö.bmp')];
+      return saveInto(folder, outputs, ['SET.TXT', 'C:\\sets\\sheet.bmp', 'Ö.BMP']);
     });
     const outcome = Object.fromEntries(results.map(({ name, result }) => [name, result]));
     assert.deepEqual(
       Object.fromEntries(Object.entries(outcome).map(([name, result]) => [name, ['saved', 'kept', 'anInput'].includes(result) ? result : 'refused'])),
       { 'BODY.Cel': 'saved', 'NEW.Cel': 'saved', 'set.txt': 'anInput', 'SHEET.BMP': 'anInput', 'set.cnf': 'kept',
-        'NEW.CNF': 'saved', 'DIR.Cel': 'refused', '..': 'refused', 'in/NER.Cel': 'refused' },
+        'NEW.CNF': 'saved', 'DIR.Cel': 'refused', '..': 'refused', 'in/NER.Cel': 'refused',
+        // Only ASCII letters fold, as on every host: ä is not Ä, nor ö Ö.
+        'ä.cnf': 'saved', 'ö.bmp': 'saved' },
     );
     assert.deepEqual(await folderFiles(page), {
       'SET.TXT': 'list', 'sheet.bmp': 'sheet', 'SET.CNF': 'older', 'BODY.Cel': 'new BODY.Cel',
-      'NEW.Cel': 'new NEW.Cel', 'NEW.CNF': 'new NEW.CNF', 'DIR.Cel': null,
+      'NEW.Cel': 'new NEW.Cel', 'NEW.CNF': 'new NEW.CNF', 'DIR.Cel': null, 'Ä.CNF': 'older', 'ä.cnf': 'new ä.cnf',
+      'ö.bmp': 'new ö.bmp',
     });
     await closePage(page);
   });
