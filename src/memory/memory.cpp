@@ -138,6 +138,7 @@ OutputResult MemoryHost::WriteOutput(const Name& name, std::span<const Bytes> fi
   const auto& [directory, leaf] = *parent;
   if (!LiesIn(directory, set_)) return OutputResult::kOutsideSet;
   const std::string target = Join(directory, leaf);
+  if (refused.contains(target)) return OutputResult::kNoFileName;
   if (existing == Existing::kKeep &&
       (leaf == "." || leaf == ".." || !tree.EntriesIgnoringCase(directory, leaf).empty())) {
     return OutputResult::kExists;
