@@ -246,12 +246,28 @@ function showLeftOutOfZip(leftOut) {
   );
 }
 
+// Shows `messages` a block of lines at a time: the browser lays out only
+// the blocks in view (style.css), however much a run said.
+const kLinesABlock = 200;
+function showMessages(messages) {
+  const lines = messages.split(/(?<=\n)/);
+  const blocks = [];
+  for (let at = 0; at < lines.length; at += kLinesABlock) {
+    const part = lines.slice(at, at + kLinesABlock);
+    const block = document.createElement('span');
+    block.textContent = part.join('');
+    block.style.containIntrinsicBlockSize = `auto ${part.length}lh`;
+    blocks.push(block);
+  }
+  $('messages').replaceChildren(...blocks);
+}
+
 // Shows what the conversion gave: first what it wrote, offered whatever
 // becomes of the pictures; then the sheet with its frames and the doll.
 async function showResult(result) {
   $('result').hidden = false;
   $('status').textContent = statusText(result.status);
-  $('messages').textContent = result.messages;
+  showMessages(result.messages);
   showLeftOut('messages-left-out', 'messagesLeftOut', result.messagesLeftOut);
   showLeftOut('frames-left-out', 'unmarked', result.unmarked);
   showZip(result.zip, result.outputCount);

@@ -21,13 +21,13 @@ function scaleFor(picture, canvas) {
 }
 
 // Shows `bitmap` in `picture` as a canvas as many screen pixels a pixel as
-// let it fit (scaleFor), and returns that scale.
+// let it fit (scaleFor), and returns that scale. The canvas takes the
+// bitmap as it is, never drawing it again.
 export function showPicture(picture, bitmap) {
   const canvas = document.createElement('canvas');
   canvas.width = bitmap.width;
   canvas.height = bitmap.height;
-  canvas.getContext('2d').drawImage(bitmap, 0, 0);
-  bitmap.close();
+  canvas.getContext('bitmaprenderer').transferFromImageBitmap(bitmap);
   const scale = scaleFor(picture, canvas);
   picture.style.width = `${canvas.width * scale}px`;
   picture.style.height = `${canvas.height * scale}px`;
