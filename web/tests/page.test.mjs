@@ -183,6 +183,9 @@ describe('what the page shows', () => {
       const native = runNative(set, ['SET.TXT', 'SHEET.BMP'], { english: true });
       assert.ok(native.messages.startsWith(shown.messages));
       assert.ok(shown.messages.length >= 1 << 20);
+      // Laid out only where in view, a block of lines at a time.
+      const blocks = await page.$$eval('#messages > span', (spans) => spans.map((span) => getComputedStyle(span).contentVisibility));
+      assert.ok(blocks.length > 100 && blocks.every((visibility) => visibility === 'auto'));
       const more = (selector) => page.$eval(selector, (element) => Number(element.textContent.replace(/[^0-9]/g, '')));
       assert.equal(await more('#messages-left-out'), native.messages.length - shown.messages.length);
       const erased = native.messages.split('\n').filter((line) => line.startsWith('Too small')).length;
