@@ -11,13 +11,27 @@ const decoders = [new TextDecoder('shift_jis'), new TextDecoder('utf-8')];
 const exactDecoders = [new TextDecoder('shift_jis', { fatal: true }), new TextDecoder('utf-8', { fatal: true })];
 const encoder = new TextEncoder();
 
-// True when every byte of `bytes` stands for a character in `encoding`.
-function isText(bytes, encoding) {
+// The bytes of a name, each a character of its own: a key that tells names
+// apart by their bytes.
+function byteString(bytes) {
+  let text = '';
+  for (const byte of bytes) text += String.fromCharCode(byte);
+  return text;
+}
+
+const isAscii = (key) => /^[\x00-\x7f]*$/.test(key);
+
+// The text `bytes` (whose byteString is `key`) stand for in `encoding`, and
+// whether every byte stands for a character there. ASCII reads alike in both
+// encodings.
+function decode(bytes, key, encoding) {
+  if (isAscii(key)) return { text: key, exact: true };
+  const text = decoders[encoding].decode(bytes);
   try {
     exactDecoders[encoding].decode(bytes);
-    return true;
+    return { text, exact: true };
   } catch {
-    return false;
+    return { text, exact: false };
   }
 }
 
@@ -72,7 +86,8 @@ class Reader {
   name() {
     const bytes = this.data();
     const encoding = this.number();
-    return { encoding, text: decoders[encoding].decode(bytes), key: `${encoding}:${bytes.join(',')}` };
+    const key = byteString(bytes);
+    return { encoding, text: decode(bytes, key, encoding).text, key: `${encoding}:${key}` };
   }
 }
 
@@ -117,12 +132,12 @@ function readOutputs(reader) {
   for (let n = reader.number(); n > 0; n--) {
     const name = reader.name();
     const pathBytes = reader.data();
-    const path = pathBytes.join(',');
+    const path = byteString(pathBytes);
     const keep = reader.flag();
     const bytes = reader.data();
     if (!byPath.has(path)) {
-      const output = { name: decoders[name.encoding].decode(pathBytes), exact: isText(pathBytes, name.encoding), pathBytes, keep, bytes };
-      byPath.set(path, outputs.push(output) - 1);
+      const { text, exact } = decode(pathBytes, path, name.encoding);
+      byPath.set(path, outputs.push({ name: text, exact, pathBytes, keep, bytes }) - 1);
     }
     outputs[byPath.get(path)].bytes = bytes;
     byName.set(name.key, byPath.get(path));

@@ -14,6 +14,7 @@ const forbidden = /[<>:"/\\|?*]/;
 // macOS's APFS 255 bytes of UTF-8 in the form it keeps them in.
 const longest = 255;
 const encoder = new TextEncoder();
+const isAscii = (text) => /^[\x00-\x7f]*$/.test(text);
 
 // Why no host's file system would hold a file named `text`, or null. `text`
 // is the name as its bytes read; `exact` is false when they do not all
@@ -24,14 +25,15 @@ export function zipNameProblem(text, exact) {
   if (forbidden.test(text)) return 'zipForbidden';
   if (text === '' || /[ .]$/.test(text)) return 'zipEnd';
   if (devices.test(text.split('.')[0].trimEnd())) return 'zipDevice';
-  if (encoder.encode(text.normalize('NFD')).length > longest) return 'zipLong';
+  if ((isAscii(text) ? text.length : encoder.encode(text.normalize('NFD')).length) > longest) return 'zipLong';
   return null;
 }
 
 // What two names that one of the file systems takes for one file share:
 // their characters in one case, composed alike (macOS keeps names
-// decomposed, and compares them so).
+// decomposed, and compares them so). ASCII has one form.
 export function zipNameKey(text) {
+  if (isAscii(text)) return text.toLowerCase();
   return text.normalize('NFD').toUpperCase().toLowerCase().normalize('NFD');
 }
 
