@@ -228,8 +228,8 @@ describe('the zip', () => {
   ];
 
   // The page leaves out what Windows, macOS or exFAT cannot unpack, as the
-  // program leaves out a cel it cannot write: here where a directory has its
-  // name.
+  // program leaves out a cel it cannot write (here where a directory has its
+  // name), and out of the configuration too.
   for (const list of lists) {
     test(`holds only names every system unpacks, from a ${list.name} list`, async () => {
       const page = await openPage(browser, server.url);
@@ -237,13 +237,13 @@ describe('the zip', () => {
       const listBytes = bytes('<SHEET.BMP\n', ...names.flatMap((name) => [name, '\n']));
       const set = { 'SET.TXT': listBytes, 'SHEET.BMP': sheet(gridOfFrames(names.length, 1)) };
       await give(page, set);
-      const shown = await convertInPage(page);
+      const shown = await convertInPage(page, { cnf: true });
       await screenshot(page, `ZipNames-${list.name}`);
       assert.deepEqual(await lines(page, '#zip-left-out li'),
         list.leftOut.map(([, name, why]) => `${name} は zip に入れていません: ${why}`));
       const output = (name) => (name.includes('.') ? name : bytes(name, '.Cel'));
       const folders = list.leftOut.map(([index]) => output(names[index]));
-      const native = runNative(set, ['SET.TXT'], { shiftJisNames: list.shiftJisNames, folders });
+      const native = runNative(set, ['--cnf', 'SET.TXT'], { shiftJisNames: list.shiftJisNames, folders });
       assert.equal(native.status, 12);
       assert.equal(statusOf(shown.status), 12);
       assert.equal(shown.messages, native.messages);
