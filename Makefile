@@ -166,22 +166,38 @@ WEB_TESTS ?= web/tests/*.test.mjs
 
 .PHONY: web check-web web-zip bench-web web-picture
 
+# No package's install script runs. The page ships the zip library alone:
+# `make web` installs it without the test tools (the devDependencies), and
+# any install since the lock file changed serves it; `make check-web`
+# installs the test tools too, and marks that it has (every npm ci empties
+# node_modules first, the mark with it).
+NPM_CI = npm ci --prefix web --ignore-scripts --no-audit --no-fund
+WEB_TOOLS = web/node_modules/.kisscut-test-tools
+
 web/node_modules/.package-lock.json: web/package-lock.json
-	npm ci --prefix web --no-audit --no-fund
+	$(NPM_CI) --omit=dev
+
+$(WEB_TOOLS): web/package-lock.json
+	$(NPM_CI)
+	touch $@
 
 web: web/node_modules/.package-lock.json
 	cmake -S . -B $(WASM_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/wasm32-wasi.cmake -DCMAKE_BUILD_TYPE=Release \
 	  -DKISSCUT_WEB_DIR=$(abspath $(WEB))
 	cmake --build $(WASM_BUILD) -j4
 
-check-web: web all
+# The page is built once the test tools are in, so that the two installs
+# never run at once (and the same for bench-web).
+check-web: $(WEB_TOOLS) all
+	$(MAKE) web
 	cmake --build $(BUILD) --target drawsheet
 	KISSCUT_WEB=$(abspath $(WEB)) KISSCUT_NATIVE=$(abspath $(BUILD)) KISSCUT_SCREENS=$(abspath $(WASM_BUILD))/screens \
 	  node --test --test-concurrency=1 $(WEB_TESTS)
 
 # The page's speed in headless Chromium beside the native core's on the
 # typical benchmark sheet in memory (bench/README.md).
-bench-web: web
+bench-web: $(WEB_TOOLS)
+	$(MAKE) web
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKISSCUT_BENCH=ON -DKISSCUT_TESTS=OFF
 	cmake --build $(BENCH_BUILD) -j4 --target sheets pixel_passes
 	node bench/web_page.mjs $(WEB) $(BENCH_BUILD)/sheets/typical $(BENCH_BUILD)/bench/pixel_passes

@@ -82,7 +82,7 @@ void ScanFrames(benchmark::State& state, const char* name) {
   Loaded& loaded = Sheet(name);
   loaded.Normalized();
   NoCels scan;
-  for (auto _ : state) kisscut::ScanFrames(loaded.image, 1, scan);
+  for (auto _ : state) kisscut::ScanFrames(loaded.image, true, scan);
   state.SetItemsProcessed(state.iterations() * loaded.Pixels());
 }
 
@@ -109,7 +109,7 @@ void ChooseBounds(benchmark::State& state, const char* name) {
   for (const bench::Frame& f : loaded.sheet.frames) area += int64_t{f.x1 - f.x0 - 2} * (f.y1 - f.y0 - 2);
   for (auto _ : state) {
     for (const bench::Frame& f : loaded.sheet.frames) {
-      benchmark::DoNotOptimize(kisscut::ChooseBounds(loaded.image, 1, f.x0, f.y0, f.x1, f.y1));
+      benchmark::DoNotOptimize(kisscut::ChooseBounds(loaded.image, true, f.x0, f.y0, f.x1, f.y1));
     }
   }
   state.SetItemsProcessed(state.iterations() * area);

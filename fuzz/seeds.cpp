@@ -13,6 +13,7 @@
 
 #include "convert_input.h"
 #include "sheetart/sheetart.h"
+#include "sheets.h"
 
 namespace {
 

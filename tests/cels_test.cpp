@@ -207,6 +207,26 @@ TEST_F(CelsTest, FrameWithItsLeftSideBrokenBelowTheCornerIsRejectedPieceByPiece)
 
 // ------------------------------------------------------------ several frames
 
+TEST_F(CelsTest, FramesOfTwoColoursSideBySideAreCutEach) {
+  // The second frame's corner is the column right after the first frame's
+  // top side: the scan goes on from there.
+  const RunResult result = Convert(R"(
+.................
+.#######2222222..
+.#.....#2.....2..
+.#..a..#2..b..2..
+.#.....#2.....2..
+.#.....#2.....2..
+.#.....#2.....2..
+.#######2222222..
+.................
+)",
+                                   "A\nB\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, Begin() + Scan().End());
+  EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"A.Cel", MakeCel(0, 0, "a")}, {"B.Cel", MakeCel(0, 0, "b")}}));
+}
+
 using sheetart::kTwoFrames;
 
 TEST_F(CelsTest, FramesSideBySideAreCutLeftFirst) {
@@ -280,18 +300,7 @@ TEST_F(CelsTest, PairedFrameMovesTheMarkedPixelsToItsPartner) {
 TEST_F(CelsTest, EachFrameOfAPairIsCutByItsOwnFlagPixel) {
   // Only the partner is flagged ('3' beside its marker): its cel carries the
   // offsets of the moved pixels from its own corner, the first cel none.
-  const RunResult result = Convert(R"(
-...................
-.#######..#######..
-.#m....#..#m3...#..
-.#.abc.#..#..m..#..
-.#.abc.#..#..m..#..
-.#.....#..#.....#..
-.#.....#..#.....#..
-.#######..#######..
-...................
-)",
-                                   "BODY\n");
+  const RunResult result = Convert(sheetart::kPairPartnerFlagged, "BODY\n");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"BODY.Cel", MakeCel(0, 0, "a.c\na.c")},
                                                 {"BODY_.Cel", MakeCel(3, 2, "b\nb")}}));
@@ -341,9 +350,28 @@ TEST_F(CelsTest, PartnerOfAnAutomaticNameAndOfAnotherExtension) {
   }
 }
 
-TEST_F(CelsTest, CandidateWithAnotherMarkerColourStopsTheSearch) {
-  // The middle frame, marked 'n', stands between the 'm' frame and its match.
-  const RunResult result = Convert(R"(
+// A frame marked m whose first candidate to the right is no partner: each
+// frame is cut on its own, and every list name goes to its own frame.
+struct CandidateCase {
+  std::string name;
+  std::string_view art;
+  std::map<std::string, Cel> cels;
+};
+
+class CandidateTest : public CelsTest, public ::testing::WithParamInterface<CandidateCase> {};
+
+TEST_P(CandidateTest, EveryFrameIsCutOnItsOwn) {
+  const CandidateCase& c = GetParam();
+  const RunResult result = Convert(c.art, "A\nB\nC\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(Cels(), c.cels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, CandidateTest,
+    ::testing::Values(
+        // The middle frame, marked n, stands between the m frame and its match.
+        CandidateCase{"WithAnotherMarkerColourStopsTheSearch", R"(
 ............................
 .#######..#######..#######..
 .#m....#..#n....#..#m....#..
@@ -354,33 +382,24 @@ TEST_F(CelsTest, CandidateWithAnotherMarkerColourStopsTheSearch) {
 .#######..#######..#######..
 ............................
 )",
-                                   "A\nB\nC\n");
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(Cels(), (std::map<std::string, Cel>{
-                        {"A.Cel", MakeCel(0, 0, "a")}, {"B.Cel", MakeCel(0, 0, "b")}, {"C.Cel", MakeCel(0, 0, "mm")}}));
-}
-
-TEST_F(CelsTest, CandidateOnePixelTallerIsCutOnItsOwnWithoutItsMarker) {
-  const RunResult result = Convert(R"(
-...................
-.#######..#######..
-.#m....#..#m....#..
-.#.a...#..#.mm..#..
-.#.....#..#.....#..
-.#.....#..#.....#..
-.#.....#..#.....#..
-.#######..#.....#..
-..........#######..
-...................
+                      {{"A.Cel", MakeCel(0, 0, "a")}, {"B.Cel", MakeCel(0, 0, "b")}, {"C.Cel", MakeCel(0, 0, "mm")}}},
+        // The third frame matches the candidate: had the candidate kept its
+        // marker, the two would be cut as a pair.
+        CandidateCase{"OnePixelTallerLosesItsMarker", R"(
+............................
+.#######..#######..#######..
+.#m....#..#m....#..#m....#..
+.#.a...#..#.mm..#..#.mm..#..
+.#.....#..#.....#..#.....#..
+.#.....#..#.....#..#.....#..
+.#.....#..#.....#..#.....#..
+.#######..#.....#..#.....#..
+..........#######..#######..
+............................
 )",
-                                   "A\nB\n");
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"A.Cel", MakeCel(0, 0, "a")}, {"B.Cel", MakeCel(0, 0, "mm")}}));
-}
-
-TEST_F(CelsTest, CandidateOfAnotherWidthIsCutOnItsOwnWithoutItsMarker) {
-  // The candidate's top side is one pixel longer than the first frame's.
-  const RunResult result = Convert(R"(
+                      {{"A.Cel", MakeCel(0, 0, "a")}, {"B.Cel", MakeCel(0, 0, "mm")}, {"C.Cel", MakeCel(0, 0, "mm")}}},
+        // The candidate's top side is one pixel longer than the first frame's.
+        CandidateCase{"OfAnotherWidthLosesItsMarker", R"(
 ....................
 .#######..########..
 .#m....#..#m.....#..
@@ -391,10 +410,8 @@ TEST_F(CelsTest, CandidateOfAnotherWidthIsCutOnItsOwnWithoutItsMarker) {
 .#######..########..
 ....................
 )",
-                                   "A\nB\n");
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"A.Cel", MakeCel(0, 0, "a")}, {"B.Cel", MakeCel(0, 0, "mm")}}));
-}
+                      {{"A.Cel", MakeCel(0, 0, "a")}, {"B.Cel", MakeCel(0, 0, "mm")}}}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(CelsTest, PartnerCelThatCannotBeWrittenIsReported) {
   const RunResult result =
@@ -432,9 +449,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, UnwrittenPairTest,
     ::testing::Values(
         UnwrittenPairCase{"OwnCelADirectory", "BODY\nARM\n", {"BODY.Cel"},
-                          {{"BODY_.Cel", MakeCel(0, 0, "ab\n.b")}, {"ARM.Cel", MakeCel(0, 0, "d")}}},
+                          {{"BODY_.Cel", MakeCel(0, 0, "ab\n.b")}, {"ARM.Cel", MakeCel(3, 2, "d")}}},
         UnwrittenPairCase{"BothInAMissingDirectory", "NODIR\\BODY\nARM\n", {"NODIR\\BODY.Cel", "NODIR\\BODY_.Cel"},
-                          {{"ARM.Cel", MakeCel(0, 0, "d")}}}),
+                          {{"ARM.Cel", MakeCel(3, 2, "d")}}}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(CelsTest, DrawingMovedWhollyToThePartnerLeavesAnEmptyCel) {

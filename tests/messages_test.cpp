@@ -174,6 +174,9 @@ TEST(MessagesTest, FollowTheLocaleForMessages) {
       {"en_US.UTF-8", {}, kEn},
       {"", {"LC_MESSAGES=en_GB", "LANG=ja_JP.UTF-8"}, kEn},
       {"", {"LC_MESSAGES=ja_JP.UTF-8", "LANG=en_US.UTF-8"}, kJa},
+      // The locale for characters is not the one for messages.
+      {"", {"LC_CTYPE=C", "LC_MESSAGES=en_GB"}, kEn},
+      {"", {"LC_CTYPE=en_US.UTF-8", "LC_MESSAGES=ja_JP.UTF-8"}, kJa},
       {"", {"LANG=en"}, kEn},
       {"", {"LANG=fr_FR.UTF-8"}, kJa},
       {"", {}, kJa},

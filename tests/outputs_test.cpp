@@ -231,13 +231,16 @@ struct HostileCase {
   std::function<void(const fs::path& root)> prepare = [](const fs::path&) {};
 };
 
-// `text` with every @ROOT@ replaced by `root`.
-std::string WithRoot(std::string text, const std::string& root) {
-  for (size_t at = text.find("@ROOT@"); at != std::string::npos; at = text.find("@ROOT@", at + root.size())) {
-    text.replace(at, 6, root);
+// `text` with every `placeholder` in it replaced by `value`.
+std::string Filled(std::string text, std::string_view placeholder, const std::string& value) {
+  for (size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + value.size())) {
+    text.replace(at, placeholder.size(), value);
   }
   return text;
 }
+
+// `text` with every @ROOT@ replaced by `root`.
+std::string WithRoot(const std::string& text, const std::string& root) { return Filled(text, "@ROOT@", root); }
 
 // Every entry below `root` but those in its directory `set`, with the bytes
 // of each file.
@@ -309,6 +312,28 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"PaletteThroughALink", "%P", "",
                     [](const fs::path& root) { fs::create_symlink("../outside/secret", root / "set" / "P.Kcf"); }}),
     [](const auto& info) { return info.param.name; });
+
+// The host in memory refuses what the native hosts refuse: no name of a
+// list leads it outside the set's directory `set`.
+TEST(OutputsTest, HostInMemoryWritesNothingOutsideTheSet) {
+  for (const auto& [line, refused] : std::vector<std::pair<std::string, std::string>>{
+           {"..\\victim\\.profile", "..\\victim\\.profile"},
+           {"inner\\..\\..\\victim\\.profile", "inner\\..\\..\\victim\\.profile"},
+           {"..\\SET\\secret", "..\\SET\\secret.Cel"},
+           {"%..\\victim\\.profile", ""}}) {
+    SCOPED_TRACE(line);
+    MemoryHost host;
+    host.directories = {"set", "set/inner", "victim", "SET"};
+    host.files = {{"set/SET.TXT", line + "\n"}, {"set/SHEET.BMP", Sheet(sheetart::kFlaggedFrame)},
+                  {"victim/.profile", "profile"}};
+    const bool palette = refused.empty();
+    EXPECT_EQ(RunInMemory(host, {"set/SET.TXT", "set/SHEET.BMP"}), palette ? 10 : 12);
+    EXPECT_TRUE(host.error.bytes.ends_with(palette ? CannotWritePaletteText("") : CannotWriteText(refused)))
+        << host.error.bytes;
+    for (const std::string& path : host.written) EXPECT_TRUE(path.starts_with("set/")) << path;
+    EXPECT_EQ(host.files.at("victim/.profile"), "profile");
+  }
+}
 
 // ------------------------------------------------------------ directories swapped mid-run
 
@@ -404,13 +429,24 @@ struct CollisionCase {
   std::map<std::string, Cel> cels;   // the cels written
   std::string palette = "Kiss.Kcf";
   bool paletteRefused = false;
+  // A file whose short name stands for @SHORT@ in the list and among the
+  // refused: made before the run to learn it, and removed again.
+  std::string shortNameOf = "";
 };
 
 class CollisionTest : public ::testing::TestWithParam<CollisionCase> {};
 
 TEST_P(CollisionTest, OutputIsWrittenOnceAndNeverOverAnInput) {
-  const CollisionCase& c = GetParam();
+  CollisionCase c = GetParam();
   TempDir dir;
+  if (!c.shortNameOf.empty()) {
+    WriteFile(dir / c.shortNameOf, "");
+    const std::string alias = ShortName(dir.path(), c.shortNameOf);
+    fs::remove(dir / c.shortNameOf);
+    if (alias.empty()) GTEST_SKIP() << "the disk gives " << c.shortNameOf << " no short name";
+    c.list = Filled(c.list, "@SHORT@", alias);
+    for (std::string& refused : c.refused) refused = Filled(refused, "@SHORT@", alias);
+  }
   const std::string sheet = Sheet(c.art);
   WriteFile(dir / "SHEET.BMP", sheet);
   WriteFile(dir / "SET.TXT", c.list);
@@ -442,6 +478,10 @@ INSTANTIATE_TEST_SUITE_P(
                       {{"A.Cel", MakeCel(0, 0, "a")}}},
         CollisionCase{"CelNamedTwiceByAnotherPath", sheetart::kTwoFrames, "A\n.\\A\n", {".\\A.Cel"},
                       {{"A.Cel", MakeCel(0, 0, "a")}}},
+        // Windows gives a long name a short one too (wine `LONG~LSK.CEL`):
+        // the same file, refused as the cel named twice is.
+        CollisionCase{"CelNamedByTheShortNameOfAnother", sheetart::kTwoFrames, "LONGFILENAME\n@SHORT@\n", {"@SHORT@"},
+                      {{"LONGFILENAME.Cel", MakeCel(0, 0, "a")}}, "Kiss.Kcf", false, "LONGFILENAME.Cel"},
         CollisionCase{"CelNamedLikeAPartner", sheetart::kPairAndAFrame, "SHIRT\nSHIRT_\n", {"SHIRT_.Cel"},
                       {{"SHIRT.Cel", MakeCel(0, 0, "..c\na.c")}, {"SHIRT_.Cel", MakeCel(0, 0, "ab\n.b")}}},
         CollisionCase{"PaletteNamedLikeACel", sheetart::kTwoFrames, "%A.Cel\nA\nA\n", {"A.Cel"},

@@ -368,9 +368,10 @@ std::vector<PngCase> Cases() {
       Damaged("ChunkLongerThanPngAllows", FrameWithByte(kPlte, 0x80), PngFault::kBadChunk),
       Damaged("ChunkTypeNotLetters", Joined(Inserted(chunks, 1, {"gA1A", ""})), PngFault::kBadChunk),
       Damaged("UnknownCriticalChunk", Joined(Inserted(chunks, 1, {"ZZZZ", ""})), PngFault::kUnknownCriticalChunk, "ZZZZ"),
-      // An index past the palette's 12 entries.
-      Refused("IndexPastThePalette", MakePng(sheetart::Parse(sheetart::kFlaggedFrame), {.bitDepth = 4, .colours = 11}), 5,
-              PngIndexPastPaletteText("SHEET.PNG", 4, 4, 11, 11)),
+      // An index past the palette's 11 entries: b, the first pixel of
+      // index 11, at column 13 of row 3.
+      Refused("IndexPastThePalette", MakePng(sheetart::Parse(sheetart::kTwoFrames), {.bitDepth = 4, .colours = 11}), 5,
+              PngIndexPastPaletteText("SHEET.PNG", 13, 3, 11, 11)),
   };
   cases.insert(cases.end(), more.begin(), more.end());
   return cases;

@@ -106,9 +106,18 @@ INSTANTIATE_TEST_SUITE_P(
                     PathCase{"utf8_lead_byte_and_dot", "\x81.", kUtf8, "\x81"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(TemporarySuffixTest, NamesTheProgramTheProcessAndTheAttempt) {
-  EXPECT_EQ("BODY.Cel" + TemporarySuffix(1234, 0), "BODY.Cel.kisscut-1234.tmp");
-  EXPECT_EQ("BODY.Cel" + TemporarySuffix(1234, 2), "BODY.Cel.kisscut-1234-2.tmp");
+// An ASCII name as the host's calls take it.
+HostString Host(std::string_view name) { return HostString(name.begin(), name.end()); }
+
+TEST(TemporaryNameTest, NamesTheOutputTheProgramTheProcessAndTheAttempt) {
+  EXPECT_EQ(TemporaryName(Host("BODY.Cel"), 1234, 0), Host("BODY.Cel.kisscut-1234.tmp"));
+  EXPECT_EQ(TemporaryName(Host("BODY.Cel"), 1234, 2), Host("BODY.Cel.kisscut-1234-2.tmp"));
+  // A file name is at most 255 long: an output's name that would take the
+  // temporary one past it is left out.
+  const HostString longest(255 - std::string_view(".kisscut-1234.tmp").size(), 'A');
+  EXPECT_EQ(TemporaryName(longest, 1234, 0), longest + Host(".kisscut-1234.tmp"));
+  EXPECT_EQ(TemporaryName(longest + Host("A"), 1234, 0), Host("kisscut-1234.tmp"));
+  EXPECT_EQ(TemporaryName(longest, 1234, 2), Host("kisscut-1234-2.tmp"));
 }
 
 }  // namespace

@@ -312,6 +312,32 @@ std::string OnDisk(std::string_view shiftJis, Build build) {
   return build == Build::kLinux ? std::string(shiftJis) : Convert(shiftJis, "CP932", "UTF-8");
 }
 
+std::string ShortName(const fs::path& dir, const std::string& leaf) {
+  if (TestedBuild() == Build::kLinux) return "";
+  const std::string command = "cd '" + dir.string() + "' && '" + (fs::path(WindowsBuild()) / "wine-run").string() +
+                              "' cmd /c dir /x '" + leaf + "' 2>/dev/null";
+  // A line of the listing ends in the short name, when there is one, and the
+  // name: `2027/01/02  01:38   6 LONG~LSK.CEL LONGFILENAME.Cel`. A run that
+  // wine could not start lists nothing, and is started again.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    FILE* listing = popen(command.c_str(), "r");
+    if (listing == nullptr) continue;
+    std::string lines;
+    char buffer[4096];
+    for (size_t got; (got = fread(buffer, 1, sizeof buffer, listing)) > 0;) lines.append(buffer, got);
+    pclose(listing);
+    std::istringstream in(lines);
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!line.ends_with(" " + leaf)) continue;
+      line.resize(line.size() - leaf.size() - 1);
+      const std::string alias = line.substr(line.find_last_of(' ') + 1);
+      return alias.find('~') != std::string::npos ? alias : "";
+    }
+  }
+  return "";
+}
+
 const std::string_view kBannerUtf8 =
     "kisscut : ビットマップから KiSS のセルとパレットを作ります\n"
     "製作 : kisscut プロジェクト\n"
@@ -522,6 +548,49 @@ std::string ConfigurationLeftOutText(std::string_view name, Language language) {
   return language == kJa
              ? Sjis("パレットが書けなかったので、設定ファイル ") + std::string(name) + Sjis(" は書きません\n")
              : "The configuration " + std::string(name) + " is not written, as the palette could not be written.\n";
+}
+
+namespace {
+
+// Why a name cannot stand in a configuration: the end of the text, after the name.
+std::string CannotStand(Language language) {
+  return language == kJa ? Sjis("にある空白、;、*、: や制御文字、名前の終わりの半分だけの文字は、設定ファイルでは名前の一部に読まれません\n")
+                         : ", or half a character at its end, is not read there as part of a name.\n";
+}
+
+}  // namespace
+
+std::string PaletteNameCannotStandText(std::string_view name, std::string_view palette, Language language) {
+  return language == kJa ? Sjis("設定ファイル ") + std::string(name) + Sjis(" は書きません : パレットの名前 ") +
+                               std::string(palette) + " " + CannotStand(language)
+                         : "The configuration " + std::string(name) +
+                               " is not written: a blank, ;, *, : or control character in the palette's name " +
+                               std::string(palette) + CannotStand(language);
+}
+
+std::string ConfigurationNameWrittenText(std::string_view name, Language language) {
+  return language == kJa
+             ? Sjis("設定ファイル ") + std::string(name) + Sjis(" は書きません : この実行で同じ名前のファイルを書きました\n")
+             : "The configuration " + std::string(name) + " is not written: this run has written a file of that name.\n";
+}
+
+std::string ConfigurationNameAnInputText(std::string_view name, Language language) {
+  return language == kJa
+             ? Sjis("設定ファイル ") + std::string(name) + Sjis(" は書きません : 絵のファイルかセルの名前のファイルが同じ名前です\n")
+             : "The configuration " + std::string(name) + " is not written: the sheet or the cel name file has that name.\n";
+}
+
+std::string CelLeftOutOfConfigurationText(std::string_view name, Language language) {
+  return language == kJa ? Sjis("セル ") + std::string(name) + Sjis(" は設定ファイルに入れません : 名前") + CannotStand(language)
+                         : "The cel " + std::string(name) +
+                               " is left out of the configuration: a blank, ;, *, : or control character in its name" +
+                               CannotStand(language);
+}
+
+std::string ConfigurationWithoutCelsText(std::string_view name, Language language) {
+  return language == kJa
+             ? Sjis("絵のあるセルが一つもないので、設定ファイル ") + std::string(name) + Sjis(" は書きません\n")
+             : "The configuration " + std::string(name) + " is not written, as no cel written shows a drawing.\n";
 }
 
 std::string ViewersMayNotFindText(std::string_view name, Language language) {

@@ -19,6 +19,7 @@
 #include "case_name.h"
 #include "memory/memory.h"
 #include "sheetart/sheetart.h"
+#include "sheets.h"
 
 namespace kisscut::test {
 
@@ -114,6 +115,10 @@ std::string Sjis(std::string_view utf8);
 // bytes themselves on Linux; on Windows the Unicode name, which wine keeps
 // in UTF-8.
 std::string OnDisk(std::string_view shiftJis, Build build = TestedBuild());
+// The short (8.3) name that the tested build's system gives the file `leaf`
+// of `dir` besides its own, as `dir /x` lists it under wine; "" when it
+// gives none (always on Linux).
+std::string ShortName(const fs::path& dir, const std::string& leaf);
 
 // ---------------------------------------------------------------- the program's texts
 // As the program writes them in the C locale: its own text as Shift-JIS
@@ -153,6 +158,11 @@ std::string TooSmallText(int m, int x1, int x0, int y1, int y0, Language languag
 std::string CannotWriteText(std::string_view name, Language language = kJa);
 std::string ConfigurationKeptText(std::string_view name, Language language = kJa);
 std::string ConfigurationLeftOutText(std::string_view name, Language language = kJa);
+std::string PaletteNameCannotStandText(std::string_view name, std::string_view palette, Language language = kJa);
+std::string ConfigurationNameWrittenText(std::string_view name, Language language = kJa);
+std::string ConfigurationNameAnInputText(std::string_view name, Language language = kJa);
+std::string CelLeftOutOfConfigurationText(std::string_view name, Language language = kJa);
+std::string ConfigurationWithoutCelsText(std::string_view name, Language language = kJa);
 std::string ViewersMayNotFindText(std::string_view name, Language language = kJa);
 
 // What a run writes from its progress header to the end of the scan, for a

@@ -10,7 +10,7 @@
 // | status | the exit status |
 // | sheet | 1 when the run asked for the sheet, then the name it asked for and 1 when it was there |
 // | messages | standard error's `bytes` as far as kept, the number of stretches, each stretch's end and encoding, the number of bytes left out |
-// | outputs | their number; each output written, in order: the name the run gave it, its path, 1 when a file already there is kept, its bytes now |
+// | outputs | their number; each output written, in order: the name the run gave it, its path, 1 when it is one never written over a file there (the configuration), its bytes |
 // | frames | their number; each frame kept: x0, y0, x1, y1, 1 when too small, the partner's offset, its cel and its partner's cel; the number of frames erased as too small left out |
 // | a cel | 1 when there is one, then its name, 1 when written, left, top, right, bottom, x and y offsets, 1 when the configuration places it, and where |
 #include "kisscut_web.h"
@@ -49,7 +49,7 @@ constexpr size_t kErasedFramesKept = 10000;
 // The host in memory, keeping of the messages and frames what the page
 // shows, and what the report needs that the host in memory does not keep:
 // the name the run asked for as its sheet, and each output's name as the
-// run gave it and whether a file already there was to be kept.
+// run gave it and whether it was one never written over a file there.
 class PageHost final : public Host {
  public:
   struct SheetAsked {
@@ -119,7 +119,7 @@ class Report {
     Bytes(name.bytes);
     Number(static_cast<int64_t>(name.encoding));
   }
-  void Cel(const std::optional<CelReport>& cel) {
+  void Cel(const std::optional<CelReport>& cel, int PartnerOffset) {
     Number(cel.has_value());
     if (!cel) return;
     Named(cel->CelName);
@@ -128,7 +128,7 @@ class Report {
                             cel->Bounds.xOffset, cel->Bounds.yOffset}) {
       Number(value);
     }
-    const std::optional<PlacedCel> placed = Placed(*cel);
+    const std::optional<Position> placed = Placed(*cel, PartnerOffset);
     Number(placed.has_value());
     Number(placed ? placed->x : 0);
     Number(placed ? placed->y : 0);
@@ -159,7 +159,7 @@ std::string RunReport(int status, const PageHost& host) {
   for (size_t i = 0; i < memory.written.size(); ++i) {
     report.Named(host.outputs[i].name);
     report.Bytes(memory.written[i]);
-    report.Number(host.outputs[i].existing == Existing::kKeep);
+    report.Number(host.outputs[i].existing == Existing::kLeave);
     report.Bytes(memory.files.at(memory.written[i]));
   }
   report.Number(static_cast<int64_t>(memory.frames.size()));
@@ -167,8 +167,8 @@ std::string RunReport(int status, const PageHost& host) {
     for (const int value : {frame.x0, frame.y0, frame.x1, frame.y1}) report.Number(value);
     report.Number(frame.TooSmall);
     report.Number(frame.PartnerOffset);
-    report.Cel(frame.Cel);
-    report.Cel(frame.Partner);
+    report.Cel(frame.Cel, 0);
+    report.Cel(frame.Partner, frame.PartnerOffset);
   }
   report.Number(static_cast<int64_t>(host.erasedFramesLeftOut));
   return report.bytes();
@@ -217,7 +217,7 @@ KISSCUT_EXPORT(kisscut_refuse) void kisscut_refuse(size_t size) { run->host.memo
 KISSCUT_EXPORT(kisscut_convert) int kisscut_convert(int options, int english) {
   const std::vector<kisscut::Name>& inputs = run->inputs;
   if (inputs.empty() || inputs.size() > 2) return run->status = kisscut::kUsage;
-  const kisscut::Options chosen{(options & KISSCUT_FIXED_BOXES) != 0 ? 0 : 1, (options & KISSCUT_CONFIGURATION) != 0};
+  const kisscut::Options chosen{(options & KISSCUT_FIXED_BOXES) == 0, (options & KISSCUT_CONFIGURATION) != 0};
   const kisscut::Inputs given{inputs[0], inputs.size() == 2 ? std::optional(inputs[1]) : std::nullopt};
   const kisscut::Language language = english != 0 ? kisscut::Language::kEnglish : kisscut::Language::kJapanese;
   run->status = kisscut::Convert(chosen, given, run->host, language);

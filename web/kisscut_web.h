@@ -1,6 +1,6 @@
 // The C functions the page's worker calls in kisscut's WebAssembly module:
 // a run over the host in memory, given files, its inputs and its options as
-// data, and its report.
+// data, and its report, whose layout is tabled at the top of kisscut_web.cpp.
 //
 // The worker begins each run afresh, as a run on a command line begins in a
 // process of its own: it puts the files it was given into it (each under its

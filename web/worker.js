@@ -122,12 +122,11 @@ function readFrame(reader) {
   return { x0, y0, x1, y1, tooSmall, partnerOffset, cel: readCel(reader), partner: readCel(reader) };
 }
 
-// The outputs, one for each path written, in the order first written, with
-// what the path holds at the end; each cel's output found by its name. Paths
-// and names are told apart by their bytes, never by the text they decode to.
+// The outputs in the order written, each under its path, which a run
+// writes once; each cel's output found by its name. Paths and names are
+// told apart by their bytes, never by the text they decode to.
 function readOutputs(reader) {
   const outputs = [];
-  const byPath = new Map();
   const byName = new Map();
   for (let n = reader.number(); n > 0; n--) {
     const name = reader.name();
@@ -135,12 +134,8 @@ function readOutputs(reader) {
     const path = byteString(pathBytes);
     const keep = reader.flag();
     const bytes = reader.data();
-    if (!byPath.has(path)) {
-      const { text, exact } = decode(pathBytes, path, name.encoding);
-      byPath.set(path, outputs.push({ name: text, exact, pathBytes, keep, bytes }) - 1);
-    }
-    outputs[byPath.get(path)].bytes = bytes;
-    byName.set(name.key, byPath.get(path));
+    const { text, exact } = decode(pathBytes, path, name.encoding);
+    byName.set(name.key, outputs.push({ name: text, exact, pathBytes, keep, bytes }) - 1);
   }
   return { outputs, outputOf: (cel) => byName.get(cel.name.key) ?? -1 };
 }

@@ -26,8 +26,8 @@ namespace kisscut {
 
 namespace {
 
-// A frame's top side and left side must each span more than this many pixels
-// beyond the corner.
+// A frame's top side and left side must each reach at least this many pixels
+// beyond the corner: 6 pixels long, the corner included.
 constexpr int kSmallestSide = 5;
 constexpr size_t kCelHeaderSize = 32;
 
@@ -98,19 +98,21 @@ void Put16(uint8_t* at, int value) {
   at[1] = static_cast<uint8_t>((value >> 8) & 0xFF);
 }
 
+bool Flagged(const DibImage& image, int x0, int y0) { return image.Pixel(x0 + 2, y0 + 1) != 0; }
+
 // Cuts the cel of the frame (x0, y0, x1, y1) under the next name and writes it.
-CelReport CutCel(const DibImage& image, int OffsetMode, FrameScan& scan, const Name& CelName, int x0, int y0, int x1,
+CelReport CutCel(const DibImage& image, bool OffsetMode, FrameScan& scan, const Name& CelName, int x0, int y0, int x1,
                  int y1) {
-  CelReport cel{CelName, ChooseBounds(image, OffsetMode, x0, y0, x1, y1)};
+  CelReport cel{CelName, ChooseBounds(image, OffsetMode, x0, y0, x1, y1), false, Flagged(image, x0, y0)};
   cel.Written = WriteCel(image, cel.Bounds, [&](std::span<const Bytes> file) { return scan.WriteCel(CelName, file); });
   return cel;
 }
 
 }  // namespace
 
-CelBounds ChooseBounds(const DibImage& image, int OffsetMode, int x0, int y0, int x1, int y1) {
-  const bool flagged = image.Pixel(x0 + 2, y0 + 1) != 0;
-  if (flagged && OffsetMode == 0) return {x0 + 2, y0 + 2, x1 - 2, y1 - 2};
+CelBounds ChooseBounds(const DibImage& image, bool OffsetMode, int x0, int y0, int x1, int y1) {
+  const bool flagged = Flagged(image, x0, y0);
+  if (flagged && !OffsetMode) return {x0 + 2, y0 + 2, x1 - 2, y1 - 2};
   CelBounds bounds = DrawingBounds(image, x0, y0, x1, y1);
   if (flagged && !bounds.Empty()) {
     bounds.xOffset = bounds.left - x0;
@@ -180,7 +182,7 @@ Name PartnerName(const Name& CelName) {
   return partner;
 }
 
-void ExtractFrame(DibImage& image, int OffsetMode, FrameScan& scan, int x0, int y0, FrameReport& frame) {
+void ExtractFrame(DibImage& image, bool OffsetMode, FrameScan& scan, int x0, int y0, FrameReport& frame) {
   const uint8_t frameColour = image.Pixel(x0, y0);
   frame.x0 = x0;
   frame.y0 = y0;
@@ -211,7 +213,7 @@ void ExtractFrame(DibImage& image, int OffsetMode, FrameScan& scan, int x0, int 
   Erase(image, x0 + d, y0, x1 + d, y1);
 }
 
-void ScanFrames(DibImage& image, int OffsetMode, FrameScan& scan) {
+void ScanFrames(DibImage& image, bool OffsetMode, FrameScan& scan) {
   const int end = image.Lx - 1;  // the scan stops short of the last column
   // One report serves every frame: a fresh one, room for its cels and all,
   // would cost each stray pixel more than its own check.

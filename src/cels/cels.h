@@ -1,5 +1,6 @@
 // Cel extraction: the frame scan, measuring frames, pairing frames, choosing
-// each cel's bounds and making KiSS cel files.
+// each cel's bounds and making KiSS cel files. The cel file's layout is
+// tabled at the top of cels.cpp.
 #pragma once
 
 #include <functional>
@@ -24,12 +25,13 @@ struct CelBounds {
   bool operator==(const CelBounds&) const = default;
 };
 
-// One cel of a frame: the name it got, what was cut, and whether its file
-// was written.
+// One cel of a frame: the name it got, what was cut, whether its file was
+// written, and whether the frame it was cut from carries a flag pixel.
 struct CelReport {
   Name CelName;
   CelBounds Bounds;  // Empty(): the frame held nothing; the file holds one transparent pixel
   bool Written = false;
+  bool Flagged = false;
 };
 
 // What became of one frame the scan met.
@@ -61,12 +63,12 @@ class FrameScan {
 
 // Visits the picture's interior row by row and hands every pixel that is not
 // background to the frame extractor.
-void ScanFrames(DibImage& image, int OffsetMode, FrameScan& scan);
+void ScanFrames(DibImage& image, bool OffsetMode, FrameScan& scan);
 
 // Handles the frame whose top-left corner is (x0, y0): measures it, pairs
 // it, names and writes its cels and erases it, and tells `frame`, every
 // field of it, what became of the frame.
-void ExtractFrame(DibImage& image, int OffsetMode, FrameScan& scan, int x0, int y0, FrameReport& frame);
+void ExtractFrame(DibImage& image, bool OffsetMode, FrameScan& scan, int x0, int y0, FrameReport& frame);
 
 // Looks for the partner of the frame (x0, y0, x1, y1) and moves the marked
 // part of the drawing into it. Returns the partner's offset to the right, or
@@ -75,8 +77,9 @@ void ExtractFrame(DibImage& image, int OffsetMode, FrameScan& scan, int x0, int 
 int PairFrames(DibImage& image, int x0, int y0, int x1, int y1);
 
 // The cel of the frame (x0, y0, x1, y1) as its flag pixel and OffsetMode say:
-// trimmed to the drawing, with or without offsets, or the fixed box.
-CelBounds ChooseBounds(const DibImage& image, int OffsetMode, int x0, int y0, int x1, int y1);
+// trimmed to the drawing, with offsets when the frame is flagged, or, for a
+// flagged frame when OffsetMode is false (-O-), the fixed box.
+CelBounds ChooseBounds(const DibImage& image, bool OffsetMode, int x0, int y0, int x1, int y1);
 
 // Makes the KiSS cel file of the pixels within `bounds` and hands it to
 // `write` as its header and rows; an empty cel is one transparent pixel.

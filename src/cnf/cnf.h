@@ -1,5 +1,6 @@
 // Starter configuration: the KiSS configuration file that shows a set's cels
-// where they lay on the sheet, so that a viewer opens the doll at once.
+// as they were drawn on the sheet, so that a viewer opens the doll at once.
+// Its lines are tabled at the top of cnf.cpp.
 #pragma once
 
 #include <functional>
@@ -13,19 +14,63 @@
 
 namespace kisscut {
 
-// A cel as the configuration places it, an object of its own: its name as
-// the list gives it, and the object's position, which with the cel's own
-// offsets added is where the cel's top-left pixel lay on the sheet.
-struct PlacedCel {
-  Name CelName;
+// Where the configuration puts an object on a set.
+struct Position {
   int x = 0;
   int y = 0;
-  bool operator==(const PlacedCel&) const = default;
+  bool operator==(const Position&) const = default;
 };
 
-// Where the configuration places `cel`; nothing for a cel that was not
-// written or that holds no drawing (its file is one transparent pixel).
-std::optional<PlacedCel> Placed(const CelReport& cel);
+// Where the configuration places `cel` as the sheet was drawn: the position
+// of its object, which with the cel's own offsets is where its top-left
+// pixel was drawn. A partner's pixels were drawn in the first frame,
+// `PartnerOffset` columns left of its own (0 for a frame's own cel), so it
+// stands over the first frame and the figure shows whole. Nothing for a cel
+// that was not written or that holds no drawing (its file is one
+// transparent pixel).
+std::optional<Position> Placed(const CelReport& cel, int PartnerOffset);
+
+// A cel as the configuration lists it: its name as the list gives it, and
+// the object it belongs to.
+struct ListedCel {
+  Name CelName;
+  size_t object = 0;
+};
+
+// An object of the configuration: where it stands as the sheet was drawn,
+// and the corner of the frame it was cut from (a pair's first frame).
+struct PlacedObject {
+  Position onSheet;
+  Position corner;
+  bool flagged = false;  // a frame of it carries a flag pixel
+};
+
+// The objects and cels of a configuration, gathered frame by frame, and
+// what tells whether the sheet was drawn in registration: every flagged
+// frame the first frame's size, as when each garment is drawn in a frame of
+// the body's size where it sits on the body.
+struct Arrangement {
+  std::vector<ListedCel> cels;  // in the order they were cut
+  std::vector<PlacedObject> objects;
+  std::optional<Position> firstCorner = {};  // of the first frame that passed the size rule
+  Position firstSize;                        // its x1 - x0 and y1 - y0
+  bool inRegistration = true;
+};
+
+// Adds the cels of `frame` that show a drawing. A frame's cel and its
+// partner are one object when both frames are flagged (both cels carry
+// offsets from their frames' corners, or both are fixed boxes), so that one
+// position shows both whole; otherwise each is an object of its own.
+void Place(const FrameReport& frame, Arrangement& arrangement);
+
+// The number of sets a configuration has, each on a `$` line of its own.
+inline constexpr int kSets = 10;
+
+// Where each object stands on `set`, in object order. Set 0 shows the
+// sheet as drawn. Every other set is the same, but for a sheet drawn in
+// registration: there every flagged frame's objects stand on the first
+// frame, so the doll is dressed.
+std::vector<Position> Positions(const Arrangement& arrangement, int set);
 
 // What the configuration says.
 struct Configuration {
@@ -33,14 +78,30 @@ struct Configuration {
   Name CelNameFile;
   int width = 0;     // the playfield: the sheet's size, which holds every cel
   int height = 0;
-  Name PaletteName;
-  std::vector<PlacedCel> cels;  // in the order they were cut
+  Name PaletteName;                // as NameInConfiguration gives it, as is each cel's name
+  const Arrangement& arrangement;  // as AsWritten gives it
 };
 
 // The configuration's name for the cel name file `CelNameFile`: its file
 // name with the extension replaced by ".CNF", or ".cnf" when the list's
 // name is in lower case; a name without an extension gets one.
 Name ConfigurationName(const Name& CelNameFile);
+
+// The name a configuration lists for the file that a host writes for
+// `name`: the file's name exactly as it was written, on every host: the
+// trailing spaces and dots of its last component dropped, and a leading
+// drive (a name with a drive is written, when at all, in the set's own
+// directory). Nothing when it names no file, or when that name cannot stand
+// in a configuration as it is: a blank, `;`, `*`, `:` or a control
+// character (a line end among them) in it, which viewers read as the end of
+// the name, a comment, a palette, the sets or a new line, or a Shift-JIS
+// lead byte at its end, which would take the line's end into the name.
+std::optional<Name> NameInConfiguration(const Name& name);
+
+// `arrangement` with each cel under the name NameInConfiguration gives it;
+// the cels whose names cannot stand in a configuration are left out and
+// added to `left`, and so is every object that then holds no cel.
+Arrangement AsWritten(const Arrangement& arrangement, std::vector<Name>& left);
 
 // True when viewers may not find a file of this name: it lies in a
 // directory, holds a character other than A-Z a-z 0-9 _ - . ~ !, or is

@@ -1,6 +1,8 @@
 // Bitmap input: reading the sheet's file, a BMP or a PNG, decoding and
 // checking what it holds, the picture with its row table, and making the
-// background colour index 0.
+// background colour index 0. The fields of a BMP file that are read are
+// tabled at the top of image.cpp; the chunks of a PNG file that are read
+// are told at the top of png.cpp.
 #pragma once
 
 #include <array>
@@ -94,7 +96,7 @@ struct DibImage {
 // file's length is checked against its size field; anything else is read
 // through to it. kConverted, or the first of kNoFileHeader,
 // kSizeBelowMinimum, kNoMemory and kFileShort that applies; file.FileSize is
-// set from kNoMemory on.
+// set from kSizeBelowMinimum on.
 Status ReadDib(Source& source, DibFile& file);
 // The same for the bytes of a sheet's file held in memory.
 Status ReadDibBytes(std::string_view bytes, DibFile& file);

@@ -83,8 +83,8 @@ bool LiesIn(const std::string& inner, const std::string& outer) {
   return outer.empty() || inner == outer || inner.starts_with(outer + "/");
 }
 
-// `path` as the POSIX host compares names: in the same directory, ignoring
-// ASCII case in the last part.
+// `path` as outputs are compared: in the same directory, ignoring ASCII case
+// in the last part.
 std::string NameKey(const std::string& path) {
   std::string key = path;
   const auto leaf = key.end() - static_cast<std::ptrdiff_t>(LeafOf(path).size());
@@ -139,14 +139,15 @@ OutputResult MemoryHost::WriteOutput(const Name& name, std::span<const Bytes> fi
   if (!LiesIn(directory, set_)) return OutputResult::kOutsideSet;
   const std::string target = Join(directory, leaf);
   if (refused.contains(target)) return OutputResult::kNoFileName;
-  if (existing == Existing::kKeep &&
+  // A file the run read or wrote is never taken for one that was there.
+  if (Among(inputs_, target)) return OutputResult::kAnInput;
+  if (writtenKeys_.contains(NameKey(target))) return OutputResult::kWrittenBefore;
+  if (existing == Existing::kLeave &&
       (leaf == "." || leaf == ".." || !tree.EntriesIgnoringCase(directory, leaf).empty())) {
     return OutputResult::kExists;
   }
   if (leaf == "." || leaf == ".." || tree.IsDirectory(target)) return OutputResult::kNotAFile;
   if (readOnly.contains(target)) return OutputResult::kReadOnly;
-  if (Among(inputs_, target)) return OutputResult::kAnInput;
-  if (writtenKeys_.contains(NameKey(target))) return OutputResult::kWrittenBefore;
   std::string bytes;
   for (const Bytes& piece : file) bytes.append(reinterpret_cast<const char*>(piece.data()), piece.size());
   files[target] = std::move(bytes);

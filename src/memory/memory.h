@@ -17,15 +17,15 @@
 
 namespace kisscut {
 
-// A file system in memory with the POSIX host's rules. Paths have `/`
-// between their parts and are relative to the top directory, where the
-// program starts; there is nothing above it. Names reach it as SlashedPath
-// makes them; an input's part that does not exist as written is looked up
-// again ignoring ASCII case, taking the one entry that matches. An output is
+// A file system in memory, without links. Paths have `/` between their
+// parts and are relative to the top directory, where the program starts;
+// there is nothing above it, and `..` goes up from the directory the parts
+// before it reached, as written. Names reach it as SlashedPath makes them;
+// an input's part that does not exist as written is looked up again
+// ignoring ASCII case, taking the one entry that matches. An output is
 // written only into the cel name file's directory or below it, never over a
-// directory, a read-only file or an input, and never twice; names are
-// compared as the POSIX host compares them, ignoring ASCII case in one
-// directory. A host serves one run.
+// directory, a read-only file or an input, and never twice; names in one
+// directory are compared ignoring ASCII case. A host serves one run.
 class MemoryHost final : public Host {
  public:
   // What the program wrote to one of its streams: the bytes as a console in

@@ -1,4 +1,5 @@
-// Palette output: the sheet's colours as a KiSS palette file.
+// Palette output: the sheet's colours as a KiSS palette file, whose layout
+// is tabled at the top of palette.cpp.
 #pragma once
 
 #include <functional>

@@ -20,8 +20,10 @@ namespace kisscut {
 
 // ---------------------------------------------------------------- paths
 
-std::string TemporarySuffix(long processId, int attempt) {
-  return ".kisscut-" + Decimal(processId) + (attempt == 0 ? "" : "-" + Decimal(attempt)) + ".tmp";
+HostString TemporaryName(const HostString& leaf, long processId, int attempt) {
+  const std::string suffix = ".kisscut-" + Decimal(processId) + (attempt == 0 ? "" : "-" + Decimal(attempt)) + ".tmp";
+  const HostString tail(suffix.begin(), suffix.end());
+  return leaf.size() + tail.size() <= kLongestFileName ? leaf + tail : tail.substr(1);
 }
 
 // ---------------------------------------------------------------- files
@@ -76,8 +78,7 @@ class NewFile {
  public:
   NewFile(const Directory& directory, const HostString& leaf, std::optional<uint32_t> like) : directory_(directory) {
     for (int attempt = 0; attempt < kTemporaryNames && !file_.IsOpen(); ++attempt) {
-      const std::string suffix = TemporarySuffix(getpid(), attempt);
-      name_ = leaf + HostString(suffix.begin(), suffix.end());
+      name_ = TemporaryName(leaf, getpid(), attempt);
       bool taken = false;
       file_ = primitive::CreateNew(directory_, name_, like, taken);
       if (!taken) break;
@@ -88,17 +89,17 @@ class NewFile {
   NewFile& operator=(const NewFile&) = delete;
   ~NewFile() {
     file_ = File();
-    if (created_ && !kept_) primitive::Remove(directory_, name_);
+    if (created_ && !named_) primitive::Remove(directory_, name_);
   }
 
   bool IsOpen() const { return file_.IsOpen(); }
   bool Write(std::span<const Bytes> pieces) { return primitive::WriteAll(file_, pieces); }
   // Closes the file and gives it the name `leaf`; false (the file is then
   // removed) when closing reports lost data or the rename fails.
-  bool Keep(const HostString& leaf, Existing existing) {
+  bool TakeName(const HostString& leaf, Existing existing) {
     if (!file_.Close()) return false;
-    kept_ = primitive::Rename(directory_, name_, leaf, existing);
-    return kept_;
+    named_ = primitive::Rename(directory_, name_, leaf, existing);
+    return named_;
   }
 
  private:
@@ -106,7 +107,7 @@ class NewFile {
   HostString name_;
   File file_;
   bool created_ = false;
-  bool kept_ = false;
+  bool named_ = false;
 };
 
 }  // namespace
@@ -115,7 +116,7 @@ OutputResult primitive::WriteByRename(const Directory& directory, const HostStri
                                       std::span<const Bytes> pieces, Existing existing) {
   NewFile file(directory, leaf, like);
   if (!file.IsOpen()) return OutputResult::kCannotCreate;
-  return file.Write(pieces) && file.Keep(leaf, existing) ? OutputResult::kWritten : OutputResult::kIncomplete;
+  return file.Write(pieces) && file.TakeName(leaf, existing) ? OutputResult::kWritten : OutputResult::kIncomplete;
 }
 
 Entry EntryOf(FileId directory, const HostString& leaf) { return {directory, primitive::NameKey(leaf)}; }

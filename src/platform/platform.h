@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -151,6 +152,11 @@ struct RunInput {
 struct RunFiles {
   std::vector<RunInput> inputs;
   std::set<Entry> outputs;
+#if defined(_WIN32)
+  // The file each output became, and the name the run gave it: Windows
+  // gives a file names besides the one it was written by (short names).
+  std::map<FileId, Name> written;
+#endif
 };
 
 // Opens an input for reading only: `path`, resolved against `base`. Hosts
@@ -170,10 +176,20 @@ Input OpenInput(const Name& path, const Directory& base = Directory());
 // directory (links followed) lies outside `set`, when an existing file of
 // that name is not a regular file or has no write permission bits at all
 // (whoever runs the program), or when it is one of the run's `files`. With
-// Existing::kKeep nothing is written when a file of that name is there (in
+// Existing::kLeave nothing is written when a file of that name is there (in
 // any case, as far as the directory may be listed), and the new file never
 // takes the name of one that came meanwhile. When not every byte could be
 // written the new file is removed.
+//
+// On Windows an output is also one of the run's files when the file under
+// its name is one the run wrote under another name that still leads to it
+// (`LONG~LSK.CEL` after `LONGFILENAME.CEL`, or a link made meanwhile): the
+// file's identity (volume serial and file index) is kept for every output
+// written, and checked against the earlier output's name when it comes
+// again. POSIX hosts compare outputs by name only: an identity kept for
+// each of a sheet's thousands of cels costs more memory than a run has to
+// spare, and replacing by rename leaves a file's other links as they were.
+// (A FAT disk mounted on POSIX gives short names too; those go unnoticed.)
 OutputResult WriteOutput(const Name& name, std::span<const Bytes> pieces, const Directory& set, RunFiles& files,
                          Existing existing);
 
@@ -182,17 +198,23 @@ OutputResult WriteOutput(const Name& name, std::span<const Bytes> pieces, const 
 // neither. It is when its name is the same as the host compares names
 // (ignoring ASCII case on POSIX) in the same directory, for a disk that
 // ignores case may give each spelling of a name an identity of its own; an
-// input also when it is the same file. (An output's identity proves nothing
-// once another program has replaced it: the next new file may be given it.)
+// input also when it is the same file. (An output's identity alone proves
+// nothing once another program has replaced it: the next new file may be
+// given it. Windows also takes an output for one written before when it is
+// the file that an earlier output's name still leads to: see WriteOutput.)
 OutputResult AmongRunFiles(const RunFiles& files, const Entry& entry, std::optional<FileId> existing);
 
-// What an output's name is followed by to name the new file its bytes go to:
-// `BODY.Cel` is written as `BODY.Cel.kisscut-<pid>.tmp` beside it, so that a
-// person who finds one left behind (the process was killed) knows what it
-// is; when that name is taken, attempt 1 tries `BODY.Cel.kisscut-<pid>-1.tmp`,
-// and so on, up to kTemporaryNames attempts.
-std::string TemporarySuffix(long processId, int attempt);
+// The name of the new file an output's bytes go to: `BODY.Cel` is written
+// as `BODY.Cel.kisscut-<pid>.tmp` beside it, so that a person who finds one
+// left behind (the process was killed) knows what it is; when that name is
+// taken, attempt 1 tries `BODY.Cel.kisscut-<pid>-1.tmp`, and so on, up to
+// kTemporaryNames attempts. A name so long that this would pass
+// kLongestFileName is written as `kisscut-<pid>.tmp` (and so on) instead.
+HostString TemporaryName(const HostString& leaf, long processId, int attempt);
 constexpr int kTemporaryNames = 100;
+// The longest a file name may be on the file systems sets live on: 255
+// bytes on POSIX, 255 UTF-16 units on Windows.
+constexpr size_t kLongestFileName = 255;
 
 // ---------------------------------------------------------------- console
 //

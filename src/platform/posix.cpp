@@ -316,16 +316,17 @@ OutputResult WriteOutput(const Name& name, std::span<const Bytes> pieces, const 
   struct stat there {};
   const bool exists = fstatat(at, leaf.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
   if (!exists && errno != ENOENT) return OutputResult::kCannotCreate;
-  if (existing == Existing::kKeep && (exists || !EntriesIgnoringCase(at, leaf).empty())) return OutputResult::kExists;
+  // A file the run read or wrote is never taken for one that was there.
+  Entry entry = EntryOf(directory.Id(), leaf);
+  const OutputResult known = AmongRunFiles(files, entry, exists ? std::optional(IdOf(there)) : std::nullopt);
+  if (known != OutputResult::kWritten) return known;
+  if (existing == Existing::kLeave && (exists || !EntriesIgnoringCase(at, leaf).empty())) return OutputResult::kExists;
   std::optional<uint32_t> like;
   if (exists) {
     if (!S_ISREG(there.st_mode)) return OutputResult::kNotAFile;
     if ((there.st_mode & 0222) == 0) return OutputResult::kReadOnly;
     like = there.st_mode & 0777;
   }
-  Entry entry = EntryOf(directory.Id(), leaf);
-  const OutputResult known = AmongRunFiles(files, entry, exists ? std::optional(IdOf(there)) : std::nullopt);
-  if (known != OutputResult::kWritten) return known;
   const OutputResult result = primitive::WriteByRename(directory, leaf, like, pieces, existing);
   if (result == OutputResult::kWritten) files.outputs.insert(std::move(entry));
   return result;

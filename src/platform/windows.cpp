@@ -546,7 +546,9 @@ bool primitive::Rename(const Directory& directory, const HostString& from, const
                            FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT);
   if (!file.IsOpen() || !LiesDirectlyIn(file, held)) return false;
   const size_t nameBytes = to.size() * sizeof(wchar_t);
-  std::vector<uint8_t> buffer(offsetof(FILE_RENAME_INFO, FileName) + nameBytes);
+  // Never shorter than the structure itself, which the system asks of a
+  // name of one character too.
+  std::vector<uint8_t> buffer(std::max(sizeof(FILE_RENAME_INFO), offsetof(FILE_RENAME_INFO, FileName) + nameBytes));
   auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
   rename->ReplaceIfExists = existing == Existing::kReplace;
   rename->RootDirectory = HostAccess::Of(held.handle);
@@ -570,8 +572,17 @@ HostString primitive::NameKey(const HostString& leaf) {
   return key;
 }
 
-OutputResult WriteOutput(const Name& name, std::span<const Bytes> pieces, const Directory& set, RunFiles& files,
-                         Existing existing) {
+namespace {
+
+// Where an output goes: its directory, held, and its name there.
+struct Place {
+  Directory directory;
+  std::wstring leaf;
+};
+
+// Finds where the output `name`, resolved against `set`, goes: kWritten when
+// it may go there, or why it may not.
+OutputResult Locate(const Name& name, const Directory& set, Place& place) {
   const std::optional<std::wstring> host = HostPath(name);
   // A `:` past the drive would name a stream of another file.
   if (!host || IsRooted(*host) || host->find(L':', HasDrive(*host) ? 2 : 0) != std::wstring::npos) {
@@ -584,23 +595,59 @@ OutputResult WriteOutput(const Name& name, std::span<const Bytes> pieces, const 
   if (!output) return OutputResult::kNoFileName;
   // The output's directory is held from here on: looked up once, and
   // everything after the check goes through its handle.
-  const Directory directory = Reach(std::wstring(output->Directory()), *in);
-  const Held* held = HostAccess::HeldOf(directory);
+  place.directory = Reach(std::wstring(output->Directory()), *in);
+  const Held* held = HostAccess::HeldOf(place.directory);
   if (held == nullptr) return OutputResult::kNoDirectory;
   if (!LiesIn(*held, *in)) return OutputResult::kOutsideSet;
-  const std::wstring leaf = output->path.substr(output->Directory().size());
-  // Windows file names ignore case: one look tells whether any file of that
-  // name is there.
-  if (existing == Existing::kKeep && Present(*held, leaf)) return OutputResult::kExists;
+  place.leaf = output->path.substr(output->Directory().size());
+  return OutputResult::kWritten;
+}
+
+// The identity of what is under the place's name now, when anything is.
+std::optional<FileId> IdentityAt(const Place& place) {
+  const File file = OpenEntry(HeldDirectory(place.directory), place.leaf);
+  const auto information = file.IsOpen() ? Information(file) : std::nullopt;
+  return information ? std::optional(IdOf(*information)) : std::nullopt;
+}
+
+// True when `there`, the file under an output's name, is one the run wrote
+// under another name (its short name, say) that still leads to it. The
+// identity alone proves nothing: once another program has replaced that
+// output, the system may give its identity to any new file (FAT derives
+// it from where the file's entry lies in its directory).
+bool WrittenUnderAnotherName(const RunFiles& files, const FileId& there, const Directory& set) {
+  const auto written = files.written.find(there);
+  if (written == files.written.end()) return false;
+  Place place;
+  return Locate(written->second, set, place) == OutputResult::kWritten && IdentityAt(place) == there;
+}
+
+}  // namespace
+
+OutputResult WriteOutput(const Name& name, std::span<const Bytes> pieces, const Directory& set, RunFiles& files,
+                         Existing existing) {
+  Place place;
+  if (const OutputResult where = Locate(name, set, place); where != OutputResult::kWritten) return where;
+  const Held& held = HeldDirectory(place.directory);
   std::optional<uint32_t> like;
   std::optional<FileId> there;
-  if (const OutputResult result = Replaceable(*held, leaf, like, there); result != OutputResult::kWritten) {
-    return result;
-  }
-  Entry entry = EntryOf(held->handle.Id(), leaf);
+  const OutputResult replaceable = Replaceable(held, place.leaf, like, there);
+  // A file the run read or wrote is never taken for one that was there.
+  Entry entry = EntryOf(held.handle.Id(), place.leaf);
   if (const OutputResult known = AmongRunFiles(files, entry, there); known != OutputResult::kWritten) return known;
-  const OutputResult result = primitive::WriteByRename(directory, leaf, like, pieces, existing);
-  if (result == OutputResult::kWritten) files.outputs.insert(std::move(entry));
+  if (there && WrittenUnderAnotherName(files, *there, set)) return OutputResult::kWrittenBefore;
+  // Windows file names ignore case: one look tells whether any file of that
+  // name is there.
+  if (existing == Existing::kLeave && Present(held, place.leaf)) return OutputResult::kExists;
+  if (replaceable != OutputResult::kWritten) return replaceable;
+  const OutputResult result = primitive::WriteByRename(place.directory, place.leaf, like, pieces, existing);
+  if (result != OutputResult::kWritten) return result;
+  files.outputs.insert(std::move(entry));
+  // Looked up under its name once it has it: on FAT a file's identity
+  // changes with its name. A file system that gives none gives zero.
+  if (const std::optional<FileId> written = IdentityAt(place); written && *written != FileId{}) {
+    files.written[*written] = name;
+  }
   return result;
 }
 

@@ -17,7 +17,8 @@ enum class Messages::Text : uint8_t {
   kPngBadChunk, kPngBadHeader, kPngBadCrc, kPngChunkOutOfPlace, kPngChunkMissing, kPngBadChunkLength,
   kPngUnknownCriticalChunk, kPngBadCompressedData, kPngIndexPastPalette, kStatistics, kCannotOpenList,
   kCannotWritePalette, kProgressHeader, kTooSmall, kCannotWrite, kConfigurationKept, kConfigurationLeftOut,
-  kViewersMayNotFind, kPressAKey, kCount
+  kPaletteNameCannotStand, kConfigurationNameWritten, kConfigurationNameAnInput, kCelLeftOutOfConfiguration,
+  kConfigurationWithoutCels, kViewersMayNotFind, kPressAKey, kCount
 };
 
 namespace {
@@ -230,6 +231,26 @@ constexpr std::array<std::array<std::string_view, kLanguages>, static_cast<size_
     // パレットが書けなかったので、設定ファイル %1 は書きません
     {"\x83p\x83\x8C\x83" "b\x83g\x82\xAA\x8F\x91\x82\xAF\x82\xC8\x82\xA9\x82\xC1\x82\xBD\x82\xCC\x82\xC5\x81" "A\x90\xDD\x92\xE8\x83t\x83@\x83" "C\x83\x8B %1 \x82\xCD\x8F\x91\x82\xAB\x82\xDC\x82\xB9\x82\xF1\n",
      "The configuration %1 is not written, as the palette could not be written.\n"},
+    // kPaletteNameCannotStand
+    // 設定ファイル %1 は書きません : パレットの名前 %2 にある空白、;、*、: や制御文字、名前の終わりの半分だけの文字は、設定ファイルでは名前の一部に読まれません
+    {"\x90\xDD\x92\xE8\x83t\x83@\x83" "C\x83\x8B %1 \x82\xCD\x8F\x91\x82\xAB\x82\xDC\x82\xB9\x82\xF1 : \x83p\x83\x8C\x83" "b\x83g\x82\xCC\x96\xBC\x91O %2 \x82\xC9\x82\xA0\x82\xE9\x8B\xF3\x94\x92\x81" "A;\x81" "A*\x81" "A: \x82\xE2\x90\xA7\x8C\xE4\x95\xB6\x8E\x9A\x81" "A\x96\xBC\x91O\x82\xCC\x8FI\x82\xED\x82\xE8\x82\xCC\x94\xBC\x95\xAA\x82\xBE\x82\xAF\x82\xCC\x95\xB6\x8E\x9A\x82\xCD\x81" "A\x90\xDD\x92\xE8\x83t\x83@\x83" "C\x83\x8B\x82\xC5\x82\xCD\x96\xBC\x91O\x82\xCC\x88\xEA\x95\x94\x82\xC9\x93\xC7\x82\xDC\x82\xEA\x82\xDC\x82\xB9\x82\xF1\n",
+     "The configuration %1 is not written: a blank, ;, *, : or control character in the palette's name %2, or half a character at its end, is not read there as part of a name.\n"},
+    // kConfigurationNameWritten
+    // 設定ファイル %1 は書きません : この実行で同じ名前のファイルを書きました
+    {"\x90\xDD\x92\xE8\x83t\x83@\x83" "C\x83\x8B %1 \x82\xCD\x8F\x91\x82\xAB\x82\xDC\x82\xB9\x82\xF1 : \x82\xB1\x82\xCC\x8E\xC0\x8Ds\x82\xC5\x93\xAF\x82\xB6\x96\xBC\x91O\x82\xCC\x83t\x83@\x83" "C\x83\x8B\x82\xF0\x8F\x91\x82\xAB\x82\xDC\x82\xB5\x82\xBD\n",
+     "The configuration %1 is not written: this run has written a file of that name.\n"},
+    // kConfigurationNameAnInput
+    // 設定ファイル %1 は書きません : 絵のファイルかセルの名前のファイルが同じ名前です
+    {"\x90\xDD\x92\xE8\x83t\x83@\x83" "C\x83\x8B %1 \x82\xCD\x8F\x91\x82\xAB\x82\xDC\x82\xB9\x82\xF1 : \x8AG\x82\xCC\x83t\x83@\x83" "C\x83\x8B\x82\xA9\x83Z\x83\x8B\x82\xCC\x96\xBC\x91O\x82\xCC\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x93\xAF\x82\xB6\x96\xBC\x91O\x82\xC5\x82\xB7\n",
+     "The configuration %1 is not written: the sheet or the cel name file has that name.\n"},
+    // kCelLeftOutOfConfiguration
+    // セル %1 は設定ファイルに入れません : 名前にある空白、;、*、: や制御文字、名前の終わりの半分だけの文字は、設定ファイルでは名前の一部に読まれません
+    {"\x83Z\x83\x8B %1 \x82\xCD\x90\xDD\x92\xE8\x83t\x83@\x83" "C\x83\x8B\x82\xC9\x93\xFC\x82\xEA\x82\xDC\x82\xB9\x82\xF1 : \x96\xBC\x91O\x82\xC9\x82\xA0\x82\xE9\x8B\xF3\x94\x92\x81" "A;\x81" "A*\x81" "A: \x82\xE2\x90\xA7\x8C\xE4\x95\xB6\x8E\x9A\x81" "A\x96\xBC\x91O\x82\xCC\x8FI\x82\xED\x82\xE8\x82\xCC\x94\xBC\x95\xAA\x82\xBE\x82\xAF\x82\xCC\x95\xB6\x8E\x9A\x82\xCD\x81" "A\x90\xDD\x92\xE8\x83t\x83@\x83" "C\x83\x8B\x82\xC5\x82\xCD\x96\xBC\x91O\x82\xCC\x88\xEA\x95\x94\x82\xC9\x93\xC7\x82\xDC\x82\xEA\x82\xDC\x82\xB9\x82\xF1\n",
+     "The cel %1 is left out of the configuration: a blank, ;, *, : or control character in its name, or half a character at its end, is not read there as part of a name.\n"},
+    // kConfigurationWithoutCels
+    // 絵のあるセルが一つもないので、設定ファイル %1 は書きません
+    {"\x8AG\x82\xCC\x82\xA0\x82\xE9\x83Z\x83\x8B\x82\xAA\x88\xEA\x82\xC2\x82\xE0\x82\xC8\x82\xA2\x82\xCC\x82\xC5\x81" "A\x90\xDD\x92\xE8\x83t\x83@\x83" "C\x83\x8B %1 \x82\xCD\x8F\x91\x82\xAB\x82\xDC\x82\xB9\x82\xF1\n",
+     "The configuration %1 is not written, as no cel written shows a drawing.\n"},
     // kViewersMayNotFind
     // ビューアは %1 を見つけられないかもしれません (8.3 の英数字の名前がどのビューアでも使えます)
     {"\x83r\x83\x85\x81[\x83" "A\x82\xCD %1 \x82\xF0\x8C\xA9\x82\xC2\x82\xAF\x82\xE7\x82\xEA\x82\xC8\x82\xA2\x82\xA9\x82\xE0\x82\xB5\x82\xEA\x82\xDC\x82\xB9\x82\xF1 (8.3 \x82\xCC\x89p\x90\x94\x8E\x9A\x82\xCC\x96\xBC\x91O\x82\xAA\x82\xC7\x82\xCC\x83r\x83\x85\x81[\x83" "A\x82\xC5\x82\xE0\x8Eg\x82\xA6\x82\xDC\x82\xB7)\n",
@@ -293,7 +314,7 @@ struct Kept {
 // `part` of `text` as it is kept, given to `add`: an ASCII run longer than
 // kPlainBytes as several, the place after the last.
 template <typename Add>
-constexpr void Keep(std::string_view text, const Part& part, Add add) {
+constexpr void AsKept(std::string_view text, const Part& part, Add add) {
   if (part.own) {
     const auto from = static_cast<uint16_t>(part.text.data() - text.data());
     return add(Kept{true, part.place, 0, {}, from, static_cast<uint16_t>(part.text.size())});
@@ -312,7 +333,7 @@ constexpr void Keep(std::string_view text, const Part& part, Add add) {
 // Every kept part of `text`, given to `add`.
 template <typename Add>
 constexpr void KeptParts(std::string_view text, Add add) {
-  Parts(text, [&](const Part& part) { Keep(text, part, add); });
+  Parts(text, [&](const Part& part) { AsKept(text, part, add); });
 }
 
 // How many kept parts all the texts have.
@@ -553,6 +574,26 @@ void Messages::ConfigurationKept(const Name& name) { Say(Stream::kError, Text::k
 
 void Messages::ConfigurationLeftOut(const Name& name) {
   Say(Stream::kError, Text::kConfigurationLeftOut, {name});
+}
+
+void Messages::PaletteNameCannotStand(const Name& name, const Name& PaletteName) {
+  Say(Stream::kError, Text::kPaletteNameCannotStand, {name, PaletteName});
+}
+
+void Messages::ConfigurationNameWritten(const Name& name) {
+  Say(Stream::kError, Text::kConfigurationNameWritten, {name});
+}
+
+void Messages::ConfigurationNameAnInput(const Name& name) {
+  Say(Stream::kError, Text::kConfigurationNameAnInput, {name});
+}
+
+void Messages::CelLeftOutOfConfiguration(const Name& CelName) {
+  Say(Stream::kError, Text::kCelLeftOutOfConfiguration, {CelName});
+}
+
+void Messages::ConfigurationWithoutCels(const Name& name) {
+  Say(Stream::kError, Text::kConfigurationWithoutCels, {name});
 }
 
 void Messages::ViewersMayNotFind(const Name& name) { Say(Stream::kError, Text::kViewersMayNotFind, {name}); }

@@ -2,6 +2,7 @@
 // order of stages, and what the run does with each frame the scan hands it.
 #include "run/run.h"
 
+#include <optional>
 #include <utility>
 
 #include "cnf/cnf.h"
@@ -84,7 +85,7 @@ Status LoadDib(Host& host, Messages& say, const Name& DibName, bool inSet, DibIm
 // The frame scan's side of the run: names from the list, cels through the
 // host, a message for each frame that gave none and each cel not written,
 // progress marks, and, when there is to be a configuration (`placing`),
-// where each cel written goes in it.
+// how its objects and cels are arranged.
 class Cutting : public FrameScan {
  public:
   Cutting(Host& host, Messages& say, CelNameList& list, RunNames& names, bool placing)
@@ -111,9 +112,8 @@ class Cutting : public FrameScan {
         say_.CannotWrite((*cel)->CelName);
         complete_ = false;
       }
-      if (!placing_) continue;
-      if (const std::optional<PlacedCel> placed = Placed(**cel)) placed_.push_back(*placed);
     }
+    if (placing_) Place(frame, arrangement_);
     host_.FrameDone(frame);
   }
 
@@ -123,8 +123,8 @@ class Cutting : public FrameScan {
 
   // True when every frame's cels were written.
   bool Complete() const { return complete_; }
-  // The cels written that show a drawing, where the configuration places them.
-  const std::vector<PlacedCel>& PlacedCels() const { return placed_; }
+  // The cels written that show a drawing, as the configuration arranges them.
+  const Arrangement& Arranged() const { return arrangement_; }
 
  private:
   Host& host_;
@@ -133,19 +133,40 @@ class Cutting : public FrameScan {
   RunNames& names_;
   bool placing_;
   bool complete_ = true;
-  std::vector<PlacedCel> placed_;
+  Arrangement arrangement_;
 };
 
+// Says why the configuration `name` was not written, as WriteOutput gave it.
+void SayNotWritten(Messages& say, const Name& name, OutputResult result) {
+  if (result == OutputResult::kWrittenBefore) return say.ConfigurationNameWritten(name);
+  if (result == OutputResult::kAnInput) return say.ConfigurationNameAnInput(name);
+  say.CannotWrite(name);
+}
+
 // Writes the starter configuration, never over a file already there, and
-// says which of its names viewers may not find. False when it could not be
-// written.
+// says which cels it leaves out and which of its names viewers may not find;
+// when no cel is placed, there is none (a configuration without cels is an
+// error to some viewers), and a line says so. False when it could not be
+// written, or was written without a cel the run placed.
 bool WriteStarter(Host& host, Messages& say, const RunNames& names, const DibImage& image,
-                  const std::vector<PlacedCel>& cels) {
+                  const Arrangement& arrangement) {
   const Name name = ConfigurationName(names.CelNameFile);
-  const Configuration configuration{names.DibName, names.CelNameFile, image.Lx, image.Ly, names.PaletteName, cels};
+  const std::optional<Name> palette = NameInConfiguration(names.PaletteName);
+  if (!palette) {
+    say.PaletteNameCannotStand(name, names.PaletteName);
+    return false;
+  }
+  std::vector<Name> left;
+  const Arrangement listed = AsWritten(arrangement, left);
+  if (listed.cels.empty()) {
+    for (const Name& cel : left) say.CelLeftOutOfConfiguration(cel);
+    say.ConfigurationWithoutCels(name);
+    return left.empty();
+  }
+  const Configuration configuration{names.DibName, names.CelNameFile, image.Lx, image.Ly, *palette, listed};
   OutputResult result = OutputResult::kWritten;
   WriteConfiguration(configuration, [&](std::span<const Bytes> file) {
-    result = host.WriteOutput(name, file, Existing::kKeep);
+    result = host.WriteOutput(name, file, Existing::kLeave);
     return result == OutputResult::kWritten;
   });
   if (result == OutputResult::kExists) {
@@ -153,14 +174,15 @@ bool WriteStarter(Host& host, Messages& say, const RunNames& names, const DibIma
     return true;
   }
   if (result != OutputResult::kWritten) {
-    say.CannotWrite(name);
+    SayNotWritten(say, name, result);
     return false;
   }
-  if (ViewersMayNotFind(names.PaletteName)) say.ViewersMayNotFind(names.PaletteName);
-  for (const PlacedCel& cel : cels) {
+  for (const Name& cel : left) say.CelLeftOutOfConfiguration(cel);
+  if (ViewersMayNotFind(*palette)) say.ViewersMayNotFind(*palette);
+  for (const ListedCel& cel : listed.cels) {
     if (ViewersMayNotFind(cel.CelName)) say.ViewersMayNotFind(cel.CelName);
   }
-  return true;
+  return left.empty();
 }
 
 // The run of the one-name or the two-name form.
@@ -204,7 +226,7 @@ Request ParseOptions(std::vector<Name>& args, Options& options, Name& invalid) {
       if (n != i) args[n] = std::move(args[i]);
       ++n;
     } else if (argument[1] == 'O' || argument[1] == 'o') {
-      options.OffsetMode = argument[2] == '-' ? 0 : 1;
+      options.OffsetMode = argument[2] != '-';
     } else {
       invalid = args[i];
       return Request::kInvalidOption;
@@ -245,7 +267,7 @@ Status ConvertDib(Host& host, Messages& say, RunNames& names, const std::string*
     if (options.Configuration) say.ConfigurationLeftOut(ConfigurationName(names.CelNameFile));
     return kListOrPaletteFailed;
   }
-  const bool configured = !options.Configuration || WriteStarter(host, say, names, image, cutting.PlacedCels());
+  const bool configured = !options.Configuration || WriteStarter(host, say, names, image, cutting.Arranged());
   return cutting.Complete() && configured ? kConverted : kCelMissing;
 }
 

@@ -56,7 +56,7 @@ enum class OutputResult {
 // What becomes of a file already there under an output's name.
 enum class Existing {
   kReplace,  // replaced whole by the new one, unless it may not be
-  kKeep,     // kept: nothing is written when a file of that name is there, in any case
+  kLeave,    // left as it is: nothing is written when a file of that name is there, in any case
 };
 
 // What the conversion needs of the system it runs on. Inputs are read
@@ -99,7 +99,7 @@ enum class Request {
 
 // What the options ask of a conversion.
 struct Options {
-  int OffsetMode = 1;          // 0 (-O-): a flagged frame is cut as its fixed box
+  bool OffsetMode = true;      // false (-O-): a flagged frame is cut as its fixed box
   bool Configuration = false;  // --cnf: write a starter configuration too
 };
 
@@ -175,11 +175,18 @@ class Messages {
   void ProgressEnd();
   void TooSmall(int m, int x1, int x0, int y1, int y0);
   void CannotWrite(const Name& CelName);
-  // The starter configuration: one that is there already and kept, one left
-  // out because the palette could not be written, and a name in it that
-  // viewers may not find.
+  // The starter configuration: one that is there already and kept; one left
+  // out because the palette could not be written, because the palette's
+  // name cannot stand in it, because the run wrote a file of its name or
+  // read one, or because no cel was placed; a cel left out of it, its name
+  // unable to stand there; and a name in it that viewers may not find.
   void ConfigurationKept(const Name& name);
   void ConfigurationLeftOut(const Name& name);
+  void PaletteNameCannotStand(const Name& name, const Name& PaletteName);
+  void ConfigurationNameWritten(const Name& name);
+  void ConfigurationNameAnInput(const Name& name);
+  void CelLeftOutOfConfiguration(const Name& CelName);
+  void ConfigurationWithoutCels(const Name& name);
   void ViewersMayNotFind(const Name& name);
   // Before the program ends in a console window of its own, which would
   // close at once: ask for a key.

@@ -27,7 +27,7 @@ Case ExampleSet() {
           .moved = kSleeves,
           .cels = {{"BODY.Cel", {15, 8, 51, 114}, 11, 4},  // arms to legs, top of the hair
                    {"SHIRT.Cel", {83, 12, 107, 44}, 13, 8, Share::kLeftBehind},
-                   {"SHIRT_.Cel", {75, 12, 115, 30}, 5, 8, Share::kMoved, 56},
+                   {"SHIRT_.Cel", {75, 12, 115, 30}, 5, 8, Share::kMoved},
                    {"SHOES.Cel", {188, 18, 230, 30}},
                    {"SKIRT.Cel", {75, 66, 115, 94}, 5, 6},
                    {"HAT.Cel", {129, 66, 171, 92}, 3, 6}}};
@@ -43,7 +43,7 @@ Case ExampleSetFixedBoxes() {
           .moved = kSleeves,
           .cels = {{"BODY.Cel", {6, 6, 61, 123}},
                    {"SHIRT.Cel", {72, 6, 117, 48}, 0, 0, Share::kLeftBehind},
-                   {"SHIRT_.Cel", {72, 6, 117, 48}, 0, 0, Share::kMoved, 56},
+                   {"SHIRT_.Cel", {72, 6, 117, 48}, 0, 0, Share::kMoved},
                    {"SHOES.Cel", {188, 18, 230, 30}},
                    {"SKIRT.Cel", {72, 62, 117, 98}},
                    {"HAT.Cel", {128, 62, 173, 96}}}};
@@ -80,6 +80,14 @@ constexpr std::string_view kPair = R"(
 .##########...##########....
 ............................
 )";
+
+// kPair without its flags: two cels trimmed to their drawings, without
+// offsets.
+std::string UnflaggedPair() {
+  std::string art(kPair);
+  for (size_t at = art.find("#m2"); at != std::string::npos; at = art.find("#m2", at)) art[at + 2] = '.';
+  return art;
+}
 
 // Colour 7 is the background; colour 0 is drawn, in a drawing 4 wide and 3
 // high at (4, 3) with a hole at (5, 4).
@@ -130,7 +138,13 @@ std::vector<Case> Cases() {
        .list = "%SET\nBODY\n",
        .moved = {{6, 4, 7, 4}, {7, 5, 7, 5}},
        .cels = {{"BODY.Cel", {5, 4, 8, 6}, 4, 3, Share::kLeftBehind},
-                {"BODY_.Cel", {6, 4, 7, 5}, 5, 3, Share::kMoved, 13}}},
+                {"BODY_.Cel", {6, 4, 7, 5}, 5, 3, Share::kMoved}}},
+      {.name = "UnflaggedPair",
+       .sheet = test::Sheet(UnflaggedPair()),
+       .list = "%SET\nBODY\n",
+       .moved = {{6, 4, 7, 4}, {7, 5, 7, 5}},
+       .cels = {{"BODY.Cel", {5, 4, 8, 6}, 0, 0, Share::kLeftBehind},
+                {"BODY_.Cel", {6, 4, 7, 5}, 0, 0, Share::kMoved}}},
       {.name = "EmptyFrame",
        .sheet = test::Sheet(sheetart::kEmptyFrame),
        .list = "%SET\nBODY\n",

@@ -32,7 +32,6 @@ struct ExpectedCel {
   int xOffset = 0;   // where GIMP must put the layer
   int yOffset = 0;
   Share share = Share::kAll;
-  int shift = 0;     // a partner's: how far right of its place it lies on the sheet, in its own frame
 };
 
 // One conversion: a sheet, its cel name file and options, and the cels it

@@ -1,6 +1,7 @@
 // Starter configurations as GnomeKiss, the KiSS viewer in Debian, opens
-// them: no error, and on its playfield every cel where it lay on the sheet,
-// in the sheet's colours.
+// them: no error, and on its playfield every figure as it was drawn on the
+// sheet, a partner's pixels where they were drawn in the first frame, in the
+// sheet's colours.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -24,9 +25,9 @@ struct Rgb {
   bool operator==(const Rgb&) const = default;
 };
 
-// The playfield as it must show a case's sheet: its drawings where they lie
-// on it, a partner's in its own frame, on the background's colour (the
-// palette's colour 0); no frame, marker or flag.
+// The playfield as it must show a case's sheet: its drawings where they
+// were drawn, a figure split by a partner frame whole, on the background's
+// colour (the palette's colour 0); no frame, marker or flag.
 struct Playfield {
   int width = 0;
   int height = 0;
@@ -46,7 +47,7 @@ Playfield Expected(const Case& c, const SheetPixels& sheet) {
   for (const ExpectedCel& cel : c.cels) {
     for (int y = cel.place.top; y <= cel.place.bottom; ++y) {
       for (int x = cel.place.left; x <= cel.place.right; ++x) {
-        if (Opaque(c, cel, sheet, x, y)) field.At(x + cel.shift, y) = ColourOf(sheet, sheet.At(x, y));
+        if (Opaque(c, cel, sheet, x, y)) field.At(x, y) = ColourOf(sheet, sheet.At(x, y));
       }
     }
   }
@@ -96,7 +97,7 @@ std::pair<int, int> Find(const test::RgbaPicture& screen, Playfield& field) {
 
 class GnomeKissTest : public ::testing::TestWithParam<Case> {};
 
-TEST_P(GnomeKissTest, OpensTheConfigurationAndShowsEveryCelWhereItLay) {
+TEST_P(GnomeKissTest, OpensTheConfigurationAndShowsEveryFigureAsDrawn) {
   const Case& c = GetParam();
   TempDir dir;
   const fs::path set = dir / "set";
@@ -124,11 +125,25 @@ TEST_P(GnomeKissTest, OpensTheConfigurationAndShowsEveryCelWhereItLay) {
   EXPECT_EQ(CountDifferences(view.screen, field, at, &first), 0) << "pixels not as on the sheet, among them" << first;
 }
 
-// GnomeKiss's window shows a playfield whole up to about 600 × 400 pixels:
-// a wider sheet's scrolls.
+// True when no cel of the case shows a pixel: such a sheet gets no
+// configuration.
+bool ShowsNothing(const Case& c) {
+  const SheetPixels sheet = LoadSheetBytes(c.sheet);
+  for (const ExpectedCel& cel : c.cels) {
+    for (int y = cel.place.top; y <= cel.place.bottom; ++y) {
+      for (int x = cel.place.left; x <= cel.place.right; ++x) {
+        if (Opaque(c, cel, sheet, x, y)) return false;
+      }
+    }
+  }
+  return true;
+}
+
+// The cases with a configuration to open. GnomeKiss's window shows a
+// playfield whole up to about 600 × 400 pixels: a wider sheet's scrolls.
 std::vector<Case> ShownWhole() {
   std::vector<Case> cases = Cases();
-  std::erase_if(cases, [](const Case& c) { return LoadSheetBytes(c.sheet).width > 500; });
+  std::erase_if(cases, [](const Case& c) { return LoadSheetBytes(c.sheet).width > 500 || ShowsNothing(c); });
   return cases;
 }
 

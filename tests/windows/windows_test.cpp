@@ -10,6 +10,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -473,11 +474,69 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedTest,
                                          "<absolute>", "\\NEW.Cel", "..\\NEW.Cel", "sub\\..\\..\\NEW.Cel", "NUL",
                                          "NEW.Cel:stream", "sub:NEW.Cel", "Q:NEW.Cel", "sub\\", "..."));
 
+// The short name Windows gives `path` besides its own, or "" when none.
+std::wstring ShortLeaf(const fs::path& path) {
+  std::array<wchar_t, 4096> shortPath{};
+  const DWORD length = GetShortPathNameW(path.c_str(), shortPath.data(), static_cast<DWORD>(shortPath.size()));
+  const std::wstring leaf = fs::path(std::wstring(shortPath.data(), length)).filename().wstring();
+  return length == 0 || leaf == path.filename().wstring() ? std::wstring() : leaf;
+}
+
+// Two outputs of one run, the second named after something has happened to
+// the first, LONGFILENAME.Cel, written as "first".
+struct SecondNameCase {
+  const char* name;
+  // Does it, and gives the second output's name; "" skips the case.
+  std::function<std::wstring(const fs::path& dir)> between;
+  bool refused;
+  std::map<std::wstring, std::string> files;  // every file at the end, by name
+};
+
+class SecondNameTest : public HostTest, public testing::WithParamInterface<SecondNameCase> {};
+
+TEST_P(SecondNameTest, ReachingAFileWrittenBeforeIsRefused) {
+  RunFiles files;
+  ASSERT_EQ(WriteOutput(Sjis("LONGFILENAME.Cel"), Pieces({"first"}), Directory(), files, Existing::kReplace),
+            OutputResult::kWritten);
+  const std::wstring second = GetParam().between(dir());
+  if (second.empty()) GTEST_SKIP() << "the disk gives no short names";
+  const OutputResult result =
+      WriteOutput(Utf8(Bytes8(second)), Pieces({"second"}), Directory(), files, Existing::kReplace);
+  EXPECT_EQ(result, GetParam().refused ? OutputResult::kWrittenBefore : OutputResult::kWritten);
+  std::map<std::wstring, std::string> found;
+  for (const auto& entry : fs::directory_iterator(dir())) {
+    if (entry.is_regular_file()) found[entry.path().filename().wstring()] = Contents(entry.path()).value_or("");
+  }
+  EXPECT_EQ(found, GetParam().files);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SecondNameTest,
+    testing::Values(
+        SecondNameCase{"short_name", [](const fs::path& dir) { return ShortLeaf(dir / "LONGFILENAME.Cel"); }, true,
+                       {{L"LONGFILENAME.Cel", "first"}}},
+        SecondNameCase{"link_made_meanwhile",
+                       [](const fs::path& dir) {
+                         CreateHardLinkW((dir / "LINK.Cel").c_str(), (dir / "LONGFILENAME.Cel").c_str(), nullptr);
+                         return std::wstring(L"LINK.Cel");
+                       },
+                       true, {{L"LONGFILENAME.Cel", "first"}, {L"LINK.Cel", "first"}}},
+        // Another program moved the output away and put a file of its own
+        // under its name: what it moved is no longer that output.
+        SecondNameCase{"output_moved_and_replaced",
+                       [](const fs::path& dir) {
+                         MoveFileW((dir / "LONGFILENAME.Cel").c_str(), (dir / "MOVED.Cel").c_str());
+                         Put(dir / "LONGFILENAME.Cel", "someone's");
+                         return std::wstring(L"MOVED.Cel");
+                       },
+                       false, {{L"LONGFILENAME.Cel", "someone's"}, {L"MOVED.Cel", "second"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(HostTest, TakenTemporaryNamesArePassedOverAndLeftAlone) {
   Put(dir() / "OUT.Cel", "old");
   const long process = static_cast<long>(GetCurrentProcessId());
-  const fs::path first = dir() / ("OUT.Cel" + TemporarySuffix(process, 0));
-  const fs::path second = dir() / ("OUT.Cel" + TemporarySuffix(process, 1));
+  const fs::path first = dir() / TemporaryName(L"OUT.Cel", process, 0);
+  const fs::path second = dir() / TemporaryName(L"OUT.Cel", process, 1);
   Put(first, "someone's");
   Put(second, "someone else's");
   ASSERT_TRUE(Write(Sjis("OUT.Cel"), {"new"}));

@@ -6,47 +6,14 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { launch, serve } from './browser.mjs';
 import {
-  closePage, convertInPage, exampleSet, filesAfter, flaggedFrame, give, openPage, runNative, screenshot, sheet, webFolder,
+  closePage, convertInPage, drawn, exampleSet, filesAfter, flaggedFrame, give, openPage, runNative, screenshot, sheet, webFolder,
+  withStrays,
 } from './support.mjs';
 
 // A frame marked m and its partner to the right, whose m spots take the
-// pixels beneath them.
-const pair = `
-...................
-.#######..#######..
-.#m....#..#m....#..
-.#.abc.#..#.mm..#..
-.#.abc.#..#..m..#..
-.#.....#..#.....#..
-.#.....#..#.....#..
-.#######..#######..
-...................
-`;
-
-// Two frames side by side, neither flagged nor marked, holding a and b.
-const twoFrames = `
-.................
-.#######.#######.
-.#.....#.#.....#.
-.#..a..#.#...b.#.
-.#.....#.#.....#.
-.#.....#.#.....#.
-.#.....#.#.....#.
-.#######.#######.
-.................
-`;
-
-// A frame, a frame too small to be one, and a stray pixel.
-const withStrays = `
-..............
-.######.......
-.#....#..###..
-.#..a.#..#.#..
-.#....#..###..
-.#....#.......
-.######...5...
-..............
-`;
+// pixels beneath them; two frames side by side holding a and b.
+const pair = drawn('pair');
+const twoFrames = drawn('two-frames');
 
 // Malformed sheets, each given with a list that names no sheet: the page
 // takes the two-name form, kisscut SET.TXT SHEET.BMP.

@@ -6,31 +6,14 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { launch, serve } from './browser.mjs';
 import {
-  closePage, convertInPage, exampleSet, filesAfter, flaggedFrame, give, gridOfFrames, openPage, pageResult, runNative,
-  screenshot, sheet, webFolder,
+  closePage, convertInPage, drawn, exampleSet, filesAfter, flaggedFrame, give, gridOfFrames, openPage, pageResult,
+  runNative, screenshot, sheet, webFolder, withStrays,
 } from './support.mjs';
 
 // A frame marked m and its partner nine columns to the right, whose m spots
-// take the pixels beneath them; a frame too small to be one; and below them
-// a frame of its own.
-const pairAndSmallFrame = `
-.........................
-.#######..#######........
-.#m....#..#m....#..####..
-.#.abc.#..#.mm..#..#..#..
-.#.abc.#..#..m..#..####..
-.#.....#..#.....#........
-.#.....#..#.....#........
-.#######..#######........
-.........................
-.######..................
-.#....#..................
-.#..d.#..................
-.#....#..................
-.#....#..................
-.######..................
-.........................
-`;
+// take the pixels beneath them, and below them a flagged frame of its own
+// holding d.
+const pairAndAFrame = drawn('pair-and-a-frame');
 
 let server;
 let browser;
@@ -133,42 +116,43 @@ function noise(width, height) {
 
 describe('what the page shows', () => {
   test('marks cels, partners, erased frames and cels not written on the sheet', async () => {
-    const page = await openPage(browser, server.url);
-    // The last frame's cel would be named as the sheet: it is not written.
-    await give(page, { 'SET.TXT': '<SHEET.BMP\nSHIRT\nSHEET.BMP\n', 'SHEET.BMP': sheet(pairAndSmallFrame) });
-    await convertInPage(page);
-    await screenshot(page, 'SheetMarks');
-    assert.deepEqual(
-      (await marks(page)).map(({ kind, label }) => ({ kind, label })),
-      [
-        { kind: 'cel', label: 'SHIRT.Cel' },
-        { kind: 'partner', label: 'SHIRT_.Cel' },
-        { kind: 'erased', label: null },
-        { kind: 'not-written', label: 'SHEET.BMP (書けません)' },
-      ],
-    );
-    const [frame, partner] = await marks(page);
-    assert.equal(partner.x - frame.x, 9);
-    await closePage(page);
+    // Each mark at its frame's corner column. The last frame's cel of the
+    // first sheet would be named as the sheet: it is not written.
+    const sheets = [
+      ['SheetMarks', '<SHEET.BMP\nSHIRT\nSHEET.BMP\n', pairAndAFrame, [
+        { kind: 'cel', x: 1, label: 'SHIRT.Cel' },
+        { kind: 'partner', x: 10, label: 'SHIRT_.Cel' },
+        { kind: 'not-written', x: 1, label: 'SHEET.BMP (書けません)' },
+      ]],
+      ['SheetMarksErased', '<SHEET.BMP\nA\n', withStrays, [
+        { kind: 'cel', x: 1, label: 'A.Cel' },
+        { kind: 'erased', x: 9, label: null },
+        { kind: 'erased', x: 10, label: null },
+      ]],
+    ];
+    for (const [name, list, art, expected] of sheets) {
+      const page = await openPage(browser, server.url);
+      await give(page, { 'SET.TXT': list, 'SHEET.BMP': sheet(art) });
+      await convertInPage(page);
+      await screenshot(page, name);
+      assert.deepEqual(await marks(page), expected, name);
+      await closePage(page);
+    }
   });
 
-  // Each cel lies where its drawing lay on the sheet; the partner's cel
-  // holds the pixels beneath its spots, which the first cel lost.
-  test('draws the doll where the configuration places every cel', async () => {
+  // Each cel lies where its drawing lay on the sheet, the flagged frame's
+  // moved by its offsets, the partner's over the first frame, where the
+  // pixels it took were drawn: the figure shows whole.
+  test('draws the doll where the configuration places every cel, a figure split in two whole', async () => {
     const page = await openPage(browser, server.url);
-    await give(page, { 'SET.TXT': '<SHEET.BMP\nSHIRT\nD\n', 'SHEET.BMP': sheet(pairAndSmallFrame) });
+    await give(page, { 'SET.TXT': '<SHEET.BMP\nSHIRT\nD\n', 'SHEET.BMP': sheet(pairAndAFrame) });
     await convertInPage(page, { cnf: true });
     const onSheet = await pixels(page, '#sheet-picture canvas');
     const doll = await pixels(page, '#doll-picture canvas');
     const background = onSheet['0,0'];
     const drawing = ['3,3', '4,3', '5,3', '3,4', '4,4', '5,4', '4,11'];
-    const moved = { '3,3': '12,3', '4,3': '13,3', '4,4': '13,4' };
-    for (const at of drawing) {
-      assert.equal(doll[at], at in moved ? background : onSheet[at], at);
-      if (at in moved) assert.equal(doll[moved[at]], onSheet[at], moved[at]);
-    }
-    const drawn = new Set([...drawing, ...Object.values(moved)].filter((at) => doll[at] !== background));
-    assert.deepEqual(Object.keys(doll).filter((at) => doll[at] !== background).sort(), [...drawn].sort());
+    for (const at of drawing) assert.equal(doll[at], onSheet[at], at);
+    assert.deepEqual(Object.keys(doll).filter((at) => doll[at] !== background).sort(), [...drawing].sort());
     await closePage(page);
   });
 
@@ -274,6 +258,26 @@ describe('the zip', () => {
     assert.deepEqual(page.problems, []);
     await closePage(page);
   });
+});
+
+// English for a browser in any English language, its tag written in any
+// case, as kisscut takes any English locale; Japanese for every other.
+describe('the page\'s language', () => {
+  for (const [language, english] of [['en', true], ['EN', true], ['en-GB', true], ['fr', false]]) {
+    test(`is ${english ? 'English' : 'Japanese'} in a browser in ${language}`, async () => {
+      const other = await launch(language);
+      try {
+        const page = await openPage(other, server.url);
+        await give(page, { 'SET.TXT': '<SHEET.BMP\nBODY\n', 'SHEET.BMP': sheet(flaggedFrame) });
+        const { messages } = await convertInPage(page);
+        assert.equal(await page.evaluate(() => document.documentElement.lang), english ? 'en' : 'ja');
+        assert.ok(messages.startsWith(english ? 'kisscut: makes' : 'kisscut : '), messages);
+        await closePage(page);
+      } finally {
+        await other.close();
+      }
+    });
+  }
 });
 
 describe('save into a folder', () => {

@@ -16,26 +16,7 @@
 namespace kisscut::test {
 namespace {
 
-// A frame marked m and its partner to the right, and below them a frame of
-// its own.
-constexpr std::string_view kPairAndAFrame = R"(
-...................
-.#######..#######..
-.#m....#..#m....#..
-.#.abc.#..#.mm..#..
-.#.abc.#..#..m..#..
-.#.....#..#.....#..
-.#.....#..#.....#..
-.#######..#######..
-...................
-.######............
-.#.2..#............
-.#..d.#............
-.#....#............
-.#....#............
-.######............
-...................
-)";
+using sheetart::kPairAndAFrame;
 
 // Reads the report's parts in order, as the worker does.
 class ReportReader {
@@ -83,7 +64,7 @@ std::pair<int, std::string> RunPage(const std::vector<std::string>& inputs, int 
   return {status, std::string(kisscut_report_bytes(), size)};
 }
 
-void ExpectCel(ReportReader& report, const std::optional<CelReport>& cel) {
+void ExpectCel(ReportReader& report, const std::optional<CelReport>& cel, int PartnerOffset) {
   ASSERT_EQ(report.Number(), cel.has_value());
   if (!cel) return;
   EXPECT_EQ(report.Named(), cel->CelName);
@@ -91,7 +72,7 @@ void ExpectCel(ReportReader& report, const std::optional<CelReport>& cel) {
   const CelBounds bounds{report.Number(), report.Number(), report.Number(), report.Number(), report.Number(),
                          report.Number()};
   EXPECT_EQ(bounds, cel->Bounds);
-  const std::optional<PlacedCel> placed = Placed(*cel);
+  const std::optional<Position> placed = Placed(*cel, PartnerOffset);
   EXPECT_EQ(report.Number(), placed.has_value());
   const int x = report.Number(), y = report.Number();
   if (placed) {
@@ -144,8 +125,8 @@ TEST(PageReportTest, HoldsWhatTheHostInMemoryKeeps) {
       EXPECT_EQ(report.Number(), frame.y1);
       EXPECT_EQ(report.Number(), frame.TooSmall);
       EXPECT_EQ(report.Number(), frame.PartnerOffset);
-      ExpectCel(report, frame.Cel);
-      ExpectCel(report, frame.Partner);
+      ExpectCel(report, frame.Cel, 0);
+      ExpectCel(report, frame.Partner, frame.PartnerOffset);
     }
     EXPECT_EQ(report.Number(), 0) << "no frame was left out";
     EXPECT_TRUE(report.AtEnd());

@@ -1,4 +1,4 @@
-// Helpers of the page's tests: the example set and a picture both test
+// Helpers of the page's tests: the example set and the pictures both test
 // files use, sheets drawn from art, the program of the native build run on a
 // set, and the same set converted in the page, each giving its status, its
 // messages as a reader sees them and every file it leaves.
@@ -30,16 +30,23 @@ const example = (name) => readFileSync(new URL(`../../examples/doll/${name}`, im
 // The example set with its list under the name `list`.
 export const exampleSet = (list) => ({ [list]: example(list), 'SHEET.BMP': example('SHEET.BMP') });
 
+// A sheet the C++ tests draw too, by its name in tests/sheets/ (README.md
+// there says what each holds).
+export const drawn = (name) => readFileSync(new URL(`../../tests/sheets/${name}.txt`, import.meta.url), 'utf8');
+
 // One frame, its flag pixel set, holding a above b.
-export const flaggedFrame = `
-........
-.######.
-.#.3..#.
-.#..a.#.
-.#..b.#.
-.#....#.
-.######.
-........
+export const flaggedFrame = drawn('flagged-frame');
+
+// A frame, a frame too small to be one, and a stray pixel.
+export const withStrays = `
+..............
+.######.......
+.#....#..###..
+.#..a.#..#.#..
+.#....#..###..
+.#....#.......
+.######...5...
+..............
 `;
 
 // `rows` rows of `columns` frames, each the smallest a cel is cut from (6
