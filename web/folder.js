@@ -3,7 +3,7 @@
 // configuration never over a file already there, and every other output
 // replacing the file of its name whole or not at all.
 
-export const canSaveIntoFolder = typeof window.showDirectoryPicker === 'function';
+export const canSaveIntoFolder = typeof globalThis.showDirectoryPicker === 'function';
 
 // The name of the file a name of the run comes to in one folder: what
 // follows its last `\` or `/`, or its drive.

@@ -130,6 +130,7 @@ OutputResult MemoryHost::WriteOutput(const Name& name, std::span<const Bytes> fi
   const auto& [directory, leaf] = *parent;
   if (!LiesIn(directory, set_)) return OutputResult::kOutsideSet;
   const std::string target = Join(directory, leaf);
+  if (refused.contains(target)) return OutputResult::kNoFileName;
   // A file the run read or wrote is never taken for one that was there.
   const std::string key = NameKey(target, name.encoding);
   if (inputKeys_.contains(key)) return OutputResult::kAnInput;

@@ -39,6 +39,7 @@ class MemoryHost final : public Host {
   std::map<std::string, std::string> files;  // by path
   std::set<std::string> directories;         // besides the top one
   std::set<std::string> readOnly;            // files that may not be written over
+  std::set<std::string> refused;             // paths no output takes: names the file system cannot hold
   std::vector<std::string> written;          // the outputs, by path, in the order they were written
   Said error;
   Said output;

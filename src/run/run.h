@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -114,6 +115,20 @@ class Messages;
 // `listText` the cel name file has been read already and is not opened
 // again.
 Status ConvertDib(Host& host, Messages& say, RunNames& names, const std::string* listText, const Options& options);
+
+// The names a conversion is given: the cel name file and, in the two-name
+// form, the sheet.
+struct Inputs {
+  Name CelNameFile;
+  std::optional<Name> DibName;
+};
+
+// A conversion given as data, not as a command line: the banner, the run of
+// `inputs` with `options`, its messages in `language`, as the command line
+// `program` would run them. No name is ever taken for an option. Returns the
+// exit status.
+int Convert(const Options& options, const Inputs& inputs, Host& host, Language language,
+            const Name& program = {"kisscut"});
 
 // The program: banner, options, dispatch, the run, its messages in
 // `language`. Returns the exit status.
