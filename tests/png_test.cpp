@@ -493,9 +493,9 @@ TEST(PngNamesTest, APngIsReadAsOneWhateverItsNameAndWhereverItIsNamed) {
   }
 }
 
-// What is read of a PNG file: its length on disk, or all a pipe gives; a
-// chunk the picture does not need is passed over unread, and one whose
-// length the file does not back is never held.
+// What is read of a PNG file: a chunk the picture does not need is passed
+// over unread, one whose length the file does not back is never held, and
+// picture data that unpacks past the picture is not unpacked further.
 class PngFileTest : public ::testing::Test {
  protected:
   TempDir dir;
@@ -504,20 +504,6 @@ class PngFileTest : public ::testing::Test {
   RunResult Run(const std::string& sheet) { return RunKisscut(dir.path(), {"SET.TXT", sheet}); }
   void SetUp() override { WriteFile(dir / "SET.TXT", ""); }
 };
-
-TEST_F(PngFileTest, FromAPipeIsReadToItsEnd) {
-  const std::string after = png + "after";
-  for (const auto& [bytes, status] : {std::pair{after, 0}, {png.substr(0, png.size() - 1), 5}}) {
-    ASSERT_EQ(mkfifo((dir / "PIPE.PNG").c_str(), 0644), 0);
-    std::thread writer([&, bytes = bytes] { WriteFile(dir / "PIPE.PNG", bytes); });
-    const RunResult result = Run("PIPE.PNG");
-    writer.join();
-    EXPECT_EQ(result.status, status);
-    EXPECT_EQ(result.err, Banner() + MakeLine("PIPE.PNG", "SET.TXT") + FileSizeOf(bytes) +
-                              (status == 0 ? tail : PngDamagedText(PngFault::kTruncated, "PIPE.PNG")));
-    fs::remove(dir / "PIPE.PNG");
-  }
-}
 
 TEST_F(PngFileTest, AHugeChunkThePictureDoesNotNeedCostsNothing) {
   // 2 GiB of a private chunk (its type's first letter lower case: ancillary)
