@@ -502,6 +502,15 @@ class PngFileTest : public ::testing::Test {
   const std::string png = MakePng(sheetart::Parse(sheetart::kFlaggedFrame));
   const std::string tail = "n_Color  = 256 \nLx       = 8 \nLy       = 8 \nALx = 8 \n- 000 -\n";
   RunResult Run(const std::string& sheet) { return RunKisscut(dir.path(), {"SET.TXT", sheet}); }
+  // Runs `bytes` as the sheet `name`, which is damaged by `fault`, in at most
+  // `peakMiB` more memory than a run that reads nothing.
+  void ExpectDamaged(const std::string& name, const std::string& bytes, PngFault fault, long peakMiB) {
+    WriteFile(dir / name, bytes);
+    const RunResult result = Run(name);
+    EXPECT_EQ(result.status, 5);
+    EXPECT_EQ(result.err, Banner() + MakeLine(name, "SET.TXT") + FileSizeOf(bytes) + PngDamagedText(fault, name));
+    EXPECT_LT(result.peakKiB - StartingPeakKiB(), peakMiB * 1024);
+  }
   void SetUp() override { WriteFile(dir / "SET.TXT", ""); }
 };
 
@@ -524,12 +533,7 @@ TEST_F(PngFileTest, AHugeChunkThePictureDoesNotNeedCostsNothing) {
 TEST_F(PngFileTest, PictureDataLongerThanTheFileIsNeverHeld) {
   std::string sheet = png;
   sheet.replace(kIdat, 4, "\x7F\xFF\xFF\xF0");
-  WriteFile(dir / "LIAR.PNG", sheet);
-  const RunResult result = Run("LIAR.PNG");
-  EXPECT_EQ(result.status, 5);
-  EXPECT_EQ(result.err, Banner() + MakeLine("LIAR.PNG", "SET.TXT") + FileSizeOf(sheet) +
-                            PngDamagedText(PngFault::kTruncated, "LIAR.PNG"));
-  EXPECT_LT(result.peakKiB - StartingPeakKiB(), 16 * 1024);
+  ExpectDamaged("LIAR.PNG", sheet, PngFault::kTruncated, 16);
 }
 
 // A bomb: a picture of 8 × 8 pixels whose data unpacks to 64 MiB of zeros
@@ -540,13 +544,7 @@ TEST_F(PngFileTest, PictureDataThatUnpacksPastThePictureIsDamagedAtOnce) {
     SCOPED_TRACE(interlaced);
     auto chunks = FrameChunks({.interlaced = interlaced});
     chunks[2] = {"IDAT", sheetart::ZerosZlib(size_t{64} << 20)};
-    const std::string bomb = Joined(chunks);
-    WriteFile(dir / "BOMB.PNG", bomb);
-    const RunResult result = Run("BOMB.PNG");
-    EXPECT_EQ(result.status, 5);
-    EXPECT_EQ(result.err, Banner() + MakeLine("BOMB.PNG", "SET.TXT") + FileSizeOf(bomb) +
-                              PngDamagedText(PngFault::kBadCompressedData, "BOMB.PNG"));
-    EXPECT_LT(result.peakKiB - StartingPeakKiB(), 8 * 1024);
+    ExpectDamaged("BOMB.PNG", Joined(chunks), PngFault::kBadCompressedData, 8);
     EXPECT_EQ(Files(dir.path()).size(), 2u);  // the sheet and the list alone
   }
 }
