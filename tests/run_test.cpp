@@ -175,6 +175,17 @@ TEST_F(RunTest, SheetThatIsNoRegularFileIsRefusedAtOnce) {
   }
 }
 
+// The host in memory, the page's, refuses a directory as the sheet as the
+// command line's hosts do.
+TEST(MemoryHostTest, DirectoryAsTheSheetIsNoRegularFile) {
+  MemoryHost host;
+  host.files = {{"SET.TXT", "<SUB\n"}};
+  host.directories = {"SUB.DIB"};
+  EXPECT_EQ(RunInMemory(host, {"SET.TXT"}), 1);
+  EXPECT_EQ(host.error.bytes, Banner() + MakeLine("SUB.DIB", "SET.TXT") + SheetNotRegularText("SUB.DIB"));
+  EXPECT_EQ(host.files.size(), 1u);
+}
+
 // A list that is no regular file is opened once in the one-argument form
 // too, and its one text serves for the sheet's name and the cels: a second
 // opening of a FIFO would wait for a writer that never comes.
