@@ -354,8 +354,13 @@ FileId Directory::Id() const {
 
 namespace {
 
-// An input refused for what it is: a directory, or of kind kRegularFile
-// anything that is no regular file (a device, a pipe, a console).
+// Whether an open input is refused for what it is: a directory, or of kind
+// kRegularFile anything that is no regular file (a device, a pipe, a
+// console).
+bool IsRefused(const File& file, InputKind kind) {
+  return IsDirectory(file) || (kind == InputKind::kRegularFile && !IsRegular(file));
+}
+
 Input Refused(InputKind kind) {
   Input refused;
   refused.notRegular = kind == InputKind::kRegularFile;
@@ -379,7 +384,7 @@ Input OpenInput(const Name& path, const Directory& base, InputKind kind) {
     File file = HostAccess::Wrap(CreateFileW(full->path.c_str(), GENERIC_READ, kAnyShare, nullptr, OPEN_EXISTING,
                                              FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsOpen()) return {};
-    if (IsDirectory(file) || (kind == InputKind::kRegularFile && !IsRegular(file))) return Refused(kind);
+    if (IsRefused(file, kind)) return Refused(kind);
     return {std::move(file), Directory(), leaf};
   }
   Directory directory = Reach(std::wstring(full->Directory()), *from);
@@ -388,7 +393,7 @@ Input OpenInput(const Name& path, const Directory& base, InputKind kind) {
   // A directory opens too, to be told apart from a name that is not there.
   File file = OpenIn(HostAccess::Of(held->handle), leaf, GENERIC_READ, kAnyShare, FILE_OPEN, 0);
   if (!file.IsOpen()) return {};
-  if (!IsRegular(file)) return Refused(kind);
+  if (IsRefused(file, kind)) return Refused(kind);
   return {std::move(file), std::move(directory), leaf};
 }
 
