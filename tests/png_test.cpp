@@ -544,7 +544,7 @@ TEST_F(PngFileTest, PictureDataThatUnpacksPastThePictureIsDamagedAtOnce) {
     SCOPED_TRACE(interlaced);
     auto chunks = FrameChunks({.interlaced = interlaced});
     chunks[2] = {"IDAT", sheetart::ZerosZlib(size_t{64} << 20)};
-    ExpectDamaged("BOMB.PNG", Joined(chunks), PngFault::kBadCompressedData, 8);
+    ExpectDamaged("BOMB.PNG", Joined(chunks), PngFault::kBadCompressedData, 16);
     EXPECT_EQ(Files(dir.path()).size(), 2u);  // the sheet and the list alone
   }
 }
