@@ -189,6 +189,12 @@ std::vector<Seed> MalformedSheets() {
   std::swap(chunks[1], chunks[2]);
   seeds.push_back({"png-palette-after-data", sheetart::JoinPng(chunks)});
   seeds.push_back({"png-index-past-palette", Png(kFlaggedFrame, {.colours = 11})});
+  // A bomb: a grey picture of 8 × 8 pixels whose data unpacks to 500,000
+  // zeros.
+  const sheetart::PngOptions grey{.type = PngType::kGrey};
+  chunks = sheetart::PngChunks(sheetart::SamplesOf(sheetart::Parse(kFlaggedFrame), grey), 8, grey);
+  chunks[1].data = sheetart::ZerosZlib(500000);
+  seeds.push_back({"png-bomb", sheetart::JoinPng(chunks)});
   return seeds;
 }
 

@@ -89,6 +89,8 @@ std::string EveryPixelItsColour() {
 const std::vector<FailureCase> kFailures = {
     {"SheetCannotBeOpened", {{"SET.TXT", kList}}, {"SET.TXT", "NONE.BMP"}, 1,
      [](Language l) { return SheetCannotBeOpenedText("NONE.BMP", l); }},
+    {"SheetNotARegularFile", {{"SET.TXT", kList}}, {"SET.TXT", "."}, 1,
+     [](Language l) { return SheetNotRegularText(".", l); }},
     {"SheetShorterThanAHeader", {{"SET.TXT", kList}, {"SHEET.BMP", "BM"}}, {"SET.TXT", "SHEET.BMP"}, 2,
      [](Language l) { return SheetWithoutHeaderText("SHEET.BMP", l); }},
     {"SizeFieldBelow58", {{"SET.TXT", kList}, {"SHEET.BMP", Patched(kBlankSheet, field::kFileSize, 40)}},

@@ -147,32 +147,43 @@ TEST_F(RunTest, SparseSheetWithAHugeSizeFieldCostsOnlyItsRows) {
   EXPECT_LT(result.peakKiB - StartingPeakKiB(), 16 * 1024);
 }
 
-// A sheet that is no regular file is read through to its size field; its
-// length is not known, so a size field below the rows is told without it.
-TEST_F(RunTest, SheetFromAPipeIsReadToItsSizeField) {
-  WriteFile(dir / "SET.TXT", "");
-  const std::string sheet = Sheet(kBlank);
-  const std::string encoded = Sheet(kBlank, {.compression = 1});  // 1078 bytes and 32 of rows
-  std::string belowRows = sheet;
-  Patch(belowRows, sheetart::field::kFileSize, 1136, 4);
-  const std::string loaded = Stats(1142, 256, 8, 8) + "- 000 -\n";
-  const std::string pipe = "PIPE.BMP";
-  const std::vector<std::tuple<std::string, int, std::string>> cases = {
-      {sheet, 0, loaded},
-      {sheet.substr(0, sheet.size() - 1), 5, "FileSize = 1142 \n" + SheetShortText(pipe, 1142, 1141)},
-      {belowRows, 5, "FileSize = 1136 \n" + SheetPastSizeFieldText(pipe, 1136, 1142, -1)},
-      {encoded, 0, Stats(1110, 256, 8, 8) + "- 000 -\n"},
-      {encoded.substr(0, 1100), 5, "FileSize = 1110 \n" + SheetShortText(pipe, 1110, 1100)},
+// A sheet must be a regular file: a FIFO no one writes to, a device or a
+// directory is refused at once, named on the command line or by the list's
+// `<` line, and nothing is written.
+TEST_F(RunTest, SheetThatIsNoRegularFileIsRefusedAtOnce) {
+  ASSERT_EQ(mkfifo((dir / "PIPE.DIB").c_str(), 0644), 0);
+  fs::create_directory(dir / "SUB.DIB");
+  struct Case {
+    std::string list;
+    std::vector<std::string> args;
+    std::string sheet;  // as the messages name it
   };
-  for (const auto& [bytes, status, err] : cases) {
-    ASSERT_EQ(mkfifo((dir / pipe).c_str(), 0644), 0);
-    std::thread writer([&, bytes = bytes] { WriteFile(dir / pipe, bytes); });
-    const RunResult result = Run({"SET.TXT", pipe});
-    writer.join();
-    EXPECT_EQ(result.status, status);
-    EXPECT_EQ(result.err, Banner() + MakeLine(pipe, "SET.TXT") + err);
-    fs::remove(dir / pipe);
+  const std::vector<Case> cases = {
+      {"", {"SET.TXT", "PIPE.DIB"}, "PIPE.DIB"},
+      {"<PIPE\n", {"SET.TXT"}, "PIPE.DIB"},
+      {"", {"SET.TXT", "/dev/null"}, "/dev/null"},
+      {"", {"SET.TXT", "SUB.DIB"}, "SUB.DIB"},
+      {"<SUB\n", {"SET.TXT"}, "SUB.DIB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list + c.sheet);
+    WriteFile(dir / "SET.TXT", c.list);
+    const RunResult result = Run(c.args, {.killAfter = std::chrono::seconds(10)});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, Banner() + MakeLine(c.sheet, "SET.TXT") + SheetNotRegularText(c.sheet));
+    EXPECT_EQ(Files(dir.path()).size(), 2u);  // the list and the fixture's sheet alone
   }
+}
+
+// The host in memory, the page's, refuses a directory as the sheet as the
+// command line's hosts do.
+TEST(MemoryHostTest, DirectoryAsTheSheetIsNoRegularFile) {
+  MemoryHost host;
+  host.files = {{"SET.TXT", "<SUB\n"}};
+  host.directories = {"SUB.DIB"};
+  EXPECT_EQ(RunInMemory(host, {"SET.TXT"}), 1);
+  EXPECT_EQ(host.error.bytes, Banner() + MakeLine("SUB.DIB", "SET.TXT") + SheetNotRegularText("SUB.DIB"));
+  EXPECT_EQ(host.files.size(), 1u);
 }
 
 // A list that is no regular file is opened once in the one-argument form
@@ -325,7 +336,7 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentsCase{"TwoArguments", {"SET.TXT", "SHEET.BMP"}, "", 0, MakeLine("SHEET.BMP", "SET.TXT") + kConverted},
         ArgumentsCase{"MissingSheet", {"SET.TXT", "NONE.BMP"}, "", 1,
                       MakeLine("NONE.BMP", "SET.TXT") + SheetCannotBeOpenedText("NONE.BMP")},
-        ArgumentsCase{"SheetIsADirectory", {"SET.TXT", "."}, "", 1, MakeLine(".", "SET.TXT") + SheetCannotBeOpenedText(".")},
+        ArgumentsCase{"SheetIsADirectory", {"SET.TXT", "."}, "", 1, MakeLine(".", "SET.TXT") + SheetNotRegularText(".")},
         ArgumentsCase{"SheetShorterThanAHeader", {"SET.TXT", "SET.TXT"}, "", 2,
                       MakeLine("SET.TXT", "SET.TXT") + SheetWithoutHeaderText("SET.TXT")},
         // The sheet is opened as named, no extension added; `<` lines count

@@ -403,6 +403,12 @@ std::string SheetCannotBeOpenedText(std::string_view sheet, Language language) {
                          : "Cannot open the sheet " + std::string(sheet) + ".\n";
 }
 
+std::string SheetNotRegularText(std::string_view sheet, Language language) {
+  return language == kJa ? Sjis("絵のファイル ") + std::string(sheet) +
+                               Sjis(" は普通のファイルではありません (フォルダ、デバイス、パイプなど)\n")
+                         : "The sheet " + std::string(sheet) + " is not a regular file (a directory, a device or a pipe, say).\n";
+}
+
 std::string SheetWithoutHeaderText(std::string_view sheet, Language language) {
   return language == kJa ? Sjis("絵のファイル ") + std::string(sheet) + Sjis(" は BMP のファイルヘッダ (14 バイト) より短いです\n")
                          : "The sheet " + std::string(sheet) + " is shorter than a BMP file header (14 bytes).\n";

@@ -140,6 +140,7 @@ std::string InvalidOptionText(std::string_view option, Language language = kJa);
 std::string ListCannotBeOpenedText(std::string_view list, Language language = kJa);
 std::string ListNamesNoSheetText(std::string_view list, Language language = kJa);
 std::string SheetCannotBeOpenedText(std::string_view sheet, Language language = kJa);
+std::string SheetNotRegularText(std::string_view sheet, Language language = kJa);
 std::string SheetWithoutHeaderText(std::string_view sheet, Language language = kJa);
 std::string SheetSizeBelowMinimumText(std::string_view sheet, long size, Language language = kJa);
 std::string SheetShortText(std::string_view sheet, long needed, long held, Language language = kJa);

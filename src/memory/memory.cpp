@@ -93,15 +93,16 @@ std::string NameKey(const std::string& path, Encoding encoding) {
 
 }  // namespace
 
-std::optional<std::string> MemoryHost::Find(const Name& name, const std::string& base) const {
+std::optional<std::string> MemoryHost::Find(const Name& name, const std::string& base, bool& notRegular) const {
   const std::optional<std::string> path = SlashedPath(name);
   if (!path) return std::nullopt;
   const Tree tree(files, directories, name.encoding);
   const auto parent = tree.Parent(*path, base, true);
   if (!parent) return std::nullopt;
   const std::optional<std::string> file = tree.Entry(parent->first, parent->second, true);
-  if (!file || !tree.IsFile(*file)) return std::nullopt;
-  return file;
+  if (!file) return std::nullopt;
+  notRegular = !tree.IsFile(*file);
+  return notRegular ? std::nullopt : file;
 }
 
 std::unique_ptr<Source> MemoryHost::Opened(const std::string& path, Encoding encoding) {
@@ -110,14 +111,15 @@ std::unique_ptr<Source> MemoryHost::Opened(const std::string& path, Encoding enc
 }
 
 std::unique_ptr<Source> MemoryHost::OpenCelNameFile(const Name& name) {
-  const std::optional<std::string> path = Find(name, "");
+  bool notRegular = false;
+  const std::optional<std::string> path = Find(name, "", notRegular);
   if (!path) return nullptr;
   set_ = ParentOf(*path);
   return Opened(*path, name.encoding);
 }
 
-std::unique_ptr<Source> MemoryHost::OpenSheet(const Name& name, bool inSet) {
-  const std::optional<std::string> path = Find(name, inSet ? set_ : "");
+std::unique_ptr<Source> MemoryHost::OpenSheet(const Name& name, bool inSet, bool& notRegular) {
+  const std::optional<std::string> path = Find(name, inSet ? set_ : "", notRegular);
   return path ? Opened(*path, name.encoding) : nullptr;
 }
 

@@ -46,15 +46,16 @@ class MemoryHost final : public Host {
   std::vector<FrameReport> frames;  // every frame the scan met, in order
 
   std::unique_ptr<Source> OpenCelNameFile(const Name& name) override;
-  std::unique_ptr<Source> OpenSheet(const Name& name, bool inSet) override;
+  std::unique_ptr<Source> OpenSheet(const Name& name, bool inSet, bool& notRegular) override;
   OutputResult WriteOutput(const Name& name, std::span<const Bytes> file, Existing existing) override;
   void Say(Stream stream, std::span<const Piece> pieces) override;
   void Flush(Stream) override {}
   void FrameDone(const FrameReport& frame) override { frames.push_back(frame); }
 
  private:
-  // The path of the input file `name`, resolved against directory `base`.
-  std::optional<std::string> Find(const Name& name, const std::string& base) const;
+  // The path of the input file `name`, resolved against directory `base`;
+  // `notRegular` is set when it names a directory.
+  std::optional<std::string> Find(const Name& name, const std::string& base, bool& notRegular) const;
   // The input at `path`, found by a name read in `encoding`.
   std::unique_ptr<Source> Opened(const std::string& path, Encoding encoding);
 

@@ -218,8 +218,9 @@ std::unique_ptr<Source> NativeHost::OpenCelNameFile(const Name& name) {
   return source;
 }
 
-std::unique_ptr<Source> NativeHost::OpenSheet(const Name& name, bool inSet) {
-  Input input = OpenInput(name, inSet ? set_ : start_);
+std::unique_ptr<Source> NativeHost::OpenSheet(const Name& name, bool inSet, bool& notRegular) {
+  Input input = OpenInput(name, inSet ? set_ : start_, InputKind::kRegularFile);
+  notRegular = input.notRegular;
   return Opened(input);
 }
 

@@ -131,6 +131,13 @@ struct Input {
   Directory directory;
   HostString leaf;
   Encoding encoding = Encoding::kShiftJis;
+  bool notRegular = false;  // not open: the path names something that is no regular file
+};
+
+// What an input may be.
+enum class InputKind : uint8_t {
+  kAnyButDirectory,  // a file, a pipe or a device: the cel name file
+  kRegularFile,      // a regular file alone, opened without waiting for a pipe's writer: the sheet
 };
 
 // A name in a directory, as the host compares names: two entries are one
@@ -164,9 +171,10 @@ struct RunFiles {
 // Opens an input for reading only: `path`, resolved against `base`. Hosts
 // whose file names tell case apart look a component that does not exist as
 // written up again ignoring ASCII case, and take an entry when it is the
-// only one that matches. A directory is no input. The file is not open when
-// the path cannot be opened.
-Input OpenInput(const Name& path, const Directory& base = Directory());
+// only one that matches. A directory is no input, and whatever is no
+// regular file none of kind kRegularFile (input.notRegular then). The file is
+// not open when the path cannot be opened.
+Input OpenInput(const Name& path, const Directory& base = Directory(), InputKind kind = InputKind::kAnyButDirectory);
 
 // Writes `pieces`, one after another, as the output file `name`, resolved
 // against `set`, and adds it to the outputs of `files`. The bytes go to a
@@ -257,7 +265,7 @@ void WaitForKey();
 class NativeHost final : public Host {
  public:
   std::unique_ptr<Source> OpenCelNameFile(const Name& name) override;
-  std::unique_ptr<Source> OpenSheet(const Name& name, bool inSet) override;
+  std::unique_ptr<Source> OpenSheet(const Name& name, bool inSet, bool& notRegular) override;
   OutputResult WriteOutput(const Name& name, std::span<const Bytes> file, Existing existing) override;
   void Say(Stream stream, std::span<const Piece> pieces) override;
   void Flush(Stream stream) override;

@@ -85,11 +85,6 @@ namespace {
 
 bool Stat(int fd, struct stat& st) { return fstat(fd, &st) == 0; }
 
-bool IsDirectory(int fd) {
-  struct stat st {};
-  return Stat(fd, st) && S_ISDIR(st.st_mode);
-}
-
 }  // namespace
 
 // A disk that ignores case (FAT, exFAT, one shared from Windows) may be
@@ -253,14 +248,24 @@ std::optional<std::pair<Directory, std::string>> ParentOf(const std::string& pat
 
 }  // namespace
 
-Input OpenInput(const Name& path, const Directory& base) {
+Input OpenInput(const Name& path, const Directory& base, InputKind kind) {
   const std::optional<std::string> host = SlashedPath(path);
   if (!host) return {};
   auto parent = ParentOf(*host, path.encoding, base);
   if (!parent) return {};
-  File file = HostAccess::Wrap(
-      OpenComponent(HostAccess::Fd(parent->first), parent->second, path.encoding, O_RDONLY | O_CLOEXEC));
-  if (!file.IsOpen() || IsDirectory(HostAccess::Fd(file))) return {};
+  // A pipe opened without O_NONBLOCK waits for a writer; a regular file
+  // reads alike either way.
+  const bool regular = kind == InputKind::kRegularFile;
+  const int flags = O_RDONLY | O_CLOEXEC | (regular ? O_NONBLOCK : 0);
+  File file = HostAccess::Wrap(OpenComponent(HostAccess::Fd(parent->first), parent->second, path.encoding, flags));
+  if (!file.IsOpen()) return {};
+  struct stat st {};
+  if (!Stat(HostAccess::Fd(file), st)) return {};
+  if (regular ? !S_ISREG(st.st_mode) : S_ISDIR(st.st_mode)) {
+    Input refused;
+    refused.notRegular = regular;
+    return refused;
+  }
   return {std::move(file), std::move(parent->first), std::move(parent->second), path.encoding};
 }
 

@@ -352,7 +352,24 @@ FileId Directory::Id() const {
   return held != nullptr ? held->handle.Id() : FileId{};
 }
 
-Input OpenInput(const Name& path, const Directory& base) {
+namespace {
+
+// Whether an open input is refused for what it is: a directory, or of kind
+// kRegularFile anything that is no regular file (a device, a pipe, a
+// console).
+bool IsRefused(const File& file, InputKind kind) {
+  return IsDirectory(file) || (kind == InputKind::kRegularFile && !IsRegular(file));
+}
+
+Input Refused(InputKind kind) {
+  Input refused;
+  refused.notRegular = kind == InputKind::kRegularFile;
+  return refused;
+}
+
+}  // namespace
+
+Input OpenInput(const Name& path, const Directory& base, InputKind kind) {
   const std::optional<std::wstring> host = HostPath(path);
   if (!host) return {};
   Directory current;
@@ -366,14 +383,17 @@ Input OpenInput(const Name& path, const Directory& base) {
   if (full->path.starts_with(L"\\\\.\\")) {
     File file = HostAccess::Wrap(CreateFileW(full->path.c_str(), GENERIC_READ, kAnyShare, nullptr, OPEN_EXISTING,
                                              FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.IsOpen() || IsDirectory(file)) return {};
+    if (!file.IsOpen()) return {};
+    if (IsRefused(file, kind)) return Refused(kind);
     return {std::move(file), Directory(), leaf, path.encoding};
   }
   Directory directory = Reach(std::wstring(full->Directory()), *from);
   const Held* held = HostAccess::HeldOf(directory);
   if (held == nullptr) return {};
-  File file = OpenIn(HostAccess::Of(held->handle), leaf, GENERIC_READ, kAnyShare, FILE_OPEN, FILE_NON_DIRECTORY_FILE);
+  // A directory opens too, to be told apart from a name that is not there.
+  File file = OpenIn(HostAccess::Of(held->handle), leaf, GENERIC_READ, kAnyShare, FILE_OPEN, 0);
   if (!file.IsOpen()) return {};
+  if (IsRefused(file, kind)) return Refused(kind);
   return {std::move(file), std::move(directory), leaf, path.encoding};
 }
 

@@ -12,9 +12,9 @@ namespace kisscut {
 
 enum class Messages::Text : uint8_t {
   kBanner, kInvalidOption, kUsage, kHelp, kVersion, kListCannotBeOpened, kListNamesNoSheet, kStart,
-  kSheetCannotBeOpened, kSheetWithoutHeader, kSheetSizeBelowMinimum, kFileSize, kNoMemory, kSheetShort,
-  kSheetPastSizeField, kSheetPastSizeFieldOfUnknownLength, kRunLengthTopDown, kRunPastRow, kMovePastPicture,
-  kPastLastRow, kNoEndOfBitmap, kTooTall,
+  kSheetCannotBeOpened, kSheetNotRegular, kSheetWithoutHeader, kSheetSizeBelowMinimum, kFileSize, kNoMemory,
+  kSheetShort, kSheetPastSizeField, kSheetPastSizeFieldOfUnknownLength, kRunLengthTopDown, kRunPastRow,
+  kMovePastPicture, kPastLastRow, kNoEndOfBitmap, kTooTall,
   kTooManyColours, kNotEightBit, kCompressed, kBadDimensions, kPngWithoutHeader, kPngTooManyColours, kPngTruncated,
   kPngBadChunk, kPngBadHeader, kPngBadCrc, kPngChunkOutOfPlace, kPngChunkMissing, kPngBadChunkLength,
   kPngUnknownCriticalChunk, kPngBadCompressedData, kPngIndexPastPalette, kStatistics, kCannotOpenList,
@@ -107,6 +107,10 @@ constexpr std::array<std::array<std::string_view, kLanguages>, static_cast<size_
     // 絵のファイル %1 が開けません
     {"\x8AG\x82\xCC\x83t\x83@\x83" "C\x83\x8B %1 \x82\xAA\x8AJ\x82\xAF\x82\xDC\x82\xB9\x82\xF1\n",
      "Cannot open the sheet %1.\n"},
+    // kSheetNotRegular
+    // 絵のファイル %1 は普通のファイルではありません (フォルダ、デバイス、パイプなど)
+    {"\x8AG\x82\xCC\x83t\x83@\x83" "C\x83\x8B %1 \x82\xCD\x95\x81\x92\xCA\x82\xCC\x83t\x83@\x83" "C\x83\x8B\x82\xC5\x82\xCD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1 (\x83t\x83H\x83\x8B\x83_\x81" "A\x83" "f\x83o\x83" "C\x83X\x81" "A\x83p\x83" "C\x83v\x82\xC8\x82\xC7)\n",
+     "The sheet %1 is not a regular file (a directory, a device or a pipe, say).\n"},
     // kSheetWithoutHeader
     // 絵のファイル %1 は BMP のファイルヘッダ (14 バイト) より短いです
     {"\x8AG\x82\xCC\x83t\x83@\x83" "C\x83\x8B %1 \x82\xCD BMP \x82\xCC\x83t\x83@\x83" "C\x83\x8B\x83w\x83" "b\x83_ (14 \x83o\x83" "C\x83g) \x82\xE6\x82\xE8\x92Z\x82\xA2\x82\xC5\x82\xB7\n",
@@ -502,6 +506,10 @@ void Messages::Start(const RunNames& names) {
 
 void Messages::SheetCannotBeOpened(const Name& DibName) {
   Say(Stream::kError, Text::kSheetCannotBeOpened, {DibName});
+}
+
+void Messages::SheetNotRegular(const Name& DibName) {
+  Say(Stream::kError, Text::kSheetNotRegular, {DibName});
 }
 
 void Messages::SheetWithoutHeader(const Name& DibName) {

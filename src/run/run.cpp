@@ -70,9 +70,14 @@ Status LoadPng(Messages& say, const Name& DibName, Status status, PngFile& file,
 // Reads, checks and decodes the sheet, a BMP or a PNG, with its statistics
 // and messages.
 Status LoadDib(Host& host, Messages& say, const Name& DibName, bool inSet, DibImage& image) {
-  const std::unique_ptr<Source> source = host.OpenSheet(DibName, inSet);
+  bool notRegular = false;
+  const std::unique_ptr<Source> source = host.OpenSheet(DibName, inSet, notRegular);
   if (!source) {
-    say.SheetCannotBeOpened(DibName);
+    if (notRegular) {
+      say.SheetNotRegular(DibName);
+    } else {
+      say.SheetCannotBeOpened(DibName);
+    }
     return kCannotOpenSheet;
   }
   SheetFile file;

@@ -71,9 +71,10 @@ class Host {
   // when it cannot be opened.
   virtual std::unique_ptr<Source> OpenCelNameFile(const Name& name) = 0;
   // Opens the sheet `name`, resolved against the set's directory when
-  // `inSet`, else against the starting directory. Null when it cannot be
-  // opened.
-  virtual std::unique_ptr<Source> OpenSheet(const Name& name, bool inSet) = 0;
+  // `inSet`, else against the starting directory, at once whatever it names.
+  // Null when it cannot be opened, with `notRegular` set when that is because
+  // it is no regular file (a directory, a device, a pipe).
+  virtual std::unique_ptr<Source> OpenSheet(const Name& name, bool inSet, bool& notRegular) = 0;
   // Writes `file`, its pieces one after another, as the output `name` in
   // the set's directory. A file already there under that name is replaced
   // whole or not at all, or kept, as `existing` says; no input is ever
@@ -154,9 +155,10 @@ class Messages {
   void ListCannotBeOpened(const Name& CelNameFile);
   void ListNamesNoSheet(const Name& CelNameFile);
   void Start(const RunNames& names);
-  // The sheet's statuses 1, 2, 3 and 5 (short or damaged, in one of several
-  // ways), which name it.
+  // The sheet's statuses 1 (cannot be opened, or no regular file), 2, 3 and
+  // 5 (short or damaged, in one of several ways), which name it.
   void SheetCannotBeOpened(const Name& DibName);
+  void SheetNotRegular(const Name& DibName);
   void SheetWithoutHeader(const Name& DibName);
   void SheetSizeBelowMinimum(const Name& DibName, int32_t FileSize);
   void BmpDamaged(const Name& DibName, int32_t FileSize, const DibProblem& problem);
