@@ -205,6 +205,8 @@ TEST(ConfigurationFileTest, BringsForwardAndSendsBackEachCelOnePlace) {
            {{0, 0, 1, 2}, false, 0, {1, 0, 0, 2}},
            {{0}, false, 0, {0}},
            {{0}, true, 0, {0}},
+           {{1, 1, 0}, true, 1, {1, 1, 0}},
+           {{0, 1, 1}, false, 1, {0, 1, 1}},
        }) {
     std::string text;
     for (size_t object : c.before) text += "#" + std::to_string(object) + " C" + std::to_string(text.size()) + ".CEL\n";
@@ -214,6 +216,12 @@ TEST(ConfigurationFileTest, BringsForwardAndSendsBackEachCelOnePlace) {
     const bool moved = c.forward ? BringForward(file, c.object) : SendBack(file, c.object);
     EXPECT_EQ(moved, c.after != c.before);
     EXPECT_EQ(Objects(file), c.after);
+    // The object's own cels keep their order: their names were made in it.
+    std::vector<size_t> own;
+    for (const ConfigurationFile::CelLine& cel : file.cels) {
+      if (cel.object == c.object) own.push_back(std::stoul(cel.CelName.bytes.substr(1)));
+    }
+    EXPECT_TRUE(std::is_sorted(own.begin(), own.end()));
   }
 }
 
