@@ -103,6 +103,11 @@ std::string ByHandWithSets(std::string_view lines) {
   return text;
 }
 
+// `kByHand` as written back unchanged: its sets, and the seven it lacks.
+std::string ByHandWritten() {
+  return ByHandWithSets("$1 10,20 30,40\n * 50,60\n$0 1,2 3,4 5,6 *\n$2 7,8 9,10 11,12 13,14\n" + Repeat(kSet0, 7));
+}
+
 TEST(ConfigurationFileTest, ReadsOneWrittenByHand) {
   const ConfigurationFile file = ReadOrFail(kByHand);
   EXPECT_EQ(file.objects, 4u);
@@ -121,9 +126,8 @@ TEST(ConfigurationFileTest, ReadsOneWrittenByHand) {
 }
 
 TEST(ConfigurationFileTest, WritesOneByHandBackWithTenSets) {
-  const std::string read = "$1 10,20 30,40\n * 50,60\n$0 1,2 3,4 5,6 *\n$2 7,8 9,10 11,12 13,14\n";
   const std::string written = WriteConfigurationFile(ReadOrFail(kByHand));
-  EXPECT_EQ(written, ByHandWithSets(read + Repeat(kSet0, 7)));
+  EXPECT_EQ(written, ByHandWritten());
   // What it wrote reads back the same, and is written the same again.
   EXPECT_EQ(WriteConfigurationFile(ReadOrFail(written)), written);
 }
@@ -160,14 +164,14 @@ TEST(ConfigurationFileTest, RefusesAMoveOutOfRangeAndChangesNothing) {
     SCOPED_TRACE(testing::Message() << set << " " << object << " " << to.x << "," << to.y);
     ConfigurationFile file = ReadOrFail(kByHand);
     EXPECT_FALSE(MoveObject(file, set, object, to));
-    EXPECT_EQ(WriteConfigurationFile(file), WriteConfigurationFile(ReadOrFail(kByHand)));
+    EXPECT_EQ(WriteConfigurationFile(file), ByHandWritten());
   }
 }
 
 TEST(ConfigurationFileTest, DepthReordersTheCelLinesInTheirPlaces) {
   ConfigurationFile file = ReadOrFail(kByHand);
   ASSERT_TRUE(BringForward(file, 1));
-  std::string expected(kByHand);
+  std::string expected = ByHandWritten();
   const std::string cels =
       "#2.50 HAT.CEL *1 :0 1 2 ;%t128 a hat\n"
       "#1 SHIRT.CEL\n"
@@ -178,12 +182,10 @@ TEST(ConfigurationFileTest, DepthReordersTheCelLinesInTheirPlaces) {
       "#3.0 SHOE.CEL *0 :1\n";
   const size_t start = expected.find("#2.50"), end = expected.find("~ a line");
   expected.replace(start, end - start, cels);
-  const std::string sets = "$1 10,20 30,40\n * 50,60\n$0 1,2 3,4 5,6 *\n$2 7,8 9,10 11,12 13,14\n" + Repeat(kSet0, 7);
-  expected.replace(expected.find("$1 10,20"), expected.find(";@ FKiSS after") - expected.find("$1 10,20"), sets);
   EXPECT_EQ(WriteConfigurationFile(file), expected);
   // Sent back again, the lines are as they were.
   ASSERT_TRUE(SendBack(file, 1));
-  EXPECT_EQ(WriteConfigurationFile(file), ByHandWithSets(sets));
+  EXPECT_EQ(WriteConfigurationFile(file), ByHandWritten());
 }
 
 TEST(ConfigurationFileTest, BringsForwardAndSendsBackEachCelOnePlace) {
@@ -349,7 +351,7 @@ TEST(ConfigurationFileTest, NamesTheLinesOfCelsThatAreNotThere) {
   const std::vector<ConfigurationError> missing =
       CelsNotThere(file, [](const Name& name) { return name.bytes != "BRIM.CEL" && name.bytes != "HAT.CEL"; });
   EXPECT_EQ(missing, (std::vector<ConfigurationError>{{Reason::kCelNotThere, 9}, {Reason::kCelNotThere, 12}}));
-  EXPECT_EQ(WriteConfigurationFile(file), ByHandWithSets("$1 10,20 30,40\n * 50,60\n$0 1,2 3,4 5,6 *\n$2 7,8 9,10 11,12 13,14\n" + Repeat(kSet0, 7)));
+  EXPECT_EQ(WriteConfigurationFile(file), ByHandWritten());
 }
 
 }  // namespace

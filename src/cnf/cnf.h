@@ -1,6 +1,8 @@
-// Starter configuration: the KiSS configuration file that shows a set's cels
-// as they were drawn on the sheet, so that a viewer opens the doll at once.
-// Its lines are tabled at the top of cnf.cpp.
+// Configurations: the starter one, the KiSS configuration file that shows a
+// set's cels as they were drawn on the sheet, so that a viewer opens the doll
+// at once (its lines are tabled at the top of cnf.cpp); and one read, its
+// objects arranged per set and its cels' depth changed, written back with
+// every line not changed as it was (model.cpp).
 #pragma once
 
 #include <functional>
@@ -191,8 +193,8 @@ inline constexpr int kMostPosition = 32767;
 // says which line and why, and `file` is not to be used.
 ConfigurationError ReadConfigurationFile(std::string_view text, ConfigurationFile& file);
 
-// The lines naming cels that `there` does not know, in file order. Such
-// lines stay as they are in what is written.
+// The lines naming cels that `there` does not know, in the order the cels
+// are listed. Such lines stay as they are in what is written.
 std::vector<ConfigurationError> CelsNotThere(const ConfigurationFile& file,
                                              const std::function<bool(const Name& CelName)>& there);
 
