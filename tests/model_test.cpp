@@ -346,6 +346,21 @@ TEST(ConfigurationFileTest, AcceptsTheLargestItReads) {
   }
 }
 
+TEST(ConfigurationFileTest, ReadsThePlayfieldWhenItIsOne) {
+  for (const auto& [line, playfield] : std::vector<std::pair<std::string, std::optional<Position>>>{
+           {"(640,480)", Position{640, 480}},
+           {"(32767,1)", Position{32767, 1}},
+           {"(32768,480)", std::nullopt},
+           {"(640,99999999999999999999)", std::nullopt},
+           {"(640 480)", std::nullopt},
+           {"(640,480", std::nullopt},
+           {"(,480)", std::nullopt},
+       }) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(ReadOrFail(line + "\r\n(10,10)\r\n").playfield, playfield);
+  }
+}
+
 TEST(ConfigurationFileTest, NamesTheLinesOfCelsThatAreNotThere) {
   const ConfigurationFile file = ReadOrFail(kByHand);
   const std::vector<ConfigurationError> missing =

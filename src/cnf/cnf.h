@@ -161,7 +161,7 @@ struct ConfigurationFile {
   std::vector<CelLine> cels;  // in the order listed, the first on top
   std::vector<Set> sets;      // kSets of them
   size_t objects = 0;         // one more than the highest object number
-  std::optional<Position> playfield;  // the `(w,h)` line's width and height
+  std::optional<Position> playfield;  // the first `(` line's width and height, when it is `(w,h)`
   std::string lineEnd = "\r\n";     // the file's first, for the lines written anew
 };
 

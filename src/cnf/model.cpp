@@ -55,9 +55,7 @@ ConfigurationError ReadCel(std::string_view line, size_t index, ConfigurationFil
   if (!ReadNumber(line, at, kMostObjects, object)) return {Reason::kBadCel, index + 1};
   if (object >= kMostObjects) return {Reason::kTooManyObjects, index + 1};
   if (at < line.size() && line[at] == '.') {
-    size_t fix = 0;
-    ++at;
-    ReadNumber(line, at, 0, fix);
+    for (++at; at < line.size() && IsDigit(line[at]);) ++at;  // the fix value, kept as it is
   }
   if (at == line.size() || !IsBlank(line[at])) return {Reason::kBadCel, index + 1};
   while (at < line.size() && IsBlank(line[at])) ++at;
@@ -121,6 +119,7 @@ std::optional<Position> ReadPlayfield(std::string_view line) {
   if (!ReadNumber(line, at, kMostPosition, width) || at == line.size() || line[at] != ',') return std::nullopt;
   ++at;
   if (!ReadNumber(line, at, kMostPosition, height) || at == line.size() || line[at] != ')') return std::nullopt;
+  if (width > static_cast<size_t>(kMostPosition) || height > static_cast<size_t>(kMostPosition)) return std::nullopt;
   return Position{static_cast<int>(width), static_cast<int>(height)};
 }
 
@@ -129,6 +128,7 @@ ConfigurationError ReadLines(ConfigurationFile& file) {
   size_t read = 0;                          // `$` lines so far
   ConfigurationFile::Set* set = nullptr;    // the set a line beginning with a space goes on, if one of kSets
   bool goesOn = false;                      // whether such a line goes on from a `$` line
+  bool playfieldRead = false;               // the first `(` line gives the playfield
   for (size_t index = 0; index < file.lines.size(); ++index) {
     Line& line = file.lines[index];
     const std::string_view text = std::string_view(file.text).substr(line.start, line.end - line.start);
@@ -153,8 +153,9 @@ ConfigurationError ReadLines(ConfigurationFile& file) {
       if (text.starts_with('#')) {
         line.kind = Line::Kind::kCel;
         error = ReadCel(text, index, file);
-      } else if (text.starts_with('(') && !file.playfield) {
+      } else if (text.starts_with('(') && !playfieldRead) {
         file.playfield = ReadPlayfield(text);
+        playfieldRead = true;
       }
     }
     if (error.reason != Reason::kNone) return error;
