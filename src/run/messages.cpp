@@ -391,9 +391,8 @@ void Said::Append(std::span<const Piece> pieces) {
   }
 }
 
-void Messages::Out(Stream stream, std::span<const Piece> pieces) {
-  host_.Say(stream, pieces);
-  if (log_ == nullptr || stream != Stream::kError) return;
+void Messages::Heard(Stream stream, std::span<const Piece> pieces) {
+  if (stream != Stream::kError) return;
   if (log_->text.bytes.size() < log_->limit) return log_->text.Append(pieces);
   for (const Piece& piece : pieces) log_->bytesLeftOut += piece.bytes.size();
 }

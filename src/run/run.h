@@ -256,8 +256,13 @@ class Messages {
   void Say(Stream stream, Text text, std::initializer_list<Arg> args = {});
   // Keeps `text` with `args` in the log.
   void Log(Text text, std::initializer_list<Arg> args);
-  // Hands `pieces` to the host, and to the log.
-  void Out(Stream stream, std::span<const Piece> pieces);
+  // Hands `pieces` to the host, and to the log (apart, so that a run
+  // without one pays only for the test).
+  void Out(Stream stream, std::span<const Piece> pieces) {
+    host_.Say(stream, pieces);
+    if (log_ != nullptr) Heard(stream, pieces);
+  }
+  void Heard(Stream stream, std::span<const Piece> pieces);
 
   Host& host_;
   Language language_;
