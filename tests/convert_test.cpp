@@ -246,11 +246,11 @@ TEST(ConvertLimitsTest, FramesTooSmallAndMessagesPastTheLimitsAreCounted) {
   MemoryHost host = SetOf(kStrays, "A\n");
   Conversion conversion = Inputs(kEn);
   conversion.gather.tooSmallFrames = 2;
-  // The text reaches the limit within the second message too small.
+  // The text reaches the limit where the third message too small begins.
   const std::string& whole = all.messages.text.bytes;
-  const size_t second = whole.find("cel (", whole.find("cel (") + 1);
-  ASSERT_NE(second, std::string::npos);
-  conversion.gather.messageBytes = second;
+  const size_t third = whole.find('\n', whole.find("cel (", whole.find("cel (") + 1)) + 1;
+  ASSERT_NE(third, 0u);
+  conversion.gather.messageBytes = third;
   const Result some = Convert(host, conversion);
   EXPECT_EQ(host.error.bytes, everything.error.bytes);
   EXPECT_EQ(some.status, all.status);
@@ -259,7 +259,7 @@ TEST(ConvertLimitsTest, FramesTooSmallAndMessagesPastTheLimitsAreCounted) {
   EXPECT_EQ(some.messages.items, std::vector<Message>(all.messages.items.begin(), all.messages.items.begin() + 7));
   EXPECT_EQ(some.messages.itemsLeftOut, 3u);
   const std::string& text = some.messages.text.bytes;
-  EXPECT_EQ(text, all.messages.text.bytes.substr(0, text.size()));
+  EXPECT_EQ(text, whole.substr(0, third));
   EXPECT_EQ(text.size() + some.messages.bytesLeftOut, all.messages.text.bytes.size());
 
   MemoryHost console = SetOf(kStrays, "A\n");
