@@ -101,8 +101,8 @@ std::vector<Message> Loaded(std::vector<Message> then) {
 
 Conversion Inputs(Language language = kJa) {
   Conversion conversion;
-  conversion.CelNameFile = {"SET.TXT"};
-  conversion.DibName = Name{"SHEET.BMP"};
+  conversion.inputs.CelNameFile = {"SET.TXT"};
+  conversion.inputs.DibName = Name{"SHEET.BMP"};
   conversion.language = language;
   return conversion;
 }
@@ -179,6 +179,7 @@ TEST_P(UnwrittenTest, FrameAndOutputSayWhy) {
   std::vector<Message> refused;
   for (const std::string& name : c.refused) refused.push_back(M(T::kCannotWrite, {N(name)}));
   EXPECT_EQ(result.messages.items, Loaded(refused));
+  EXPECT_EQ(host.error.bytes.find('\x01'), std::string::npos);
 }
 
 constexpr std::string_view kHat = "frame 1,9 to 6,14: flagged HAT.Cel 4,11-4,11 offsets 3,2 written";
@@ -207,6 +208,15 @@ INSTANTIATE_TEST_SUITE_P(
                       {"NODIR/BODY.Cel no directory", "NODIR/BODY_.Cel no directory", "HAT.Cel written",
                        "Kiss.Kcf written"},
                       {"NODIR/BODY.Cel", "NODIR/BODY_.Cel"}},
+        // The message's item holds the name as given; its text shows the
+        // control escaped.
+        UnwrittenCase{"NoDirectoryAndAControl", "NODIR/A\x01\nHAT\n", [](MemoryHost&) {},
+                      "frame 1,1 to 7,7 partner 9: NODIR/A\x01.Cel 3,3-5,4 no directory | NODIR/A\x01_.Cel 12,3-13,4 "
+                      "no directory",
+                      std::string(kHat),
+                      {"NODIR/A\x01.Cel no directory", "NODIR/A\x01_.Cel no directory", "HAT.Cel written",
+                       "Kiss.Kcf written"},
+                      {"NODIR/A\x01.Cel", "NODIR/A\x01_.Cel"}},
         UnwrittenCase{"AnInput", "SHEET.BMP\nHAT\n", [](MemoryHost&) {},
                       "frame 1,1 to 7,7 partner 9: SHEET.BMP 3,3-5,4 an input | SHEET_.Cel 12,3-13,4 written",
                       std::string(kHat),
@@ -276,7 +286,7 @@ TEST(ConvertLimitsTest, FramesTooSmallAndMessagesPastTheLimitsAreCounted) {
 TEST(ConvertInputsTest, TheListNamesTheSheetOrTheUsageIsShown) {
   MemoryHost host = SetOf(sheetart::kTwoFrames, "<OTHER.BMP\nA\n<SHEET.BMP\nB\n");
   Conversion conversion = Inputs();
-  conversion.DibName.reset();
+  conversion.inputs.DibName.reset();
   const Result named = Converted(host, conversion);
   EXPECT_EQ(named.status, kConverted);
   EXPECT_EQ(named.names.DibName.bytes, "SHEET.BMP");

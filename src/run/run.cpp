@@ -39,10 +39,11 @@ Status LoadBmp(Messages& say, const Name& DibName, Status status, DibFile& file,
     return status;
   }
   say.FileSize(file.FileSize);
-  const uint64_t needed = file.NeededSize, held = file.HeldSize;
+  const int32_t FileSize = file.FileSize;
+  const DibProblem problem = file.Problem;
   if (status == kConverted) status = DecodeDib(std::move(file), image);
   if (status == kFileShort) {
-    say.SheetShort(DibName, needed, held);
+    say.BmpDamaged(DibName, FileSize, problem);
   } else {
     say.SheetStatus(status);
   }
@@ -70,9 +71,14 @@ Status LoadPng(Messages& say, const Name& DibName, Status status, PngFile& file,
 // Reads, checks and decodes the sheet, a BMP or a PNG, with its statistics
 // and messages.
 Status LoadDib(Host& host, Messages& say, const Name& DibName, bool inSet, DibImage& image) {
-  const std::unique_ptr<Source> source = host.OpenSheet(DibName, inSet);
+  bool notRegular = false;
+  const std::unique_ptr<Source> source = host.OpenSheet(DibName, inSet, notRegular);
   if (!source) {
-    say.SheetCannotBeOpened(DibName);
+    if (notRegular) {
+      say.SheetNotRegular(DibName);
+    } else {
+      say.SheetCannotBeOpened(DibName);
+    }
     return kCannotOpenSheet;
   }
   SheetFile file;
@@ -264,9 +270,9 @@ Status ConvertDib(Running& run, const std::string* listText, const Options& opti
 // cel name file's last `<` line names, the file read once, here.
 Status ConvertInputs(Running& run, const Conversion& conversion) {
   RunNames& names = run.result.names;
-  names.CelNameFile = conversion.CelNameFile;
-  if (conversion.DibName) {
-    names.DibName = *conversion.DibName;
+  names.CelNameFile = conversion.inputs.CelNameFile;
+  if (conversion.inputs.DibName) {
+    names.DibName = *conversion.inputs.DibName;
     return ConvertDib(run, nullptr, conversion.options);
   }
   std::string text;
@@ -321,6 +327,16 @@ Result Convert(Host& host, const Conversion& conversion) {
   return result;
 }
 
+int Convert(const Options& options, const Inputs& inputs, Host& host, Language language, const Name& program) {
+  Conversion conversion;
+  conversion.options = options;
+  conversion.inputs = inputs;
+  conversion.program = program;
+  conversion.language = language;
+  conversion.gather = kGatherNothing;
+  return Convert(host, conversion).status;
+}
+
 int Main(std::vector<Name> args, Host& host, Language language) {
   Conversion conversion;
   conversion.language = language;
@@ -336,8 +352,7 @@ int Main(std::vector<Name> args, Host& host, Language language) {
   }
   // The positional arguments: the cel name file, and perhaps the sheet.
   if (request == Request::kConvert && (args.size() == 2 || args.size() == 3)) {
-    conversion.CelNameFile = args[1];
-    if (args.size() == 3) conversion.DibName = args[2];
+    conversion.inputs = {args[1], args.size() == 3 ? std::optional(args[2]) : std::nullopt};
     return Convert(host, conversion).status;
   }
   say.Banner();

@@ -59,9 +59,10 @@ class Host {
   // when it cannot be opened.
   virtual std::unique_ptr<Source> OpenCelNameFile(const Name& name) = 0;
   // Opens the sheet `name`, resolved against the set's directory when
-  // `inSet`, else against the starting directory. Null when it cannot be
-  // opened.
-  virtual std::unique_ptr<Source> OpenSheet(const Name& name, bool inSet) = 0;
+  // `inSet`, else against the starting directory, at once whatever it names.
+  // Null when it cannot be opened, with `notRegular` set when that is because
+  // it is no regular file (a directory, a device, a pipe).
+  virtual std::unique_ptr<Source> OpenSheet(const Name& name, bool inSet, bool& notRegular) = 0;
   // Writes `file`, its pieces one after another, as the output `name` in
   // the set's directory. A file already there under that name is replaced
   // whole or not at all, or kept, as `existing` says; no input is ever
@@ -101,7 +102,9 @@ Request ParseOptions(std::vector<Name>& args, Options& options, Name& invalid);
 // (the table is in messages.cpp).
 enum class MessageText : uint8_t {
   kBanner, kInvalidOption, kUsage, kHelp, kVersion, kListCannotBeOpened, kListNamesNoSheet, kStart,
-  kSheetCannotBeOpened, kSheetWithoutHeader, kSheetSizeBelowMinimum, kFileSize, kNoMemory, kSheetShort, kTooTall,
+  kSheetCannotBeOpened, kSheetNotRegular, kSheetWithoutHeader, kSheetSizeBelowMinimum, kFileSize, kNoMemory,
+  kSheetShort, kSheetPastSizeField, kSheetPastSizeFieldOfUnknownLength, kRunLengthTopDown, kRunPastRow,
+  kMovePastPicture, kPastLastRow, kNoEndOfBitmap, kTooTall,
   kTooManyColours, kNotEightBit, kCompressed, kBadDimensions, kPngWithoutHeader, kPngTooManyColours, kPngTruncated,
   kPngBadChunk, kPngBadHeader, kPngBadCrc, kPngChunkOutOfPlace, kPngChunkMissing, kPngBadChunkLength,
   kPngUnknownCriticalChunk, kPngBadCompressedData, kPngIndexPastPalette, kStatistics, kCannotOpenList,
@@ -113,7 +116,8 @@ enum class MessageText : uint8_t {
 // An argument of a message as data: a number, or text the user gave.
 using MessageArg = std::variant<int64_t, Name>;
 
-// One message as data: which text, and its arguments in their places' order.
+// One message as data: which text, and its arguments in their places' order,
+// a name as it was given (the text shows its controls escaped).
 struct Message {
   MessageText text = MessageText::kCount;
   std::vector<MessageArg> args;
@@ -150,11 +154,17 @@ struct Gathering {
 };
 inline constexpr Gathering kGatherNothing{false, false, 0, 0};
 
-// A conversion asked for as data.
-struct Conversion {
-  Options options;
+// The names a conversion is given: the cel name file and, in the two-name
+// form, the sheet.
+struct Inputs {
   Name CelNameFile;
   std::optional<Name> DibName;  // none: the sheet the cel name file's last `<` line names
+};
+
+// A conversion asked for as data. No name is ever taken for an option.
+struct Conversion {
+  Options options;
+  Inputs inputs;
   Name program = {"kisscut"};   // as the usage text names the program
   Language language = Language::kJapanese;
   Gathering gather;
@@ -182,6 +192,9 @@ struct Result {
 // `host`, and every message goes to it as it is made; the result holds what
 // `conversion.gather` asks for.
 Result Convert(Host& host, const Conversion& conversion);
+// The same, gathering nothing: the exit status alone.
+int Convert(const Options& options, const Inputs& inputs, Host& host, Language language,
+            const Name& program = {"kisscut"});
 
 // The command line: its options and inputs, or --help, --version, an
 // invalid option or the usage text, its messages in `language`. Returns the
@@ -209,11 +222,13 @@ class Messages {
   void ListCannotBeOpened(const Name& CelNameFile);
   void ListNamesNoSheet(const Name& CelNameFile);
   void Start(const RunNames& names);
-  // The sheet's statuses 1, 2, 3 and 5, which name it.
+  // The sheet's statuses 1 (cannot be opened, or no regular file), 2, 3 and
+  // 5 (short or damaged, in one of several ways), which name it.
   void SheetCannotBeOpened(const Name& DibName);
+  void SheetNotRegular(const Name& DibName);
   void SheetWithoutHeader(const Name& DibName);
   void SheetSizeBelowMinimum(const Name& DibName, int32_t FileSize);
-  void SheetShort(const Name& DibName, uint64_t needed, uint64_t held);
+  void BmpDamaged(const Name& DibName, int32_t FileSize, const DibProblem& problem);
   void FileSize(int64_t FileSize);
   // The message of the sheet's other statuses that have one.
   void SheetStatus(Status status);
@@ -251,7 +266,7 @@ class Messages {
 
  private:
   // Writes `text` with `args` in its places to `stream`. An argument is
-  // text the user gave, or a number.
+  // text the user gave, its controls shown escaped, or a number.
   struct Arg;
   void Say(Stream stream, Text text, std::initializer_list<Arg> args = {});
   // Keeps `text` with `args` in the log.
@@ -270,6 +285,7 @@ class Messages {
   bool lineOpen_ = false;  // progress marks stand on the line so far
   std::vector<char> plain_;  // a message's pieces that need no conversion, one after another
   std::vector<Piece> pieces_;  // a message's pieces as they go to the host
+  std::vector<std::string> escaped_;  // a message's text arguments as they show (EscapeControls), by place
 };
 
 }  // namespace kisscut
