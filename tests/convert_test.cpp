@@ -201,16 +201,9 @@ INSTANTIATE_TEST_SUITE_P(
                       std::string(kHat),
                       {"BODY.Cel written", "BODY_.Cel not a file", "HAT.Cel written", "Kiss.Kcf written"},
                       {"BODY_.Cel"}},
-        UnwrittenCase{"NoDirectory", "NODIR/BODY\nHAT\n", [](MemoryHost&) {},
-                      "frame 1,1 to 7,7 partner 9: NODIR/BODY.Cel 3,3-5,4 no directory | NODIR/BODY_.Cel 12,3-13,4 "
-                      "no directory",
-                      std::string(kHat),
-                      {"NODIR/BODY.Cel no directory", "NODIR/BODY_.Cel no directory", "HAT.Cel written",
-                       "Kiss.Kcf written"},
-                      {"NODIR/BODY.Cel", "NODIR/BODY_.Cel"}},
-        // The message's item holds the name as given; its text shows the
-        // control escaped.
-        UnwrittenCase{"NoDirectoryAndAControl", "NODIR/A\x01\nHAT\n", [](MemoryHost&) {},
+        // A name with a control: the message's item holds it as given, the
+        // text shows the control escaped.
+        UnwrittenCase{"NoDirectory", "NODIR/A\x01\nHAT\n", [](MemoryHost&) {},
                       "frame 1,1 to 7,7 partner 9: NODIR/A\x01.Cel 3,3-5,4 no directory | NODIR/A\x01_.Cel 12,3-13,4 "
                       "no directory",
                       std::string(kHat),
