@@ -298,6 +298,28 @@ TEST(ConvertInputsTest, TheListNamesTheSheetOrTheUsageIsShown) {
   }
 }
 
+// A sheet or a list that cannot be opened: the status, the messages that
+// say so, and neither a frame nor an output.
+TEST(ConvertInputsTest, AnInputMissingEndsTheRunWithItsStatus) {
+  MemoryHost noSheet;
+  noSheet.files["SET.TXT"] = "A\n";
+  const Result sheet = Converted(noSheet, Inputs());
+  EXPECT_EQ(sheet.status, kCannotOpenSheet);
+  EXPECT_EQ(sheet.messages.items,
+            (std::vector<Message>{M(T::kBanner), M(T::kStart, {N("SHEET.BMP"), N("SET.TXT")}),
+                                  M(T::kSheetCannotBeOpened, {N("SHEET.BMP")})}));
+  EXPECT_TRUE(sheet.frames.empty() && sheet.outputs.empty());
+
+  MemoryHost noList = SetOf(sheetart::kPairAndAFrame, "");
+  noList.files.erase("SET.TXT");
+  const Result list = Converted(noList, Inputs());
+  EXPECT_EQ(list.status, kListOrPaletteFailed);
+  std::vector<Message> expected = Loaded({});
+  expected.back() = M(T::kCannotOpenList, {N("SET.TXT")});
+  EXPECT_EQ(list.messages.items, expected);
+  EXPECT_TRUE(list.frames.empty() && list.outputs.empty());
+}
+
 // The configuration is an output never written over a file there: written,
 // or kept with its message.
 TEST(ConvertInputsTest, TheConfigurationIsAnOutputThatIsKept) {
