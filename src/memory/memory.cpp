@@ -152,15 +152,7 @@ OutputResult MemoryHost::WriteOutput(const Name& name, std::span<const Bytes> fi
 }
 
 void MemoryHost::Say(Stream stream, std::span<const Piece> pieces) {
-  Said& said = stream == Stream::kError ? error : output;
-  for (const Piece& piece : pieces) {
-    said.bytes.append(piece.bytes);
-    if (!said.stretches.empty() && said.stretches.back().second == piece.encoding) {
-      said.stretches.back().first = said.bytes.size();
-    } else {
-      said.stretches.emplace_back(said.bytes.size(), piece.encoding);
-    }
-  }
+  (stream == Stream::kError ? error : output).Append(pieces);
 }
 
 }  // namespace kisscut

@@ -29,18 +29,13 @@ namespace kisscut {
 // characters of their own (FoldAsciiCase). A host serves one run.
 class MemoryHost final : public Host {
  public:
-  // What the program wrote to one of its streams: the bytes as a console in
-  // the C locale shows them, and where each stretch of one encoding ends.
-  struct Said {
-    std::string bytes;
-    std::vector<std::pair<size_t, Encoding>> stretches;  // the end of each stretch and its encoding
-  };
-
   std::map<std::string, std::string> files;  // by path
   std::set<std::string> directories;         // besides the top one
   std::set<std::string> readOnly;            // files that may not be written over
   std::set<std::string> refused;             // paths no output takes: names the file system cannot hold
   std::vector<std::string> written;          // the outputs, by path, in the order they were written
+  // What the program wrote to its streams, as a console in the C locale
+  // shows it.
   Said error;
   Said output;
   std::vector<FrameReport> frames;  // every frame the scan met, in order

@@ -10,22 +10,9 @@
 
 namespace kisscut {
 
-enum class Messages::Text : uint8_t {
-  kBanner, kInvalidOption, kUsage, kHelp, kVersion, kListCannotBeOpened, kListNamesNoSheet, kStart,
-  kSheetCannotBeOpened, kSheetNotRegular, kSheetWithoutHeader, kSheetSizeBelowMinimum, kFileSize, kNoMemory,
-  kSheetShort, kSheetPastSizeField, kSheetPastSizeFieldOfUnknownLength, kRunLengthTopDown, kRunPastRow,
-  kMovePastPicture, kPastLastRow, kNoEndOfBitmap, kTooTall,
-  kTooManyColours, kNotEightBit, kCompressed, kBadDimensions, kPngWithoutHeader, kPngTooManyColours, kPngTruncated,
-  kPngBadChunk, kPngBadHeader, kPngBadCrc, kPngChunkOutOfPlace, kPngChunkMissing, kPngBadChunkLength,
-  kPngUnknownCriticalChunk, kPngBadCompressedData, kPngIndexPastPalette, kStatistics, kCannotOpenList,
-  kCannotWritePalette, kProgressHeader, kTooSmall, kCannotWrite, kConfigurationKept, kConfigurationLeftOut,
-  kPaletteNameCannotStand, kConfigurationNameWritten, kConfigurationNameAnInput, kCelLeftOutOfConfiguration,
-  kConfigurationWithoutCels, kViewersMayNotFind, kPressAKey, kCount
-};
-
 namespace {
 
-using Text = Messages::Text;
+using Text = MessageText;
 
 // Every text of the program, in the order of Text, in each language in the
 // order of Language. %1 to %9 mark where the arguments go; a language may
@@ -428,12 +415,30 @@ struct Messages::Arg {
   bool isNumber = false;
 };
 
+void Said::Append(std::span<const Piece> pieces) {
+  for (const Piece& piece : pieces) {
+    bytes.append(piece.bytes);
+    if (!stretches.empty() && stretches.back().second == piece.encoding) {
+      stretches.back().first = bytes.size();
+    } else {
+      stretches.emplace_back(bytes.size(), piece.encoding);
+    }
+  }
+}
+
+void Messages::Heard(Stream stream, std::span<const Piece> pieces) {
+  if (stream != Stream::kError) return;
+  if (log_->text.bytes.size() < log_->limit) return log_->text.Append(pieces);
+  for (const Piece& piece : pieces) log_->bytesLeftOut += piece.bytes.size();
+}
+
 void Messages::Say(Stream stream, Text text, std::initializer_list<Arg> args) {
   // A message in the middle of the progress marks begins a line of its own.
   if (stream == Stream::kError && lineOpen_) {
-    host_.Say(stream, std::span(&kLineEnd, 1));
+    Out(stream, std::span(&kLineEnd, 1));
     lineOpen_ = false;
   }
+  if (log_ != nullptr && stream == Stream::kError) Log(text, args);
   const std::string_view source = kTexts[static_cast<size_t>(text)][static_cast<size_t>(language_)];
   const Template& split = kSplit.templates[static_cast<size_t>(text)][static_cast<size_t>(language_)];
   // The plain parts, with the numbers in their places, are written one after
@@ -476,7 +481,23 @@ void Messages::Say(Stream stream, Text text, std::initializer_list<Arg> args) {
     }
   }
   if (at > from) pieces[count++] = {std::string_view(from, static_cast<size_t>(at - from)), Encoding::kShiftJis, false};
-  host_.Say(stream, std::span(pieces, count));
+  Out(stream, std::span(pieces, count));
+}
+
+void Messages::Log(Text text, std::initializer_list<Arg> args) {
+  if (log_->text.bytes.size() >= log_->limit) {
+    ++log_->itemsLeftOut;
+    return;
+  }
+  Message& message = log_->items.emplace_back(Message{text, {}});
+  message.args.reserve(args.size());
+  for (const Arg& arg : args) {
+    if (arg.isNumber) {
+      message.args.emplace_back(arg.number);
+    } else {
+      message.args.emplace_back(Name{std::string(arg.bytes), arg.encoding});
+    }
+  }
 }
 
 void Messages::Banner() { Say(Stream::kError, Text::kBanner); }
@@ -613,13 +634,13 @@ void Messages::ProgressHeader(int marks) {
 }
 
 void Messages::ProgressMark() {
-  host_.Say(Stream::kError, std::span(&kMark, 1));
+  Out(Stream::kError, std::span(&kMark, 1));
   lineOpen_ = true;
   host_.Flush(Stream::kError);
 }
 
 void Messages::ProgressEnd() {
-  if (lineOpen_) host_.Say(Stream::kError, std::span(&kLineEnd, 1));
+  if (lineOpen_) Out(Stream::kError, std::span(&kLineEnd, 1));
   lineOpen_ = false;
   host_.Flush(Stream::kError);
 }

@@ -1,6 +1,7 @@
-// Run control: the command line, the order of the conversion stages, the
-// program's messages, and the interface through which the conversion reaches
-// the system it runs on.
+// Run control: the conversion asked for and answered as data, the command
+// line over it, the order of the conversion stages, the program's messages,
+// and the interface through which the conversion reaches the system it runs
+// on.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "cels/cels.h"
@@ -36,21 +39,6 @@ struct Piece {
   // own encoding) or digits, which a console that takes bytes gets as they
   // are.
   bool own = true;
-};
-
-// What became of an output.
-enum class OutputResult {
-  kWritten,
-  kNoFileName,    // the name is absolute, names no file, or cannot be a file name on the host
-  kNoDirectory,   // its directory does not exist
-  kOutsideSet,    // its directory lies outside the cel name file's
-  kNotAFile,      // an existing entry of that name is no regular file
-  kReadOnly,      // the existing file may not be written
-  kAnInput,       // it is the sheet or the cel name file
-  kWrittenBefore, // this run has written an output of that name already
-  kCannotCreate,  // the new file cannot be made
-  kIncomplete,    // not every byte could be written; the old file is kept
-  kExists,        // a file of that name, in any case, is there and is kept
 };
 
 // What becomes of a file already there under an output's name.
@@ -110,29 +98,107 @@ struct Options {
 // put in `invalid`, ends the scan.
 Request ParseOptions(std::vector<Name>& args, Options& options, Name& invalid);
 
-class Messages;
+// The program's texts, each with the places %1 to %9 where the arguments go
+// (the table is in messages.cpp).
+enum class MessageText : uint8_t {
+  kBanner, kInvalidOption, kUsage, kHelp, kVersion, kListCannotBeOpened, kListNamesNoSheet, kStart,
+  kSheetCannotBeOpened, kSheetNotRegular, kSheetWithoutHeader, kSheetSizeBelowMinimum, kFileSize, kNoMemory,
+  kSheetShort, kSheetPastSizeField, kSheetPastSizeFieldOfUnknownLength, kRunLengthTopDown, kRunPastRow,
+  kMovePastPicture, kPastLastRow, kNoEndOfBitmap, kTooTall,
+  kTooManyColours, kNotEightBit, kCompressed, kBadDimensions, kPngWithoutHeader, kPngTooManyColours, kPngTruncated,
+  kPngBadChunk, kPngBadHeader, kPngBadCrc, kPngChunkOutOfPlace, kPngChunkMissing, kPngBadChunkLength,
+  kPngUnknownCriticalChunk, kPngBadCompressedData, kPngIndexPastPalette, kStatistics, kCannotOpenList,
+  kCannotWritePalette, kProgressHeader, kTooSmall, kCannotWrite, kConfigurationKept, kConfigurationLeftOut,
+  kPaletteNameCannotStand, kConfigurationNameWritten, kConfigurationNameAnInput, kCelLeftOutOfConfiguration,
+  kConfigurationWithoutCels, kViewersMayNotFind, kPressAKey, kCount
+};
 
-// The conversion: sheet, cel name file, background, frames, palette. With
-// `listText` the cel name file has been read already and is not opened
-// again.
-Status ConvertDib(Host& host, Messages& say, RunNames& names, const std::string* listText, const Options& options);
+// An argument of a message as data: a number, or text the user gave.
+using MessageArg = std::variant<int64_t, Name>;
+
+// One message as data: which text, and its arguments in their places' order,
+// a name as it was given (the text shows its controls escaped).
+struct Message {
+  MessageText text = MessageText::kCount;
+  std::vector<MessageArg> args;
+  bool operator==(const Message&) const = default;
+};
+
+// What a stream was told: the bytes of its pieces one after another, and
+// where each stretch of one encoding ends.
+struct Said {
+  std::string bytes;
+  std::vector<std::pair<size_t, Encoding>> stretches;  // the end of each stretch and its encoding
+  void Append(std::span<const Piece> pieces);
+};
+
+// A run's messages gathered as data, besides going to the host as they are
+// made, until their text holds `limit` bytes; what comes after is counted.
+struct MessageLog {
+  std::vector<Message> items;  // the messages of the table
+  Said text;                   // standard error's bytes: the messages with the progress marks and line ends
+  uint64_t limit = UINT64_MAX;
+  uint64_t itemsLeftOut = 0;
+  uint64_t bytesLeftOut = 0;
+};
+
+// What a result gathers beyond the status. A host that shows everything as
+// the run tells it (a console) gathers nothing; one that shows the run when
+// it is over gathers what it can hold: a sheet of noise makes a frame and a
+// message for every other pixel.
+struct Gathering {
+  bool outputs = true;
+  bool frames = true;
+  uint64_t tooSmallFrames = UINT64_MAX;  // at most this many of the frames too small; the rest are counted
+  uint64_t messageBytes = UINT64_MAX;    // MessageLog::limit; 0 gathers none
+};
+inline constexpr Gathering kGatherNothing{false, false, 0, 0};
 
 // The names a conversion is given: the cel name file and, in the two-name
 // form, the sheet.
 struct Inputs {
   Name CelNameFile;
-  std::optional<Name> DibName;
+  std::optional<Name> DibName;  // none: the sheet the cel name file's last `<` line names
 };
 
-// A conversion given as data, not as a command line: the banner, the run of
-// `inputs` with `options`, its messages in `language`, as the command line
-// `program` would run them. No name is ever taken for an option. Returns the
-// exit status.
+// A conversion asked for as data. No name is ever taken for an option.
+struct Conversion {
+  Options options;
+  Inputs inputs;
+  Name program = {"kisscut"};   // as the usage text names the program
+  Language language = Language::kJapanese;
+  Gathering gather;
+};
+
+// An output the run wrote, or tried to.
+struct OutputReport {
+  Name name;
+  Existing existing = Existing::kReplace;  // kLeave: the configuration, never written over a file there
+  OutputResult result = OutputResult::kWritten;
+};
+
+// What a conversion did, as data.
+struct Result {
+  Status status = kConverted;
+  RunNames names;                     // as the run took them: the sheet's from the list's `<` line in the one-argument form
+  std::vector<FrameReport> frames;    // every frame the scan met, in order
+  uint64_t tooSmallLeftOut = 0;       // frames too small not among them
+  std::vector<OutputReport> outputs;  // in the order they were written
+  MessageLog messages;
+};
+
+// The conversion: banner, sheet, cel name file, background, frames,
+// palette, configuration. Inputs are read and outputs written through
+// `host`, and every message goes to it as it is made; the result holds what
+// `conversion.gather` asks for.
+Result Convert(Host& host, const Conversion& conversion);
+// The same, gathering nothing: the exit status alone.
 int Convert(const Options& options, const Inputs& inputs, Host& host, Language language,
             const Name& program = {"kisscut"});
 
-// The program: banner, options, dispatch, the run, its messages in
-// `language`. Returns the exit status.
+// The command line: its options and inputs, or --help, --version, an
+// invalid option or the usage text, its messages in `language`. Returns the
+// exit status.
 int Main(std::vector<Name> args, Host& host, Language language);
 
 // ---------------------------------------------------------------- messages
@@ -143,7 +209,8 @@ int Main(std::vector<Name> args, Host& host, Language language);
 // marks go on below it.
 class Messages {
  public:
-  Messages(Host& host, Language language) : host_(host), language_(language) {}
+  // With `log`, every message is gathered there too.
+  Messages(Host& host, Language language, MessageLog* log = nullptr) : host_(host), language_(language), log_(log) {}
 
   void Banner();
   // The answers to --help and --version, on standard output.
@@ -195,18 +262,26 @@ class Messages {
   // close at once: ask for a key.
   void PressAKey();
 
-  // The program's texts, each with the places %1 to %9 where the
-  // arguments go.
-  enum class Text : uint8_t;
+  using Text = MessageText;
 
  private:
   // Writes `text` with `args` in its places to `stream`. An argument is
   // text the user gave, its controls shown escaped, or a number.
   struct Arg;
   void Say(Stream stream, Text text, std::initializer_list<Arg> args = {});
+  // Keeps `text` with `args` in the log.
+  void Log(Text text, std::initializer_list<Arg> args);
+  // Hands `pieces` to the host, and to the log (apart, so that a run
+  // without one pays only for the test).
+  void Out(Stream stream, std::span<const Piece> pieces) {
+    host_.Say(stream, pieces);
+    if (log_ != nullptr) Heard(stream, pieces);
+  }
+  void Heard(Stream stream, std::span<const Piece> pieces);
 
   Host& host_;
   Language language_;
+  MessageLog* log_;
   bool lineOpen_ = false;  // progress marks stand on the line so far
   std::vector<char> plain_;  // a message's pieces that need no conversion, one after another
   std::vector<Piece> pieces_;  // a message's pieces as they go to the host

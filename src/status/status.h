@@ -1,5 +1,5 @@
 // The statuses of a run: what each stage of the conversion returns and what
-// the program's exit status becomes.
+// the program's exit status becomes, and what became of each output.
 #pragma once
 
 namespace kisscut {
@@ -19,6 +19,21 @@ enum Status : int {
   kBadDimensions = 11,      // width below 1 or above 32767, or no rows
   kCelMissing = 12,         // converted, but at least one cel could not be written
   kUsage = 100,             // wrong arguments: the usage text was shown
+};
+
+// What became of an output.
+enum class OutputResult {
+  kWritten,
+  kNoFileName,    // the name is absolute, names no file, or cannot be a file name on the host
+  kNoDirectory,   // its directory does not exist
+  kOutsideSet,    // its directory lies outside the cel name file's
+  kNotAFile,      // an existing entry of that name is no regular file
+  kReadOnly,      // the existing file may not be written
+  kAnInput,       // it is the sheet or the cel name file
+  kWrittenBefore, // this run has written an output of that name already
+  kCannotCreate,  // the new file cannot be made
+  kIncomplete,    // not every byte could be written; the old file is kept
+  kExists,        // a file of that name, in any case, is there and is kept
 };
 
 }  // namespace kisscut
