@@ -417,7 +417,7 @@ TEST_F(CelsTest, PartnerCelThatCannotBeWrittenIsReported) {
   const RunResult result =
       Convert(kPair, "BODY\n", {}, [](MemoryHost& host) { host.directories.insert("BODY_.Cel"); });
   EXPECT_EQ(result.status, 12);
-  EXPECT_EQ(result.err, Begin() + Scan().Say(CannotWriteText("BODY_.Cel")).End());
+  EXPECT_EQ(result.err, Begin() + Scan().Say(CannotWriteText("BODY_.Cel", OutputResult::kNotAFile)).End());
   EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"BODY.Cel", MakeCel(0, 0, "..c\na.c")}}));
 }
 
@@ -427,6 +427,7 @@ struct UnwrittenPairCase {
   std::string name;
   std::string list;
   std::vector<std::string> refused;     // the cels the messages name, in order
+  OutputResult why;                     // why each was refused
   std::map<std::string, Cel> cels;      // what was written
 };
 
@@ -440,7 +441,7 @@ TEST_P(UnwrittenPairTest, PartnerIsCutWithItsFrameAndLaterNamesStayWithTheirFram
       Convert(kPairAndAFrame, c.list, {}, [](MemoryHost& host) { host.directories.insert("BODY.Cel"); });
   EXPECT_EQ(result.status, 12);
   Progress scan = Scan();
-  for (const std::string& refused : c.refused) scan.Say(CannotWriteText(refused));
+  for (const std::string& refused : c.refused) scan.Say(CannotWriteText(refused, c.why));
   EXPECT_EQ(result.err, Begin() + scan.End());
   EXPECT_EQ(Cels(), c.cels);
 }
@@ -448,9 +449,10 @@ TEST_P(UnwrittenPairTest, PartnerIsCutWithItsFrameAndLaterNamesStayWithTheirFram
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnwrittenPairTest,
     ::testing::Values(
-        UnwrittenPairCase{"OwnCelADirectory", "BODY\nARM\n", {"BODY.Cel"},
+        UnwrittenPairCase{"OwnCelADirectory", "BODY\nARM\n", {"BODY.Cel"}, OutputResult::kNotAFile,
                           {{"BODY_.Cel", MakeCel(0, 0, "ab\n.b")}, {"ARM.Cel", MakeCel(3, 2, "d")}}},
         UnwrittenPairCase{"BothInAMissingDirectory", "NODIR\\BODY\nARM\n", {"NODIR\\BODY.Cel", "NODIR\\BODY_.Cel"},
+                          OutputResult::kNoDirectory,
                           {{"ARM.Cel", MakeCel(3, 2, "d")}}}),
     [](const auto& info) { return info.param.name; });
 
@@ -527,6 +529,7 @@ struct RefusedCelCase {
   std::string name;
   std::string line;   // the first cel's line in the list
   std::string shown;  // the name the message gives
+  OutputResult why;   // and why it was refused
   Prepare prepare = [](MemoryHost&) {};
 };
 
@@ -537,21 +540,21 @@ TEST_P(RefusedCelTest, IsReportedAndTheRunGoesOn) {
   const std::string list = c.line + "\nB\n";
   const RunResult result = Convert(kTwoFrames, list, {}, c.prepare);
   EXPECT_EQ(result.status, 12) << "a cel is missing";
-  EXPECT_EQ(result.err, Begin() + Scan().Say(CannotWriteText(c.shown)).End());
+  EXPECT_EQ(result.err, Begin() + Scan().Say(CannotWriteText(c.shown, c.why)).End());
   EXPECT_EQ(host.written, (std::vector<std::string>{"B.Cel", "Kiss.Kcf"}));
   EXPECT_EQ(ParseCel(host.files.at("B.Cel")), MakeCel(0, 0, "b"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cels, RefusedCelTest,
-    ::testing::Values(RefusedCelCase{"InAMissingDirectory", "NODIR\\BODY", "NODIR\\BODY.Cel"},
-                      RefusedCelCase{"ReadOnly", "OLD", "OLD.Cel",
+    ::testing::Values(RefusedCelCase{"InAMissingDirectory", "NODIR\\BODY", "NODIR\\BODY.Cel", OutputResult::kNoDirectory},
+                      RefusedCelCase{"ReadOnly", "OLD", "OLD.Cel", OutputResult::kReadOnly,
                                      [](MemoryHost& host) {
                                        host.files["OLD.Cel"] = "kept";
                                        host.readOnly.insert("OLD.Cel");
                                      }},
-                      RefusedCelCase{"NamedLikeTheSheet", "SHEET.BMP", "SHEET.BMP"},
-                      RefusedCelCase{"NamedLikeTheList", "SET.TXT", "SET.TXT"}),
+                      RefusedCelCase{"NamedLikeTheSheet", "SHEET.BMP", "SHEET.BMP", OutputResult::kAnInput},
+                      RefusedCelCase{"NamedLikeTheList", "SET.TXT", "SET.TXT", OutputResult::kAnInput}),
     [](const auto& info) { return info.param.name; });
 
 // ------------------------------------------------------------ progress marks

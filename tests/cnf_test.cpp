@@ -472,7 +472,8 @@ TEST(ConfigurationTest, LeftOutWhenThePaletteCannotBeWritten) {
   MemoryHost host;
   host.files = {{"SHEET.BMP", Sheet(sheetart::kTwoFrames)}, {"SET.TXT", "%NODIR\\PAL\n"}};
   EXPECT_EQ(RunInMemory(host, {"SET.TXT", "SHEET.BMP", "--cnf"}), 10);
-  EXPECT_TRUE(host.error.bytes.ends_with(CannotWritePaletteText("NODIR\\PAL.Kcf") + ConfigurationLeftOutText("SET.CNF")))
+  EXPECT_TRUE(host.error.bytes.ends_with(CannotWritePaletteText("NODIR\\PAL.Kcf", OutputResult::kNoDirectory) +
+                                         ConfigurationLeftOutText("SET.CNF")))
       << host.error.bytes;
   EXPECT_FALSE(host.files.contains("SET.CNF"));
 }
@@ -556,7 +557,7 @@ Outcome FirstLeftOut(const std::string& first) {
 }
 Outcome FirstNotWritten(const std::string& first) {
   return {12, {"B.Cel", "Kiss.Kcf", "SET.CNF"}, Lines("Kiss.Kcf", {{"B.Cel", "13,3"}}),
-          [first](Language l) { return CannotWriteText(first, l); }};
+          [first](Language l) { return CannotWriteText(first, OutputResult::kNoFileName, l); }};
 }
 // No configuration, for the reason `said` gives, after a run that wrote `written`.
 Outcome NoConfiguration(int status, std::set<std::string> written, std::function<std::string(Language)> said) {
@@ -598,7 +599,7 @@ INSTANTIATE_TEST_SUITE_P(
                                             [](Language l) { return PaletteNameCannotStandText("SET.CNF", "P\x81\n.Kcf", l); }),
                             NoConfiguration(10, {"A.Cel", "B.Cel"},
                                             [](Language l) {
-                                              return CannotWritePaletteText("P\x81\n.Kcf", l) +
+                                              return CannotWritePaletteText("P\x81\n.Kcf", OutputResult::kNoFileName, l) +
                                                      ConfigurationLeftOutText("SET.CNF", l);
                                             })},
             WrittenNameCase{"BlankInThePalette", "%MY PAL\nA\nB\n",
@@ -613,13 +614,13 @@ INSTANTIATE_TEST_SUITE_P(
             // in any case, is no configuration that was there.
             WrittenNameCase{"CelNamedLikeTheConfiguration", "set.cnf\nB\n",
                             NoConfiguration(12, {"set.cnf", "B.Cel", "Kiss.Kcf"},
-                                            [](Language l) { return ConfigurationNameWrittenText("SET.CNF", l); })},
+                                            [](Language l) { return ConfigurationNotWrittenText("SET.CNF", OutputResult::kWrittenBefore, l); })},
             WrittenNameCase{"PaletteNamedLikeTheConfiguration", "%SET.CNF\nA\nB\n",
                             NoConfiguration(12, {"A.Cel", "B.Cel", "SET.CNF"},
-                                            [](Language l) { return ConfigurationNameWrittenText("SET.CNF", l); })},
+                                            [](Language l) { return ConfigurationNotWrittenText("SET.CNF", OutputResult::kWrittenBefore, l); })},
             WrittenNameCase{"ListNamedLikeTheConfiguration", "A\nB\n",
                             NoConfiguration(12, {"A.Cel", "B.Cel", "Kiss.Kcf"},
-                                            [](Language l) { return ConfigurationNameAnInputText("SET.CNF", l); }),
+                                            [](Language l) { return ConfigurationNotWrittenText("SET.CNF", OutputResult::kAnInput, l); }),
                             std::nullopt, "SET.CNF"}),
         ::testing::Values(kJa, kEn)),
     [](const auto& info) {
@@ -635,8 +636,8 @@ TEST(ConfigurationTest, InMemoryAFileOfTheRunIsNoConfigurationThere) {
     MemoryHost host;
     host.files = {{"SHEET.BMP", Sheet(sheetart::kTwoFrames)}, {list, text}};
     EXPECT_EQ(RunInMemory(host, {list, "SHEET.BMP", "--cnf"}, kEn), 12);
-    EXPECT_TRUE(host.error.bytes.ends_with(list == "SET.CNF" ? ConfigurationNameAnInputText("SET.CNF", kEn)
-                                                              : ConfigurationNameWrittenText("SET.CNF", kEn)))
+    EXPECT_TRUE(host.error.bytes.ends_with(list == "SET.CNF" ? ConfigurationNotWrittenText("SET.CNF", OutputResult::kAnInput, kEn)
+                                                              : ConfigurationNotWrittenText("SET.CNF", OutputResult::kWrittenBefore, kEn)))
         << host.error.bytes;
   }
 }

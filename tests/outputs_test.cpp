@@ -183,8 +183,9 @@ TEST(OutputsTest, FullFileSystemLeavesEveryOutputWhole) {
   const auto before = Files(set);
   const RunResult result = RunKisscut(dir.path(), {"disk/SET.TXT", "SHEET.BMP"});
   EXPECT_EQ(result.status, 10);
-  EXPECT_TRUE(result.err.ends_with(CannotWriteText("LARGE.Cel") + CannotWriteText("SMALL.Cel") + "++\n" +
-                                   CannotWritePaletteText("Kiss.Kcf")))
+  EXPECT_TRUE(result.err.ends_with(CannotWriteText("LARGE.Cel", OutputResult::kDiskFull) +
+                                   CannotWriteText("SMALL.Cel", OutputResult::kDiskFull) + "++\n" +
+                                   CannotWritePaletteText("Kiss.Kcf", OutputResult::kDiskFull)))
       << result.err;
   EXPECT_EQ(Files(set), before);
 }
@@ -228,6 +229,7 @@ struct HostileCase {
   std::string name;
   std::string line;     // the first cel's line in the list, or a palette line
   std::string refused;  // the cel name the message gives; empty: the palette is refused
+  OutputResult why;     // why, as the message says
   std::function<void(const fs::path& root)> prepare = [](const fs::path&) {};
 };
 
@@ -281,7 +283,7 @@ TEST_P(HostileNameTest, StaysInsideTheSetAndTheRunEnds) {
   const bool palette = c.refused.empty();
   EXPECT_EQ(result.status, palette ? 10 : 12);
   const std::string message =
-      palette ? CannotWritePaletteText("") : CannotWriteText(WithRoot(c.refused, root.path().string()));
+      palette ? CannotWritePaletteText("", c.why) : CannotWriteText(WithRoot(c.refused, root.path().string()), c.why);
   EXPECT_TRUE(result.err.ends_with(message)) << result.err;
   EXPECT_EQ(Outside(root.path()), outside);
 }
@@ -289,27 +291,27 @@ TEST_P(HostileNameTest, StaysInsideTheSetAndTheRunEnds) {
 INSTANTIATE_TEST_SUITE_P(
     Names, HostileNameTest,
     ::testing::Values(
-        HostileCase{"AbsolutePath", "@ROOT@/outside/secret", "@ROOT@/outside/secret.Cel"},
-        HostileCase{"AbsolutePathWithADrive", "C:@ROOT@\\outside\\secret", "C:@ROOT@\\outside\\secret.Cel"},
+        HostileCase{"AbsolutePath", "@ROOT@/outside/secret", "@ROOT@/outside/secret.Cel", OutputResult::kNoFileName},
+        HostileCase{"AbsolutePathWithADrive", "C:@ROOT@\\outside\\secret", "C:@ROOT@\\outside\\secret.Cel", OutputResult::kNoFileName},
         // The dot keeps the extension off; it is dropped on the way to the host.
-        HostileCase{"DeviceByItsPath", "\\dev\\null.", "\\dev\\null."},
-        HostileCase{"DotDotLeavingTheSet", "..\\victim\\.profile", "..\\victim\\.profile"},
-        HostileCase{"DotDotDeeperDown", "inner\\..\\..\\victim\\.profile", "inner\\..\\..\\victim\\.profile",
+        HostileCase{"DeviceByItsPath", "\\dev\\null.", "\\dev\\null.", OutputResult::kNoFileName},
+        HostileCase{"DotDotLeavingTheSet", "..\\victim\\.profile", "..\\victim\\.profile", OutputResult::kOutsideSet},
+        HostileCase{"DotDotDeeperDown", "inner\\..\\..\\victim\\.profile", "inner\\..\\..\\victim\\.profile", OutputResult::kOutsideSet,
                     [](const fs::path& root) { fs::create_directory(root / "set" / "inner"); }},
         // Beside the set's directory `set`, another one named `SET`: where
         // names tell case apart, a different directory.
-        HostileCase{"DotDotIntoTheSetsNameInOtherCase", "..\\SET\\secret", "..\\SET\\secret.Cel",
+        HostileCase{"DotDotIntoTheSetsNameInOtherCase", "..\\SET\\secret", "..\\SET\\secret.Cel", OutputResult::kOutsideSet,
                     [](const fs::path& root) { fs::create_directory(root / "SET"); }},
-        HostileCase{"LinkedDirectoryLeadingOutside", "link\\secret", "link\\secret.Cel",
+        HostileCase{"LinkedDirectoryLeadingOutside", "link\\secret", "link\\secret.Cel", OutputResult::kOutsideSet,
                     [](const fs::path& root) { fs::create_directory_symlink("../outside", root / "set" / "link"); }},
-        HostileCase{"LinkAsTheOutput", "C", "C.Cel",
+        HostileCase{"LinkAsTheOutput", "C", "C.Cel", OutputResult::kNotAFile,
                     [](const fs::path& root) { fs::create_symlink("../outside/secret", root / "set" / "C.Cel"); }},
-        HostileCase{"FifoAsTheOutput", "F", "F.Cel",
+        HostileCase{"FifoAsTheOutput", "F", "F.Cel", OutputResult::kNotAFile,
                     [](const fs::path& root) { ASSERT_EQ(mkfifo((root / "set" / "F.Cel").c_str(), 0644), 0); }},
-        HostileCase{"DirectoryAsTheOutput", "D", "D.Cel",
+        HostileCase{"DirectoryAsTheOutput", "D", "D.Cel", OutputResult::kNotAFile,
                     [](const fs::path& root) { fs::create_directory(root / "set" / "D.Cel"); }},
-        HostileCase{"PaletteLeavingTheSet", "%..\\victim\\.profile", ""},
-        HostileCase{"PaletteThroughALink", "%P", "",
+        HostileCase{"PaletteLeavingTheSet", "%..\\victim\\.profile", "", OutputResult::kOutsideSet},
+        HostileCase{"PaletteThroughALink", "%P", "", OutputResult::kNotAFile,
                     [](const fs::path& root) { fs::create_symlink("../outside/secret", root / "set" / "P.Kcf"); }}),
     [](const auto& info) { return info.param.name; });
 
@@ -328,7 +330,8 @@ TEST(OutputsTest, HostInMemoryWritesNothingOutsideTheSet) {
                   {"victim/.profile", "profile"}};
     const bool palette = refused.empty();
     EXPECT_EQ(RunInMemory(host, {"set/SET.TXT", "set/SHEET.BMP"}), palette ? 10 : 12);
-    EXPECT_TRUE(host.error.bytes.ends_with(palette ? CannotWritePaletteText("") : CannotWriteText(refused)))
+    EXPECT_TRUE(host.error.bytes.ends_with(palette ? CannotWritePaletteText("", OutputResult::kOutsideSet)
+                                                   : CannotWriteText(refused, OutputResult::kOutsideSet)))
         << host.error.bytes;
     for (const std::string& path : host.written) EXPECT_TRUE(path.starts_with("set/")) << path;
     EXPECT_EQ(host.files.at("victim/.profile"), "profile");
@@ -432,6 +435,7 @@ struct CollisionCase {
   // A file whose short name stands for @SHORT@ in the list and among the
   // refused: made before the run to learn it, and removed again.
   std::string shortNameOf = "";
+  OutputResult why = OutputResult::kWrittenBefore;  // why every output refused is, as the messages say
 };
 
 class CollisionTest : public ::testing::TestWithParam<CollisionCase> {};
@@ -456,10 +460,10 @@ TEST_P(CollisionTest, OutputIsWrittenOnceAndNeverOverAnInput) {
   const sheetart::Grid picture = sheetart::Parse(c.art);
   const int width = static_cast<int>(picture.front().size()), height = static_cast<int>(picture.size());
   Progress scan(height);
-  for (const std::string& refused : c.refused) scan.Say(CannotWriteText(refused));
+  for (const std::string& refused : c.refused) scan.Say(CannotWriteText(refused, c.why));
   EXPECT_EQ(result.err, Banner() + MakeLine("SHEET.BMP", "SET.TXT") +
                             Stats(static_cast<long>(sheet.size()), 256, width, height) + scan.End() +
-                            (c.paletteRefused ? CannotWritePaletteText(c.palette) : ""));
+                            (c.paletteRefused ? CannotWritePaletteText(c.palette, c.why) : ""));
   auto files = Files(dir.path());
   EXPECT_EQ(files["SHEET.BMP"], sheet);
   EXPECT_EQ(files["SET.TXT"], c.list);
@@ -490,7 +494,7 @@ INSTANTIATE_TEST_SUITE_P(
         // identities the disk gives them; on one that does not, they are
         // refused all the same.
         CollisionCase{"InputsNamedInOtherCase", sheetart::kTwoFrames, "sheet.bmp\nset.txt\n",
-                      {"sheet.bmp", "set.txt"}, {}}),
+                      {"sheet.bmp", "set.txt"}, {}, "Kiss.Kcf", false, "", OutputResult::kAnInput}),
     [](const auto& info) { return info.param.name; });
 
 // The same refusal for a set in a directory of its own, named from its
@@ -507,7 +511,10 @@ TEST(OutputsTest, InputsNamedInOtherCaseAreRefusedInTheListsDirectory) {
   EXPECT_EQ(result.status, 12);
   EXPECT_EQ(result.err, Banner() + MakeLine("set/SHEET.BMP", "set/SET.TXT") +
                             Stats(static_cast<long>(sheet.size()), 256, 17, 9) +
-                            Progress(9).Say(CannotWriteText("sheet.bmp")).Say(CannotWriteText("set.txt")).End());
+                            Progress(9)
+                                .Say(CannotWriteText("sheet.bmp", OutputResult::kAnInput))
+                                .Say(CannotWriteText("set.txt", OutputResult::kAnInput))
+                                .End());
   EXPECT_EQ(Files(dir / "set"), (std::map<std::string, std::string>{
                                     {"SHEET.BMP", sheet}, {"SET.TXT", list}, {"Kiss.Kcf", Palette(256, 0)}}));
 }
@@ -590,7 +597,10 @@ TEST(OutputsTest, InputsNamedInOtherCaseOnExfatFuseAreNotWrittenOver) {
   const RunResult result = RunKisscut(set, {"SET.TXT", "SHEET.BMP"});
   EXPECT_EQ(result.status, 12);
   EXPECT_EQ(result.err, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + Stats(static_cast<long>(sheet.size()), 256, 17, 9) +
-                            Progress(9).Say(CannotWriteText("sheet.bmp")).Say(CannotWriteText("set.txt")).End());
+                            Progress(9)
+                                .Say(CannotWriteText("sheet.bmp", OutputResult::kAnInput))
+                                .Say(CannotWriteText("set.txt", OutputResult::kAnInput))
+                                .End());
   EXPECT_EQ(Files(set), (std::map<std::string, std::string>{
                             {"SHEET.BMP", sheet}, {"SET.TXT", list}, {"Kiss.Kcf", Palette(256, 0)}}));
 }

@@ -137,6 +137,7 @@ OutputResult MemoryHost::WriteOutput(const Name& name, std::span<const Bytes> fi
   if (!parent) return OutputResult::kNoDirectory;
   const auto& [directory, leaf] = *parent;
   if (!LiesIn(directory, set_)) return OutputResult::kOutsideSet;
+  if (leaf.size() > kLongestFileName) return OutputResult::kNameTooLong;
   const std::string target = Join(directory, leaf);
   // A file the run read or wrote is never taken for one that was there.
   if (Among(inputs_, target)) return OutputResult::kAnInput;

@@ -212,9 +212,6 @@ OutputResult AmongRunFiles(const RunFiles& files, const Entry& entry, std::optio
 // kLongestFileName is written as `kisscut-<pid>.tmp` (and so on) instead.
 HostString TemporaryName(const HostString& leaf, long processId, int attempt);
 constexpr int kTemporaryNames = 100;
-// The longest a file name may be on the file systems sets live on: 255
-// bytes on POSIX, 255 UTF-16 units on Windows.
-constexpr size_t kLongestFileName = 255;
 
 // ---------------------------------------------------------------- console
 //
@@ -286,6 +283,10 @@ OutputResult WriteByRename(const Directory& directory, const HostString& leaf, s
 // What the host compares a name in a directory by: two names are taken for
 // one when their keys are equal.
 HostString NameKey(const HostString& leaf);
+
+// Why the host's last call failed, as an output's result tells it: the disk
+// full, the name too long for the file system, or else `otherwise`.
+OutputResult WhyFailed(OutputResult otherwise);
 
 // Closes `handle`; false when the host reports that data may be lost.
 bool Close(intptr_t handle);

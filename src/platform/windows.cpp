@@ -203,6 +203,15 @@ bool IsRegular(const File& file) {
 
 }  // namespace
 
+OutputResult primitive::WhyFailed(OutputResult otherwise) {
+  const DWORD error = GetLastError();
+  if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL || error == ERROR_DISK_QUOTA_EXCEEDED) {
+    return OutputResult::kDiskFull;
+  }
+  if (error == ERROR_FILENAME_EXCED_RANGE) return OutputResult::kNameTooLong;
+  return otherwise;
+}
+
 bool primitive::Close(intptr_t handle) { return CloseHandle(HostAccess::Of(handle)) != 0; }
 
 int64_t primitive::ReadOnce(intptr_t handle, void* data, size_t size) {
@@ -600,7 +609,7 @@ OutputResult Locate(const Name& name, const Directory& set, Place& place) {
   if (held == nullptr) return OutputResult::kNoDirectory;
   if (!LiesIn(*held, *in)) return OutputResult::kOutsideSet;
   place.leaf = output->path.substr(output->Directory().size());
-  return OutputResult::kWritten;
+  return place.leaf.size() > kLongestFileName ? OutputResult::kNameTooLong : OutputResult::kWritten;
 }
 
 // The identity of what is under the place's name now, when anything is.

@@ -98,7 +98,9 @@ class Cutting : public FrameScan {
   }
 
   bool WriteCel(const Name& CelName, std::span<const Bytes> file) override {
-    return host_.WriteOutput(CelName, file, Existing::kReplace) == OutputResult::kWritten;
+    const OutputResult result = host_.WriteOutput(CelName, file, Existing::kReplace);
+    if (result != OutputResult::kWritten) refused_.push_back(result);
+    return result == OutputResult::kWritten;
   }
 
   void FrameDone(const FrameReport& frame) override {
@@ -106,13 +108,16 @@ class Cutting : public FrameScan {
       say_.TooSmall(frame.ShorterSide, frame.x1, frame.x0, frame.y1, frame.y0);
       return host_.FrameDone(frame);
     }
+    // The frame's cels were written in order, the refused ones' results kept.
+    size_t refused = 0;
     for (const std::optional<CelReport>* cel : {&frame.Cel, &frame.Partner}) {
       if (!*cel) continue;
       if (!(*cel)->Written) {
-        say_.CannotWrite((*cel)->CelName);
+        say_.CannotWrite((*cel)->CelName, refused_[refused++]);
         complete_ = false;
       }
     }
+    refused_.clear();
     if (placing_) Place(frame, arrangement_);
     host_.FrameDone(frame);
   }
@@ -133,15 +138,9 @@ class Cutting : public FrameScan {
   RunNames& names_;
   bool placing_;
   bool complete_ = true;
+  std::vector<OutputResult> refused_;  // what became of the frame's cels that were not written
   Arrangement arrangement_;
 };
-
-// Says why the configuration `name` was not written, as WriteOutput gave it.
-void SayNotWritten(Messages& say, const Name& name, OutputResult result) {
-  if (result == OutputResult::kWrittenBefore) return say.ConfigurationNameWritten(name);
-  if (result == OutputResult::kAnInput) return say.ConfigurationNameAnInput(name);
-  say.CannotWrite(name);
-}
 
 // Writes the starter configuration, never over a file already there, and
 // says which cels it leaves out and which of its names viewers may not find;
@@ -174,7 +173,7 @@ bool WriteStarter(Host& host, Messages& say, const RunNames& names, const DibIma
     return true;
   }
   if (result != OutputResult::kWritten) {
-    SayNotWritten(say, name, result);
+    say.ConfigurationNotWritten(name, result);
     return false;
   }
   for (const Name& cel : left) say.CelLeftOutOfConfiguration(cel);
@@ -266,10 +265,12 @@ Status ConvertDib(Host& host, Messages& say, RunNames& names, const std::string*
   // Names no frame used are read and dropped: a `%` line may still follow.
   SkipRestOfList(list, names);
   const Name& PaletteName = names.PaletteName;
+  OutputResult palette = OutputResult::kWritten;
   if (!WritePalette(image, [&](std::span<const Bytes> file) {
-        return host.WriteOutput(PaletteName, file, Existing::kReplace) == OutputResult::kWritten;
+        palette = host.WriteOutput(PaletteName, file, Existing::kReplace);
+        return palette == OutputResult::kWritten;
       })) {
-    say.CannotWritePalette(PaletteName);
+    say.CannotWritePalette(PaletteName, palette);
     if (options.Configuration) say.ConfigurationLeftOut(ConfigurationName(names.CelNameFile));
     return kListOrPaletteFailed;
   }

@@ -50,7 +50,14 @@ enum class OutputResult {
   kCannotCreate,  // the new file cannot be made
   kIncomplete,    // not every byte could be written; the old file is kept
   kExists,        // a file of that name, in any case, is there and is kept
+  kDiskFull,      // the disk, or the user's share of it, is full; the old file is kept
+  kNameTooLong,   // the name is longer than the file system takes
 };
+
+// The longest a file name may be on the file systems sets live on: 255
+// bytes on POSIX, 255 UTF-16 units on Windows. A longer output name is
+// refused before anything is written.
+constexpr size_t kLongestFileName = 255;
 
 // What becomes of a file already there under an output's name.
 enum class Existing {
@@ -154,22 +161,23 @@ class Messages {
   void PngTooManyColours(int colours);
   void Statistics(int n_Color, int Lx, int Ly, int ALx);
   void CannotOpenList(const Name& CelNameFile);
-  void CannotWritePalette(const Name& PaletteName);
+  // An output not written, and why when the host could tell: the palette,
+  // a cel, the configuration.
+  void CannotWritePalette(const Name& PaletteName, OutputResult result);
   void ProgressHeader(int marks);
   void ProgressMark();
   void ProgressEnd();
   void TooSmall(int m, int x1, int x0, int y1, int y0);
-  void CannotWrite(const Name& CelName);
+  void CannotWrite(const Name& CelName, OutputResult result);
   // The starter configuration: one that is there already and kept; one left
   // out because the palette could not be written, because the palette's
-  // name cannot stand in it, because the run wrote a file of its name or
-  // read one, or because no cel was placed; a cel left out of it, its name
+  // name cannot stand in it, because the host did not write it (and why,
+  // when it could tell), or because no cel was placed; a cel left out of it, its name
   // unable to stand there; and a name in it that viewers may not find.
   void ConfigurationKept(const Name& name);
   void ConfigurationLeftOut(const Name& name);
   void PaletteNameCannotStand(const Name& name, const Name& PaletteName);
-  void ConfigurationNameWritten(const Name& name);
-  void ConfigurationNameAnInput(const Name& name);
+  void ConfigurationNotWritten(const Name& name, OutputResult result);
   void CelLeftOutOfConfiguration(const Name& CelName);
   void ConfigurationWithoutCels(const Name& name);
   void ViewersMayNotFind(const Name& name);
@@ -186,6 +194,9 @@ class Messages {
   // text the user gave, or a number.
   struct Arg;
   void Say(Stream stream, Text text, std::initializer_list<Arg> args = {});
+  // `because` with `name` and the reason `result` gives, or `otherwise` with
+  // `name` when the reason is not known.
+  void NotWritten(Text because, Text otherwise, const Name& name, OutputResult result);
 
   Host& host_;
   Language language_;
