@@ -338,6 +338,122 @@ TEST(OutputsTest, HostInMemoryWritesNothingOutsideTheSet) {
   }
 }
 
+// ------------------------------------------------------------ why an output was not written
+
+// A cel A or the palette P.Kcf that the host refuses, and the reason its
+// message gives. The list names A, B and the palette, as `list` has them.
+struct OutputFaultCase {
+  std::string name;
+  std::string list;
+  std::string refused;  // the name the message gives; empty: the palette P.Kcf is refused
+  OutputResult why;
+  std::function<void(const fs::path&)> prepare = nullptr;  // what the set holds on disk besides the inputs
+  std::function<void(MemoryHost&)> inMemory = nullptr;     // the same in memory; none: not a case for it
+};
+
+// Makes `name` in the set a file the program takes for read-only: no write
+// permission bits at all, whoever runs it.
+void MakeReadOnly(const fs::path& name) {
+  WriteFile(name, "old");
+  fs::permissions(name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
+
+const std::vector<OutputFaultCase> kOutputFaults = {
+    {"CelReadOnly", "%P\nA\nB\n", "A.Cel", OutputResult::kReadOnly,
+     [](const fs::path& dir) { MakeReadOnly(dir / "A.Cel"); },
+     [](MemoryHost& host) {
+       host.files["A.Cel"] = "old";
+       host.readOnly.insert("A.Cel");
+     }},
+    {"CelADirectory", "%P\nA\nB\n", "A.Cel", OutputResult::kNotAFile,
+     [](const fs::path& dir) { fs::create_directory(dir / "A.Cel"); },
+     [](MemoryHost& host) { host.directories.insert("A.Cel"); }},
+    {"CelOutsideTheSet", "%P\nset\\..\\..\\A\nB\n", "set\\..\\..\\A.Cel", OutputResult::kOutsideSet,
+     [](const fs::path& dir) { fs::create_directory(dir / "set"); }},
+    {"CelInAMissingDirectory", "%P\nNODIR\\A\nB\n", "NODIR\\A.Cel", OutputResult::kNoDirectory, {},
+     [](MemoryHost&) {}},
+    {"CelNamedTwice", "%P\nB\nb\n", "b.Cel", OutputResult::kWrittenBefore, {}, [](MemoryHost&) {}},
+    {"CelNamedLikeAnInput", "%P\nSHEET.BMP\nB\n", "SHEET.BMP", OutputResult::kAnInput, {}, [](MemoryHost&) {}},
+    {"PaletteReadOnly", "%P\nA\nB\n", "", OutputResult::kReadOnly,
+     [](const fs::path& dir) { MakeReadOnly(dir / "P.Kcf"); },
+     [](MemoryHost& host) {
+       host.files["P.Kcf"] = "old";
+       host.readOnly.insert("P.Kcf");
+     }},
+};
+
+// What the run says for `c` in `language`, from the banner on.
+std::string OutputFaultMessages(const OutputFaultCase& c, Language language) {
+  const std::string sheet = Sheet(sheetart::kTwoFrames);
+  Progress scan(9);
+  if (!c.refused.empty()) scan.Say(CannotWriteText(c.refused, c.why, language));
+  const std::string palette = c.list.substr(1, c.list.find('\n') - 1) + ".Kcf";
+  return Banner(language) + MakeLine("SHEET.BMP", "SET.TXT", language) +
+         Stats(static_cast<long>(sheet.size()), 256, 17, 9) + scan.End() +
+         (c.refused.empty() ? CannotWritePaletteText(palette, c.why, language) : "");
+}
+
+class OutputFaultTest : public ::testing::TestWithParam<std::tuple<OutputFaultCase, Language>> {};
+
+TEST_P(OutputFaultTest, MessageSaysWhyAndNothingRefusedChanges) {
+  const auto& [c, language] = GetParam();
+  TempDir dir;
+  WriteFile(dir / "SHEET.BMP", Sheet(sheetart::kTwoFrames));
+  WriteFile(dir / "SET.TXT", c.list);
+  if (c.prepare) c.prepare(dir.path());
+  const auto before = Files(dir.path());
+  const RunResult result =
+      RunKisscut(dir.path(), {"SET.TXT", "SHEET.BMP"}, {.locale = language == kJa ? "C" : "en_US.UTF-8"});
+  EXPECT_EQ(result.status, c.refused.empty() ? 10 : 12);
+  EXPECT_EQ(result.err, OutputFaultMessages(c, language));
+  for (const auto& [name, bytes] : before) EXPECT_EQ(ReadFile(dir / name), bytes) << name;
+}
+
+TEST_P(OutputFaultTest, HostInMemorySaysTheSame) {
+  const auto& [c, language] = GetParam();
+  if (!c.inMemory) GTEST_SKIP() << "the host in memory has its own test of this";
+  MemoryHost host;
+  host.files = {{"SHEET.BMP", Sheet(sheetart::kTwoFrames)}, {"SET.TXT", c.list}};
+  c.inMemory(host);
+  EXPECT_EQ(RunInMemory(host, {"SET.TXT", "SHEET.BMP"}, language), c.refused.empty() ? 10 : 12);
+  EXPECT_EQ(host.error.bytes, OutputFaultMessages(c, language));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, OutputFaultTest,
+                         ::testing::Combine(::testing::ValuesIn(kOutputFaults), ::testing::Values(kJa, kEn)),
+                         [](const auto& info) {
+                           return std::get<0>(info.param).name + (std::get<1>(info.param) == kJa ? "Ja" : "En");
+                         });
+
+// A list's name gives the configuration's, and one without an extension
+// a longer one: past what a file system takes, it is refused before
+// anything is written (a cel's or the palette's name, from a line of the
+// list, is never that long).
+TEST(OutputsTest, ConfigurationNameTooLongIsRefusedBeforeAnythingIsWritten) {
+  const std::string list(kLongestFileName - 2, 'L');
+  const std::string configuration = list + ".CNF";
+  const std::string sheet = Sheet(sheetart::kTwoFrames);
+  for (const Language language : {kJa, kEn}) {
+    SCOPED_TRACE(language == kJa ? "Japanese" : "English");
+    const std::string said = Banner(language) + MakeLine("SHEET.BMP", list, language) +
+                             Stats(static_cast<long>(sheet.size()), 256, 17, 9) + Progress(9).End() +
+                             ConfigurationNotWrittenText(configuration, OutputResult::kNameTooLong, language);
+    TempDir dir;
+    WriteFile(dir / "SHEET.BMP", sheet);
+    WriteFile(dir / list, "A\nB\n");
+    const RunResult result =
+        RunKisscut(dir.path(), {list, "SHEET.BMP", "--cnf"}, {.locale = language == kJa ? "C" : "en_US.UTF-8"});
+    EXPECT_EQ(result.status, 12);
+    EXPECT_EQ(result.err, said);
+    EXPECT_EQ(Files(dir.path()).size(), 5u) << "the inputs, the cels and the palette";
+    MemoryHost host;
+    host.files = {{"SHEET.BMP", sheet}, {list, "A\nB\n"}};
+    EXPECT_EQ(RunInMemory(host, {list, "SHEET.BMP", "--cnf"}, language), 12);
+    EXPECT_EQ(host.error.bytes, said);
+    EXPECT_FALSE(host.files.contains(configuration));
+  }
+}
+
 // ------------------------------------------------------------ directories swapped mid-run
 
 // A directory held open for the test's own calls.
