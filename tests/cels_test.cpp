@@ -426,9 +426,8 @@ using sheetart::kPairAndAFrame;
 struct UnwrittenPairCase {
   std::string name;
   std::string list;
-  std::vector<std::string> refused;     // the cels the messages name, in order
-  OutputResult why;                     // why each was refused
-  std::map<std::string, Cel> cels;      // what was written
+  std::vector<std::pair<std::string, OutputResult>> refused;  // the cels the messages name, in order, and why
+  std::map<std::string, Cel> cels;                            // what was written
 };
 
 class UnwrittenPairTest : public CelsTest, public ::testing::WithParamInterface<UnwrittenPairCase> {};
@@ -441,7 +440,7 @@ TEST_P(UnwrittenPairTest, PartnerIsCutWithItsFrameAndLaterNamesStayWithTheirFram
       Convert(kPairAndAFrame, c.list, {}, [](MemoryHost& host) { host.directories.insert("BODY.Cel"); });
   EXPECT_EQ(result.status, 12);
   Progress scan = Scan();
-  for (const std::string& refused : c.refused) scan.Say(CannotWriteText(refused, c.why));
+  for (const auto& [refused, why] : c.refused) scan.Say(CannotWriteText(refused, why));
   EXPECT_EQ(result.err, Begin() + scan.End());
   EXPECT_EQ(Cels(), c.cels);
 }
@@ -449,10 +448,13 @@ TEST_P(UnwrittenPairTest, PartnerIsCutWithItsFrameAndLaterNamesStayWithTheirFram
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnwrittenPairTest,
     ::testing::Values(
-        UnwrittenPairCase{"OwnCelADirectory", "BODY\nARM\n", {"BODY.Cel"}, OutputResult::kNotAFile,
+        UnwrittenPairCase{"OwnCelADirectory", "BODY\nARM\n", {{"BODY.Cel", OutputResult::kNotAFile}},
                           {{"BODY_.Cel", MakeCel(0, 0, "ab\n.b")}, {"ARM.Cel", MakeCel(3, 2, "d")}}},
-        UnwrittenPairCase{"BothInAMissingDirectory", "NODIR\\BODY\nARM\n", {"NODIR\\BODY.Cel", "NODIR\\BODY_.Cel"},
-                          OutputResult::kNoDirectory,
+        // Each refusal gives its own reason, the next frame's too.
+        UnwrittenPairCase{"OwnCelADirectoryAndTheNextAnInput", "BODY\nSHEET.BMP\n",
+                          {{"BODY.Cel", OutputResult::kNotAFile}, {"SHEET.BMP", OutputResult::kAnInput}},
+                          {{"BODY_.Cel", MakeCel(0, 0, "ab\n.b")}}},
+        UnwrittenPairCase{"BothInAMissingDirectory", "NODIR\\BODY\nARM\n", {{"NODIR\\BODY.Cel", OutputResult::kNoDirectory}, {"NODIR\\BODY_.Cel", OutputResult::kNoDirectory}},
                           {{"ARM.Cel", MakeCel(3, 2, "d")}}}),
     [](const auto& info) { return info.param.name; });
 

@@ -205,9 +205,7 @@ bool IsRegular(const File& file) {
 
 OutputResult primitive::WhyFailed(OutputResult otherwise) {
   const DWORD error = GetLastError();
-  if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL || error == ERROR_DISK_QUOTA_EXCEEDED) {
-    return OutputResult::kDiskFull;
-  }
+  if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) return OutputResult::kDiskFull;
   if (error == ERROR_FILENAME_EXCED_RANGE) return OutputResult::kNameTooLong;
   return otherwise;
 }
