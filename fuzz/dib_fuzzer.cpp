@@ -77,9 +77,9 @@ std::string WithCrcsMended(std::string png) {
 void Check(std::string_view bytes) {
   SheetFile file;
   DibImage image;
-  Status status = ReadSheetBytes(bytes, file);
-  if (status == kConverted) status = DecodeSheet(file, image);
-  if (status == kConverted) {
+  Fault fault = ReadSheetBytes(bytes, file);
+  if (fault == Fault::kNone) fault = DecodeSheet(file, image);
+  if (fault == Fault::kNone) {
     CheckLoaded(image);
   } else {
     Require(RefusesSheet(status), "a sheet that does not decode ends with one of the sheet's statuses");

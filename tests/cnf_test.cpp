@@ -555,9 +555,9 @@ Outcome FirstLeftOut(const std::string& first) {
   return {12, {first, "B.Cel", "Kiss.Kcf", "SET.CNF"}, Lines("Kiss.Kcf", {{"B.Cel", "13,3"}}),
           [](Language) { return ""; }, [first](Language l) { return CelLeftOutOfConfigurationText(first, l); }};
 }
-Outcome FirstNotWritten(const std::string& first) {
+Outcome FirstNotWritten(const std::string& first, OutputResult why = OutputResult::kNoFileName) {
   return {12, {"B.Cel", "Kiss.Kcf", "SET.CNF"}, Lines("Kiss.Kcf", {{"B.Cel", "13,3"}}),
-          [first](Language l) { return CannotWriteText(first, OutputResult::kNoFileName, l); }};
+          [first, why](Language l) { return CannotWriteText(first, why, l); }};
 }
 // No configuration, for the reason `said` gives, after a run that wrote `written`.
 Outcome NoConfiguration(int status, std::set<std::string> written, std::function<std::string(Language)> said) {
@@ -579,7 +579,7 @@ INSTANTIATE_TEST_SUITE_P(
             // there on another drive, not at all.
             WrittenNameCase{"Drive", "a:x\nB\n",
                             {0, {"x.Cel", "B.Cel", "Kiss.Kcf", "SET.CNF"}, Lines("Kiss.Kcf", {{"x.Cel", "4,3"}, {"B.Cel", "13,3"}})},
-                            FirstNotWritten("a:x.Cel")},
+                            FirstNotWritten("a:x.Cel", OutputResult::kNoDirectory)},
             // A blank ends the name; `*1` would be a palette and `:0` the sets.
             WrittenNameCase{"BlankStarAndColon", "BODY.CEL *1 :0\nB\n", FirstLeftOut("BODY.CEL *1 :0"),
                             FirstNotWritten("BODY.CEL *1 :0")},

@@ -91,8 +91,8 @@ struct CelOnSheet {
 DibImage Decoded(const std::string& sheet) {
   DibFile file;
   DibImage image;
-  EXPECT_EQ(ReadDibBytes(sheet, file), kConverted);
-  EXPECT_EQ(DecodeDib(std::move(file), image), kConverted);
+  EXPECT_EQ(ReadDibBytes(sheet, file), Fault::kNone);
+  EXPECT_EQ(DecodeDib(std::move(file), image), Fault::kNone);
   return image;
 }
 

@@ -282,8 +282,12 @@ TEST_P(HostileNameTest, StaysInsideTheSetAndTheRunEnds) {
 
   const bool palette = c.refused.empty();
   EXPECT_EQ(result.status, palette ? 10 : 12);
-  const std::string message =
-      palette ? CannotWritePaletteText("", c.why) : CannotWriteText(WithRoot(c.refused, root.path().string()), c.why);
+  // Windows has no FIFO: wine cannot tell what is there, and gives no reason.
+  const bool said = !(TestedBuild() == Build::kWindows && c.name == "FifoAsTheOutput");
+  const std::string refused = WithRoot(c.refused, root.path().string());
+  const std::string message = palette ? CannotWritePaletteText("", c.why)
+                              : said  ? CannotWriteText(refused, c.why)
+                                      : CannotWriteText(refused);
   EXPECT_TRUE(result.err.ends_with(message)) << result.err;
   EXPECT_EQ(Outside(root.path()), outside);
 }

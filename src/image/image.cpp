@@ -104,16 +104,16 @@ DibLayout ReadLayout(const DibFile& file) {
   return layout;
 }
 
-// The first check of the sheet that fails, or kConverted when all pass.
-Status CheckLayout(const DibLayout& layout) {
-  if (layout.rows > kMaxRows) return kTooTall;
-  if (layout.colours > 256) return kTooManyColours;
-  if (layout.bitsPerPixel != 8) return kNotEightBit;
-  if (layout.compression != 0) return kCompressed;
-  if (layout.width < 1 || layout.rows == 0) return kBadDimensions;
-  if (layout.colours < 0) return kTooManyColours;
-  if (layout.tableEnd > layout.blockSize || layout.rowsEnd > layout.blockSize) return kFileShort;
-  return kConverted;
+// The first check of the sheet that fails, or Fault::kNone when all pass.
+Fault CheckLayout(const DibLayout& layout) {
+  if (layout.rows > kMaxRows) return Fault::kTooTall;
+  if (layout.colours > 256) return Fault::kTooManyColours;
+  if (layout.bitsPerPixel != 8) return Fault::kNotEightBit;
+  if (layout.compression != 0) return Fault::kCompressed;
+  if (layout.width < 1 || layout.rows == 0) return Fault::kBadDimensions;
+  if (layout.colours < 0) return Fault::kTooManyColours;
+  if (layout.tableEnd > layout.blockSize || layout.rowsEnd > layout.blockSize) return Fault::kSheetShort;
+  return Fault::kNone;
 }
 
 // Reads a sheet's file part by part, in file order, passing over what is
@@ -144,15 +144,15 @@ class PartReader {
   uint64_t at_ = 0;
 };
 
-Status KeepDib(Source& source, DibFile& file) {
-  if (source.Read(file.FileHeader.data(), kFileHeaderSize) < kFileHeaderSize) return kNoFileHeader;
+Fault KeepDib(Source& source, DibFile& file) {
+  if (source.Read(file.FileHeader.data(), kFileHeaderSize) < kFileHeaderSize) return Fault::kNoFileHeader;
   file.FileSize = static_cast<int32_t>(Le32(file.FileHeader.data() + 2));
-  if (file.FileSize < kSmallestFileSize) return kSizeBelowMinimum;
+  if (file.FileSize < kSmallestFileSize) return Fault::kSizeBelowMinimum;
   // A file shorter than its size field says it should be.
   const auto shortBy = [&file](uint64_t has) {
     file.HeldSize = has;
     file.NeededSize = static_cast<uint64_t>(file.FileSize);
-    return kFileShort;
+    return Fault::kSheetShort;
   };
   // The length on disk is known before anything is read, so a size field
   // the file does not back costs nothing.
@@ -170,21 +170,21 @@ Status KeepDib(Source& source, DibFile& file) {
       !reader.Keep(layout.tableAt, layout.tableEnd, file.ColourTable.data())) {
     return shortBy(reader.Reached());
   }
-  const Status status = CheckLayout(layout);
-  if (status == kFileShort) {
+  const Fault found = CheckLayout(layout);
+  if (found == Fault::kSheetShort) {
     // The headers place the table or the rows past the size field.
     file.NeededSize = kFileHeaderSize + std::max(layout.tableEnd, layout.rowsEnd);
     file.HeldSize = static_cast<uint64_t>(file.FileSize);
   }
   // The rows are kept only when every check passes; otherwise the decoder
   // tells what is wrong.
-  if (status == kConverted) {
+  if (found == Fault::kNone) {
     file.Rows.reset(new (std::nothrow) uint8_t[layout.rowsEnd - layout.rowsAt]);
-    if (!file.Rows) return kNoMemory;
+    if (!file.Rows) return Fault::kNoMemory;
     if (!reader.Keep(layout.rowsAt, layout.rowsEnd, file.Rows.get())) return shortBy(reader.Reached());
   }
   if (length < 0 && !reader.PassTo(layout.blockSize)) return shortBy(reader.Reached());
-  return kConverted;
+  return Fault::kNone;
 }
 
 }  // namespace
@@ -202,12 +202,12 @@ uint64_t MemorySource::Skip(uint64_t size) {
   return skipped;
 }
 
-Status ReadDib(Source& source, DibFile& file) {
+Fault ReadDib(Source& source, DibFile& file) {
   file = DibFile();
   return KeepDib(source, file);
 }
 
-Status ReadDibBytes(std::string_view bytes, DibFile& file) {
+Fault ReadDibBytes(std::string_view bytes, DibFile& file) {
   MemorySource source(bytes);
   return ReadDib(source, file);
 }
@@ -239,7 +239,7 @@ class Reread final : public Source {
 
 }  // namespace
 
-Status ReadSheet(Source& source, SheetFile& file) {
+Fault ReadSheet(Source& source, SheetFile& file) {
   file = SheetFile();
   std::array<uint8_t, kPngSignature.size()> start{};
   const size_t got = source.Read(start.data(), start.size());
@@ -251,19 +251,19 @@ Status ReadSheet(Source& source, SheetFile& file) {
   return ReadDib(bmp, file.Dib);
 }
 
-Status ReadSheetBytes(std::string_view bytes, SheetFile& file) {
+Fault ReadSheetBytes(std::string_view bytes, SheetFile& file) {
   MemorySource source(bytes);
   return ReadSheet(source, file);
 }
 
-Status DecodeSheet(SheetFile& file, DibImage& image) {
+Fault DecodeSheet(SheetFile& file, DibImage& image) {
   return file.Format == SheetFormat::kPng ? DecodePng(file.Png, image) : DecodeDib(std::move(file.Dib), image);
 }
 
-Status DecodeDib(DibFile file, DibImage& image) {
+Fault DecodeDib(DibFile file, DibImage& image) {
   image = DibImage();
   const DibLayout layout = ReadLayout(file);
-  if (const Status status = CheckLayout(layout); status != kConverted) return status;
+  if (const Fault found = CheckLayout(layout); found != Fault::kNone) return found;
 
   image.Lx = layout.width;
   image.Ly = layout.rows;
@@ -280,7 +280,7 @@ Status DecodeDib(DibFile file, DibImage& image) {
     image.RowTable[static_cast<size_t>(layout.height < 0 ? k : layout.rows - 1 - k)] = stored;
   }
   image.Block = std::move(file.Rows);
-  return kConverted;
+  return Fault::kNone;
 }
 
 namespace {

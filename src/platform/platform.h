@@ -285,7 +285,8 @@ OutputResult WriteByRename(const Directory& directory, const HostString& leaf, s
 HostString NameKey(const HostString& leaf);
 
 // Why the host's last call failed, as an output's result tells it: the disk
-// full, the name too long for the file system, or else `otherwise`.
+// full, the name too long for the file system (or, on Windows, one it does
+// not take), or else `otherwise`.
 OutputResult WhyFailed(OutputResult otherwise);
 
 // Closes `handle`; false when the host reports that data may be lost.

@@ -207,6 +207,7 @@ OutputResult primitive::WhyFailed(OutputResult otherwise) {
   const DWORD error = GetLastError();
   if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) return OutputResult::kDiskFull;
   if (error == ERROR_FILENAME_EXCED_RANGE) return OutputResult::kNameTooLong;
+  if (error == ERROR_INVALID_NAME) return OutputResult::kNoFileName;
   return otherwise;
 }
 
@@ -473,7 +474,7 @@ OutputResult Replaceable(const Held& directory, const std::wstring& leaf, std::o
   const File file = OpenEntry(directory, leaf);
   if (!file.IsOpen()) {
     const DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND ? OutputResult::kWritten : OutputResult::kCannotCreate;
+    return error == ERROR_FILE_NOT_FOUND ? OutputResult::kWritten : primitive::WhyFailed(OutputResult::kCannotCreate);
   }
   const auto information = Information(file);
   if (!information) return OutputResult::kCannotCreate;

@@ -526,15 +526,15 @@ void Messages::SheetShort(const Name& DibName, uint64_t needed, uint64_t held) {
       {DibName, static_cast<int64_t>(needed), static_cast<int64_t>(held)});
 }
 
-void Messages::SheetStatus(Status status) {
-  switch (status) {
-    case kNoMemory: return Say(Stream::kError, Text::kNoMemory);
-    case kTooTall: return Say(Stream::kError, Text::kTooTall);
-    case kTooManyColours: return Say(Stream::kError, Text::kTooManyColours);
-    case kNotEightBit: return Say(Stream::kError, Text::kNotEightBit);
-    case kCompressed: return Say(Stream::kError, Text::kCompressed);
-    case kBadDimensions: return Say(Stream::kError, Text::kBadDimensions);
-    default: return;  // the other statuses of the sheet have messages that name it
+void Messages::SheetFault(Fault fault) {
+  switch (fault) {
+    case Fault::kNoMemory: return Say(Stream::kError, Text::kNoMemory);
+    case Fault::kTooTall: return Say(Stream::kError, Text::kTooTall);
+    case Fault::kTooManyColours: return Say(Stream::kError, Text::kTooManyColours);
+    case Fault::kNotEightBit: return Say(Stream::kError, Text::kNotEightBit);
+    case Fault::kCompressed: return Say(Stream::kError, Text::kCompressed);
+    case Fault::kBadDimensions: return Say(Stream::kError, Text::kBadDimensions);
+    default: return;  // the sheet's other faults have messages that name it
   }
 }
 

@@ -26,60 +26,60 @@ Name ListPath(const Name& CelNameFile) {
   return {CelNameFile.bytes.substr(SkipSpace(CelNameFile.bytes)), CelNameFile.encoding};
 }
 
-// A BMP sheet's statuses, statistics and messages, from `status` on, which
+// A BMP sheet's faults, statistics and messages, from `fault` on, which
 // ReadSheet gave.
-Status LoadBmp(Messages& say, const Name& DibName, Status status, DibFile& file, DibImage& image) {
-  if (status == kNoFileHeader) {
+Fault LoadBmp(Messages& say, const Name& DibName, Fault fault, DibFile& file, DibImage& image) {
+  if (fault == Fault::kNoFileHeader) {
     say.SheetWithoutHeader(DibName);
-    return status;
+    return fault;
   }
-  if (status == kSizeBelowMinimum) {
+  if (fault == Fault::kSizeBelowMinimum) {
     say.SheetSizeBelowMinimum(DibName, file.FileSize);
-    return status;
+    return fault;
   }
   say.FileSize(file.FileSize);
   const uint64_t needed = file.NeededSize, held = file.HeldSize;
-  if (status == kConverted) status = DecodeDib(std::move(file), image);
-  if (status == kFileShort) {
+  if (fault == Fault::kNone) fault = DecodeDib(std::move(file), image);
+  if (fault == Fault::kSheetShort) {
     say.SheetShort(DibName, needed, held);
   } else {
-    say.SheetStatus(status);
+    say.SheetFault(fault);
   }
-  return status;
+  return fault;
 }
 
 // The same for a PNG sheet.
-Status LoadPng(Messages& say, const Name& DibName, Status status, PngFile& file, DibImage& image) {
-  if (status == kNoFileHeader) {
+Fault LoadPng(Messages& say, const Name& DibName, Fault fault, PngFile& file, DibImage& image) {
+  if (fault == Fault::kNoFileHeader) {
     say.PngWithoutHeader(DibName);
-    return status;
+    return fault;
   }
   say.FileSize(file.FileSize);
-  if (status == kConverted) status = DecodePng(file, image);
-  if (status == kFileShort) {
+  if (fault == Fault::kNone) fault = DecodePng(file, image);
+  if (fault == Fault::kPngDamaged) {
     say.PngDamaged(DibName, file.Problem);
-  } else if (status == kTooManyColours) {
+  } else if (fault == Fault::kTooManyColours) {
     say.PngTooManyColours(file.Problem.Colours);
   } else {
-    say.SheetStatus(status);
+    say.SheetFault(fault);
   }
-  return status;
+  return fault;
 }
 
 // Reads, checks and decodes the sheet, a BMP or a PNG, with its statistics
 // and messages.
-Status LoadDib(Host& host, Messages& say, const Name& DibName, bool inSet, DibImage& image) {
+Fault LoadDib(Host& host, Messages& say, const Name& DibName, bool inSet, DibImage& image) {
   const std::unique_ptr<Source> source = host.OpenSheet(DibName, inSet);
   if (!source) {
     say.SheetCannotBeOpened(DibName);
-    return kCannotOpenSheet;
+    return Fault::kSheetCannotBeOpened;
   }
   SheetFile file;
-  Status status = ReadSheet(*source, file);
-  status = file.Format == SheetFormat::kPng ? LoadPng(say, DibName, status, file.Png, image)
-                                            : LoadBmp(say, DibName, status, file.Dib, image);
-  if (status == kConverted) say.Statistics(image.n_Color, image.Lx, image.Ly, image.ALx);
-  return status;
+  Fault fault = ReadSheet(*source, file);
+  fault = file.Format == SheetFormat::kPng ? LoadPng(say, DibName, fault, file.Png, image)
+                                           : LoadBmp(say, DibName, fault, file.Dib, image);
+  if (fault == Fault::kNone) say.Statistics(image.n_Color, image.Lx, image.Ly, image.ALx);
+  return fault;
 }
 
 // The frame scan's side of the run: names from the list, cels through the
@@ -185,7 +185,7 @@ bool WriteStarter(Host& host, Messages& say, const RunNames& names, const DibIma
 }
 
 // Dispatch on the positional arguments, and the run.
-Status Run(Host& host, Messages& say, const std::vector<Name>& args, const Options& options) {
+Fault Run(Host& host, Messages& say, const std::vector<Name>& args, const Options& options) {
   const Name program = args.empty() ? Name{"kisscut"} : args[0];
   RunNames names;
   if (args.size() == 3) {
@@ -195,7 +195,7 @@ Status Run(Host& host, Messages& say, const std::vector<Name>& args, const Optio
   }
   if (args.size() != 2) {
     say.Usage(program);
-    return kUsage;
+    return Fault::kUsage;
   }
   // The one-argument form: the sheet is named by the cel name file's last
   // `<` line. The file is read once, here.
@@ -205,14 +205,14 @@ Status Run(Host& host, Messages& say, const std::vector<Name>& args, const Optio
   if (!list || !ReadList(*list, text)) {
     say.ListCannotBeOpened(names.CelNameFile);
     say.Usage(program);
-    return kUsage;
+    return Fault::kUsage;
   }
   CelNameList lines = OpenCelNameFile(text, names);
   SkipRestOfList(lines, names);
   if (names.DibName.bytes.empty()) {
     say.ListNamesNoSheet(names.CelNameFile);
     say.Usage(program);
-    return kUsage;
+    return Fault::kUsage;
   }
   return ConvertDib(host, say, names, &text, options);
 }
@@ -241,18 +241,18 @@ Request ParseOptions(std::vector<Name>& args, Options& options, Name& invalid) {
   return Request::kConvert;
 }
 
-Status ConvertDib(Host& host, Messages& say, RunNames& names, const std::string* listText, const Options& options) {
+Fault ConvertDib(Host& host, Messages& say, RunNames& names, const std::string* listText, const Options& options) {
   say.Start(names);
   DibImage image;
-  if (const Status status = LoadDib(host, say, names.DibName, listText != nullptr, image); status != kConverted) {
-    return status;
+  if (const Fault fault = LoadDib(host, say, names.DibName, listText != nullptr, image); fault != Fault::kNone) {
+    return fault;
   }
   std::string text;
   if (listText == nullptr) {
     const std::unique_ptr<Source> source = host.OpenCelNameFile(ListPath(names.CelNameFile));
     if (!source || !ReadList(*source, text)) {
       say.CannotOpenList(names.CelNameFile);
-      return kListOrPaletteFailed;
+      return Fault::kListCannotBeOpened;
     }
     listText = &text;
   }
@@ -272,10 +272,11 @@ Status ConvertDib(Host& host, Messages& say, RunNames& names, const std::string*
       })) {
     say.CannotWritePalette(PaletteName, palette);
     if (options.Configuration) say.ConfigurationLeftOut(ConfigurationName(names.CelNameFile));
-    return kListOrPaletteFailed;
+    return Fault::kPaletteNotWritten;
   }
   const bool configured = !options.Configuration || WriteStarter(host, say, names, image, cutting.Arranged());
-  return cutting.Complete() && configured ? kConverted : kCelMissing;
+  if (!cutting.Complete()) return Fault::kCelNotWritten;
+  return configured ? Fault::kNone : Fault::kConfigurationNotWritten;
 }
 
 int Main(std::vector<Name> args, Host& host, Language language) {
@@ -290,14 +291,14 @@ int Main(std::vector<Name> args, Host& host, Language language) {
     return kConverted;
   }
   say.Banner();
-  Status status = kCannotOpenSheet;
+  Fault fault = Fault::kInvalidOption;
   if (request == Request::kInvalidOption) {
     say.InvalidOption(invalid);
   } else {
-    status = Run(host, say, args, options);
+    fault = Run(host, say, args, options);
   }
   host.Flush(Stream::kError);
-  return status;
+  return StatusOf(fault);
 }
 
 }  // namespace kisscut

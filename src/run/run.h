@@ -119,11 +119,12 @@ class Messages;
 
 // The conversion: sheet, cel name file, background, frames, palette. With
 // `listText` the cel name file has been read already and is not opened
-// again.
-Status ConvertDib(Host& host, Messages& say, RunNames& names, const std::string* listText, const Options& options);
+// again. Fault::kNone, or what went wrong first (or, past the palette, the
+// cels before the configuration).
+Fault ConvertDib(Host& host, Messages& say, RunNames& names, const std::string* listText, const Options& options);
 
 // The program: banner, options, dispatch, the run, its messages in
-// `language`. Returns the exit status.
+// `language`. Returns the exit status, StatusOf what went wrong.
 int Main(std::vector<Name> args, Host& host, Language language);
 
 // ---------------------------------------------------------------- messages
@@ -152,8 +153,8 @@ class Messages {
   void SheetSizeBelowMinimum(const Name& DibName, int32_t FileSize);
   void SheetShort(const Name& DibName, uint64_t needed, uint64_t held);
   void FileSize(int64_t FileSize);
-  // The message of the sheet's other statuses that have one.
-  void SheetStatus(Status status);
+  // The message of the sheet's other faults that have one.
+  void SheetFault(Fault fault);
   // A PNG sheet's statuses 2, 5 (damaged, in one of several ways) and 7
   // (with the colours counted).
   void PngWithoutHeader(const Name& DibName);

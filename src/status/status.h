@@ -1,6 +1,9 @@
-// The statuses of a run: what each stage of the conversion returns and what
-// the program's exit status becomes.
+// The statuses a run ends with, and the faults that lead to them: each stage
+// of the conversion says which fault stopped it, and the program's exit
+// status is found from that fault in one place, StatusOf.
 #pragma once
+
+#include <cstdint>
 
 namespace kisscut {
 
@@ -20,5 +23,52 @@ enum Status : int {
   kCelMissing = 12,         // converted, but at least one cel could not be written
   kUsage = 100,             // wrong arguments: the usage text was shown
 };
+
+// What went wrong in a run, one reason for each fault.
+enum class Fault : uint8_t {
+  kNone,
+  kInvalidOption,        // an argument beginning with `-` that is no option
+  kUsage,                // wrong arguments
+  kSheetCannotBeOpened,
+  kNoFileHeader,         // shorter than a BMP file header, or than a PNG signature and header
+  kSizeBelowMinimum,     // a BMP's size field is below 58
+  kNoMemory,             // no memory for the sheet
+  kSheetShort,           // a BMP ends before its size field says, or its colour table or rows lie past it
+  kPngDamaged,           // a damaged PNG: its PngProblem says how
+  kTooTall,              // more than 600 rows
+  kTooManyColours,       // more than 256 colours, or a negative count (a BMP)
+  kNotEightBit,          // a BMP of other than 8 bits per pixel
+  kCompressed,           // a BMP of compressed pixel data
+  kBadDimensions,        // width below 1 or above 32767, or no rows
+  kListCannotBeOpened,   // the cel name file cannot be opened or read
+  kPaletteNotWritten,
+  kCelNotWritten,        // converted, but a cel could not be written
+  kConfigurationNotWritten,  // converted, but the configuration could not be written, or left a cel out
+};
+
+// The exit status a run that ends with `fault` ends with.
+constexpr Status StatusOf(Fault fault) {
+  switch (fault) {
+    case Fault::kNone: return kConverted;
+    case Fault::kInvalidOption:
+    case Fault::kSheetCannotBeOpened: return kCannotOpenSheet;
+    case Fault::kUsage: return kUsage;
+    case Fault::kNoFileHeader: return kNoFileHeader;
+    case Fault::kSizeBelowMinimum: return kSizeBelowMinimum;
+    case Fault::kNoMemory: return kNoMemory;
+    case Fault::kSheetShort:
+    case Fault::kPngDamaged: return kFileShort;
+    case Fault::kTooTall: return kTooTall;
+    case Fault::kTooManyColours: return kTooManyColours;
+    case Fault::kNotEightBit: return kNotEightBit;
+    case Fault::kCompressed: return kCompressed;
+    case Fault::kBadDimensions: return kBadDimensions;
+    case Fault::kListCannotBeOpened:
+    case Fault::kPaletteNotWritten: return kListOrPaletteFailed;
+    case Fault::kCelNotWritten:
+    case Fault::kConfigurationNotWritten: return kCelMissing;
+  }
+  return kCelMissing;
+}
 
 }  // namespace kisscut
