@@ -454,7 +454,8 @@ INSTANTIATE_TEST_SUITE_P(
         UnwrittenPairCase{"OwnCelADirectoryAndTheNextAnInput", "BODY\nSHEET.BMP\n",
                           {{"BODY.Cel", OutputResult::kNotAFile}, {"SHEET.BMP", OutputResult::kAnInput}},
                           {{"BODY_.Cel", MakeCel(0, 0, "ab\n.b")}}},
-        UnwrittenPairCase{"BothInAMissingDirectory", "NODIR\\BODY\nARM\n", {{"NODIR\\BODY.Cel", OutputResult::kNoDirectory}, {"NODIR\\BODY_.Cel", OutputResult::kNoDirectory}},
+        UnwrittenPairCase{"BothInAMissingDirectory", "NODIR\\BODY\nARM\n",
+                          {{"NODIR\\BODY.Cel", OutputResult::kNoDirectory}, {"NODIR\\BODY_.Cel", OutputResult::kNoDirectory}},
                           {{"ARM.Cel", MakeCel(3, 2, "d")}}}),
     [](const auto& info) { return info.param.name; });
 
@@ -549,7 +550,8 @@ TEST_P(RefusedCelTest, IsReportedAndTheRunGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cels, RefusedCelTest,
-    ::testing::Values(RefusedCelCase{"InAMissingDirectory", "NODIR\\BODY", "NODIR\\BODY.Cel", OutputResult::kNoDirectory},
+    ::testing::Values(RefusedCelCase{"InAMissingDirectory", "NODIR\\BODY", "NODIR\\BODY.Cel",
+                                     OutputResult::kNoDirectory},
                       RefusedCelCase{"ReadOnly", "OLD", "OLD.Cel", OutputResult::kReadOnly,
                                      [](MemoryHost& host) {
                                        host.files["OLD.Cel"] = "kept";

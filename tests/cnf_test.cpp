@@ -599,7 +599,8 @@ INSTANTIATE_TEST_SUITE_P(
                                             [](Language l) { return PaletteNameCannotStandText("SET.CNF", "P\x81\n.Kcf", l); }),
                             NoConfiguration(10, {"A.Cel", "B.Cel"},
                                             [](Language l) {
-                                              return CannotWritePaletteText("P\x81\n.Kcf", OutputResult::kNoFileName, l) +
+                                              return CannotWritePaletteText("P\x81\n.Kcf", OutputResult::kNoFileName,
+                                                                            l) +
                                                      ConfigurationLeftOutText("SET.CNF", l);
                                             })},
             WrittenNameCase{"BlankInThePalette", "%MY PAL\nA\nB\n",
@@ -614,13 +615,19 @@ INSTANTIATE_TEST_SUITE_P(
             // in any case, is no configuration that was there.
             WrittenNameCase{"CelNamedLikeTheConfiguration", "set.cnf\nB\n",
                             NoConfiguration(12, {"set.cnf", "B.Cel", "Kiss.Kcf"},
-                                            [](Language l) { return ConfigurationNotWrittenText("SET.CNF", OutputResult::kWrittenBefore, l); })},
+                                            [](Language l) {
+                                              return ConfigurationNotWrittenText("SET.CNF", OutputResult::kWrittenBefore, l);
+                                            })},
             WrittenNameCase{"PaletteNamedLikeTheConfiguration", "%SET.CNF\nA\nB\n",
                             NoConfiguration(12, {"A.Cel", "B.Cel", "SET.CNF"},
-                                            [](Language l) { return ConfigurationNotWrittenText("SET.CNF", OutputResult::kWrittenBefore, l); })},
+                                            [](Language l) {
+                                              return ConfigurationNotWrittenText("SET.CNF", OutputResult::kWrittenBefore, l);
+                                            })},
             WrittenNameCase{"ListNamedLikeTheConfiguration", "A\nB\n",
                             NoConfiguration(12, {"A.Cel", "B.Cel", "Kiss.Kcf"},
-                                            [](Language l) { return ConfigurationNotWrittenText("SET.CNF", OutputResult::kAnInput, l); }),
+                                            [](Language l) {
+                                              return ConfigurationNotWrittenText("SET.CNF", OutputResult::kAnInput, l);
+                                            }),
                             std::nullopt, "SET.CNF"}),
         ::testing::Values(kJa, kEn)),
     [](const auto& info) {
@@ -636,8 +643,8 @@ TEST(ConfigurationTest, InMemoryAFileOfTheRunIsNoConfigurationThere) {
     MemoryHost host;
     host.files = {{"SHEET.BMP", Sheet(sheetart::kTwoFrames)}, {list, text}};
     EXPECT_EQ(RunInMemory(host, {list, "SHEET.BMP", "--cnf"}, kEn), 12);
-    EXPECT_TRUE(host.error.bytes.ends_with(list == "SET.CNF" ? ConfigurationNotWrittenText("SET.CNF", OutputResult::kAnInput, kEn)
-                                                              : ConfigurationNotWrittenText("SET.CNF", OutputResult::kWrittenBefore, kEn)))
+    const OutputResult why = list == "SET.CNF" ? OutputResult::kAnInput : OutputResult::kWrittenBefore;
+    EXPECT_TRUE(host.error.bytes.ends_with(ConfigurationNotWrittenText("SET.CNF", why, kEn)))
         << host.error.bytes;
   }
 }

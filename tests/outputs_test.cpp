@@ -296,15 +296,18 @@ INSTANTIATE_TEST_SUITE_P(
     Names, HostileNameTest,
     ::testing::Values(
         HostileCase{"AbsolutePath", "@ROOT@/outside/secret", "@ROOT@/outside/secret.Cel", OutputResult::kNoFileName},
-        HostileCase{"AbsolutePathWithADrive", "C:@ROOT@\\outside\\secret", "C:@ROOT@\\outside\\secret.Cel", OutputResult::kNoFileName},
+        HostileCase{"AbsolutePathWithADrive", "C:@ROOT@\\outside\\secret", "C:@ROOT@\\outside\\secret.Cel",
+                    OutputResult::kNoFileName},
         // The dot keeps the extension off; it is dropped on the way to the host.
         HostileCase{"DeviceByItsPath", "\\dev\\null.", "\\dev\\null.", OutputResult::kNoFileName},
         HostileCase{"DotDotLeavingTheSet", "..\\victim\\.profile", "..\\victim\\.profile", OutputResult::kOutsideSet},
-        HostileCase{"DotDotDeeperDown", "inner\\..\\..\\victim\\.profile", "inner\\..\\..\\victim\\.profile", OutputResult::kOutsideSet,
+        HostileCase{"DotDotDeeperDown", "inner\\..\\..\\victim\\.profile", "inner\\..\\..\\victim\\.profile",
+                    OutputResult::kOutsideSet,
                     [](const fs::path& root) { fs::create_directory(root / "set" / "inner"); }},
         // Beside the set's directory `set`, another one named `SET`: where
         // names tell case apart, a different directory.
-        HostileCase{"DotDotIntoTheSetsNameInOtherCase", "..\\SET\\secret", "..\\SET\\secret.Cel", OutputResult::kOutsideSet,
+        HostileCase{"DotDotIntoTheSetsNameInOtherCase", "..\\SET\\secret", "..\\SET\\secret.Cel",
+                    OutputResult::kOutsideSet,
                     [](const fs::path& root) { fs::create_directory(root / "SET"); }},
         HostileCase{"LinkedDirectoryLeadingOutside", "link\\secret", "link\\secret.Cel", OutputResult::kOutsideSet,
                     [](const fs::path& root) { fs::create_directory_symlink("../outside", root / "set" / "link"); }},

@@ -217,7 +217,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedPaletteCase{"InAMissingDirectory", "%NODIR\\SET\n", "NODIR\\SET.Kcf", OutputResult::kNoDirectory},
         // Files may grow to 500 bytes, the palette takes 800: as on a full
         // disk, the old palette stays whole and nothing else is left.
-        RefusedPaletteCase{"OnAFullDisk", "", "Kiss.Kcf", OutputResult::kIncomplete, [](const fs::path& dir) { WriteFile(dir / "Kiss.Kcf", "old palette"); },
+        RefusedPaletteCase{"OnAFullDisk", "", "Kiss.Kcf", OutputResult::kIncomplete,
+                           [](const fs::path& dir) { WriteFile(dir / "Kiss.Kcf", "old palette"); },
                            {.fileSizeLimit = 500}},
         RefusedPaletteCase{"ReadOnlyEvenForTheSuperuser", "", "Kiss.Kcf", OutputResult::kReadOnly,
                            [](const fs::path& dir) {

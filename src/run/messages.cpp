@@ -18,9 +18,9 @@ enum class Messages::Text : uint8_t {
   kPngBadChunk, kPngBadHeader, kPngBadCrc, kPngChunkOutOfPlace, kPngChunkMissing, kPngBadChunkLength,
   kPngUnknownCriticalChunk, kPngBadCompressedData, kPngIndexPastPalette, kStatistics, kCannotOpenList,
   kCannotWritePalette, kCannotWritePaletteBecause, kProgressHeader, kTooSmall, kCannotWrite, kCannotWriteBecause,
-  kConfigurationKept, kConfigurationLeftOut, kPaletteNameCannotStand, kConfigurationNotWritten, kNoFileName, kNoDirectory,
-  kOutsideSet, kNotAFile, kReadOnly, kAnInput, kWrittenBefore, kDiskFull, kNameTooLong, kCelLeftOutOfConfiguration,
-  kConfigurationWithoutCels, kViewersMayNotFind, kPressAKey, kCount
+  kConfigurationKept, kConfigurationLeftOut, kPaletteNameCannotStand, kConfigurationNotWritten, kNoFileName,
+  kNoDirectory, kOutsideSet, kNotAFile, kReadOnly, kAnInput, kWrittenBefore, kDiskFull, kNameTooLong,
+  kCelLeftOutOfConfiguration, kConfigurationWithoutCels, kViewersMayNotFind, kPressAKey, kCount
 };
 
 namespace {
