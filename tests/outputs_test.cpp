@@ -355,7 +355,7 @@ struct OutputFaultCase {
   std::string refused;  // the name the message gives; empty: the palette P.Kcf is refused
   OutputResult why;
   std::function<void(const fs::path&)> prepare = nullptr;  // what the set holds on disk besides the inputs
-  std::function<void(MemoryHost&)> inMemory = nullptr;     // the same in memory; none: not a case for it
+  std::function<void(MemoryHost&)> inMemory = nullptr;     // the same in memory
 };
 
 // Makes `name` in the set a file the program takes for read-only: no write
@@ -375,12 +375,12 @@ const std::vector<OutputFaultCase> kOutputFaults = {
     {"CelADirectory", "%P\nA\nB\n", "A.Cel", OutputResult::kNotAFile,
      [](const fs::path& dir) { fs::create_directory(dir / "A.Cel"); },
      [](MemoryHost& host) { host.directories.insert("A.Cel"); }},
-    {"CelOutsideTheSet", "%P\nset\\..\\..\\A\nB\n", "set\\..\\..\\A.Cel", OutputResult::kOutsideSet,
-     [](const fs::path& dir) { fs::create_directory(dir / "set"); }},
-    {"CelInAMissingDirectory", "%P\nNODIR\\A\nB\n", "NODIR\\A.Cel", OutputResult::kNoDirectory, {},
-     [](MemoryHost&) {}},
-    {"CelNamedTwice", "%P\nB\nb\n", "b.Cel", OutputResult::kWrittenBefore, {}, [](MemoryHost&) {}},
-    {"CelNamedLikeAnInput", "%P\nSHEET.BMP\nB\n", "SHEET.BMP", OutputResult::kAnInput, {}, [](MemoryHost&) {}},
+    {"CelOutsideTheSet", "%P\ninner\\..\\..\\A\nB\n", "inner\\..\\..\\A.Cel", OutputResult::kOutsideSet,
+     [](const fs::path& dir) { fs::create_directory(dir / "inner"); },
+     [](MemoryHost& host) { host.directories.insert("inner"); }},
+    {"CelInAMissingDirectory", "%P\nNODIR\\A\nB\n", "NODIR\\A.Cel", OutputResult::kNoDirectory},
+    {"CelNamedTwice", "%P\nB\nb\n", "b.Cel", OutputResult::kWrittenBefore},
+    {"CelNamedLikeAnInput", "%P\nSHEET.BMP\nB\n", "SHEET.BMP", OutputResult::kAnInput},
     {"PaletteReadOnly", "%P\nA\nB\n", "", OutputResult::kReadOnly,
      [](const fs::path& dir) { MakeReadOnly(dir / "P.Kcf"); },
      [](MemoryHost& host) {
@@ -418,10 +418,9 @@ TEST_P(OutputFaultTest, MessageSaysWhyAndNothingRefusedChanges) {
 
 TEST_P(OutputFaultTest, HostInMemorySaysTheSame) {
   const auto& [c, language] = GetParam();
-  if (!c.inMemory) GTEST_SKIP() << "the host in memory has its own test of this";
   MemoryHost host;
   host.files = {{"SHEET.BMP", Sheet(sheetart::kTwoFrames)}, {"SET.TXT", c.list}};
-  c.inMemory(host);
+  if (c.inMemory) c.inMemory(host);
   EXPECT_EQ(RunInMemory(host, {"SET.TXT", "SHEET.BMP"}, language), c.refused.empty() ? 10 : 12);
   EXPECT_EQ(host.error.bytes, OutputFaultMessages(c, language));
 }
