@@ -175,7 +175,8 @@ Input OpenInput(const Name& path, const Directory& base = Directory());
 // everything as it was, when the name is absolute, when the output's
 // directory (links followed) lies outside `set`, when an existing file of
 // that name is not a regular file or has no write permission bits at all
-// (whoever runs the program), or when it is one of the run's `files`. With
+// (whoever runs the program), when it is one of the run's `files`, or when
+// its name is longer than kLongestFileName. With
 // Existing::kLeave nothing is written when a file of that name is there (in
 // any case, as far as the directory may be listed), and the new file never
 // takes the name of one that came meanwhile. When not every byte could be
