@@ -163,7 +163,7 @@ struct UnwrittenCase {
   std::string first;                  // the first frame, as Describe gives it
   std::string second;                 // and the second
   std::vector<std::string> outputs;   // as Outputs gives them
-  std::vector<std::string> refused;   // the names the messages give
+  std::vector<std::pair<std::string, MessageText>> refused;  // the names the messages give, and why
 };
 
 class UnwrittenTest : public ::testing::TestWithParam<UnwrittenCase> {};
@@ -177,7 +177,10 @@ TEST_P(UnwrittenTest, FrameAndOutputSayWhy) {
   EXPECT_EQ(Frames(result), (std::vector<std::string>{c.first, c.second}));
   EXPECT_EQ(Outputs(result), c.outputs);
   std::vector<Message> refused;
-  for (const std::string& name : c.refused) refused.push_back(M(T::kCannotWrite, {N(name)}));
+  for (const auto& [name, why] : c.refused) {
+    refused.push_back(M(T::kCannotWriteBecause, {N(name)}));
+    refused.push_back(M(why, {}));
+  }
   EXPECT_EQ(result.messages.items, Loaded(refused));
   EXPECT_EQ(host.error.bytes.find('\x01'), std::string::npos);
 }
@@ -195,12 +198,12 @@ INSTANTIATE_TEST_SUITE_P(
                       "frame 1,1 to 7,7 partner 9: BODY.Cel 3,3-5,4 read-only | BODY_.Cel 12,3-13,4 written",
                       std::string(kHat),
                       {"BODY.Cel read-only", "BODY_.Cel written", "HAT.Cel written", "Kiss.Kcf written"},
-                      {"BODY.Cel"}},
+                      {{"BODY.Cel", T::kReadOnly}}},
         UnwrittenCase{"ADirectory", "BODY\nHAT\n", [](MemoryHost& host) { host.directories.insert("BODY_.Cel"); },
                       "frame 1,1 to 7,7 partner 9: BODY.Cel 3,3-5,4 written | BODY_.Cel 12,3-13,4 not a file",
                       std::string(kHat),
                       {"BODY.Cel written", "BODY_.Cel not a file", "HAT.Cel written", "Kiss.Kcf written"},
-                      {"BODY_.Cel"}},
+                      {{"BODY_.Cel", T::kNotAFile}}},
         // A name with a control: the message's item holds it as given, the
         // text shows the control escaped.
         UnwrittenCase{"NoDirectory", "NODIR/A\x01\nHAT\n", [](MemoryHost&) {},
@@ -209,17 +212,17 @@ INSTANTIATE_TEST_SUITE_P(
                       std::string(kHat),
                       {"NODIR/A\x01.Cel no directory", "NODIR/A\x01_.Cel no directory", "HAT.Cel written",
                        "Kiss.Kcf written"},
-                      {"NODIR/A\x01.Cel", "NODIR/A\x01_.Cel"}},
+                      {{"NODIR/A\x01.Cel", T::kNoDirectory}, {"NODIR/A\x01_.Cel", T::kNoDirectory}}},
         UnwrittenCase{"AnInput", "SHEET.BMP\nHAT\n", [](MemoryHost&) {},
                       "frame 1,1 to 7,7 partner 9: SHEET.BMP 3,3-5,4 an input | SHEET_.Cel 12,3-13,4 written",
                       std::string(kHat),
                       {"SHEET.BMP an input", "SHEET_.Cel written", "HAT.Cel written", "Kiss.Kcf written"},
-                      {"SHEET.BMP"}},
+                      {{"SHEET.BMP", T::kAnInput}}},
         UnwrittenCase{"WrittenBefore", "BODY\nbody_\n", [](MemoryHost&) {},
                       "frame 1,1 to 7,7 partner 9: BODY.Cel 3,3-5,4 written | BODY_.Cel 12,3-13,4 written",
                       "frame 1,9 to 6,14: flagged body_.Cel 4,11-4,11 offsets 3,2 written before",
                       {"BODY.Cel written", "BODY_.Cel written", "body_.Cel written before", "Kiss.Kcf written"},
-                      {"body_.Cel"}}),
+                      {{"body_.Cel", T::kWrittenBefore}}}),
     [](const auto& info) { return info.param.name; });
 
 // A sheet of stray pixels: every frame too small is a frame and a message of

@@ -53,7 +53,7 @@ class MemorySource : public Source {
   size_t length_;
 };
 
-// What is wrong with a BMP sheet that is refused as damaged (kFileShort).
+// What is wrong with a BMP sheet that is refused as damaged (Fault::kSheetShort).
 enum class DibFault : uint8_t {
   kNone,
   kShort,            // the file is shorter than its size field says
@@ -82,7 +82,7 @@ struct DibProblem {
 // run-length encoded ones (RLE8, RLE4) decoded as they are read.
 struct DibFile {
   int32_t FileSize = 0;                  // the file header's size field
-  DibProblem Problem;                    // why it was refused, with kFileShort
+  DibProblem Problem;                    // why it was refused, with Fault::kSheetShort
   std::array<uint8_t, 14> FileHeader{};
   std::array<uint8_t, 40> InfoHeader{};  // its first 40 bytes, or the 12 of an OS/2 core header
   std::array<uint8_t, 256 * 4> ColourTable{};  // when it lies within the size field
@@ -117,22 +117,22 @@ struct DibImage {
 // rows only when the headers pass every check, so that memory is bounded by
 // the largest sheet that decodes whatever the size field says. A regular
 // file's length is checked against its size field; anything else is read
-// through to it. kConverted, or the first of kNoFileHeader,
-// kSizeBelowMinimum, kNoMemory and kFileShort (with file.Problem saying
+// through to it. Fault::kNone, or the first of kNoFileHeader,
+// kSizeBelowMinimum, kNoMemory and kSheetShort (with file.Problem saying
 // how) that applies; file.FileSize is set from kSizeBelowMinimum on. Damaged
-// run-length encoded rows are kConverted with file.Problem set and no rows,
-// for the decoder to tell after the checks of the headers.
-Status ReadDib(Source& source, DibFile& file);
+// run-length encoded rows are Fault::kNone with file.Problem set and no
+// rows, for the decoder to tell after the checks of the headers.
+Fault ReadDib(Source& source, DibFile& file);
 // The same for the bytes of a sheet's file held in memory.
-Status ReadDibBytes(std::string_view bytes, DibFile& file);
+Fault ReadDibBytes(std::string_view bytes, DibFile& file);
 
-// Checks what the file holds, in order, and builds the picture: kConverted,
-// or the status of the first check that fails (kTooTall, kTooManyColours,
+// Checks what the file holds, in order, and builds the picture: Fault::kNone,
+// or the fault of the first check that fails (kTooTall, kTooManyColours,
 // kNotEightBit for a depth other than 1, 4 and 8, kCompressed for a
 // compression other than none, RLE8 at 8 bits and RLE4 at 4, kBadDimensions,
-// kFileShort with file.Problem saying how); `image` then holds nothing.
+// kSheetShort with file.Problem saying how); `image` then holds nothing.
 // Prints nothing and opens nothing.
-Status DecodeDib(DibFile file, DibImage& image);
+Fault DecodeDib(DibFile file, DibImage& image);
 
 // ---------------------------------------------------------------- PNG sheets
 
@@ -155,7 +155,7 @@ class GrowingBytes {
   size_t capacity_ = 0;
 };
 
-// What is wrong with a PNG sheet that is refused as damaged (kFileShort).
+// What is wrong with a PNG sheet that is refused as damaged (Fault::kPngDamaged).
 enum class PngFault : uint8_t {
   kNone,
   kTruncated,            // the file ends inside a chunk or before IEND
@@ -184,26 +184,26 @@ struct PngProblem {
 // the other chunks are passed over unread.
 struct PngFile {
   int64_t FileSize = 0;  // the file's length
-  PngProblem Problem;    // why it was refused, with kFileShort or kTooManyColours
+  PngProblem Problem;    // why it was refused, with Fault::kPngDamaged or kTooManyColours
   GrowingBytes Kept;
 };
 
 // Reads a PNG sheet from `source`, whose signature has been read already,
 // checking its header and its chunks' order, lengths and checksums as they
-// come: kConverted, or the first of kNoFileHeader (shorter than the
+// come: Fault::kNone, or the first of kNoFileHeader (shorter than the
 // signature and header), kTooTall, kBadDimensions (wider than kMaxWidth),
-// kNoMemory and kFileShort (damaged, with file.Problem saying how) that
-// applies. file.FileSize is set from kTooTall on.
-Status ReadPng(Source& source, PngFile& file);
+// kNoMemory and kPngDamaged (with file.Problem saying how) that applies.
+// file.FileSize is set from kTooTall on.
+Fault ReadPng(Source& source, PngFile& file);
 
 // Decodes what ReadPng kept into the picture. An indexed PNG keeps its
 // indices and palette as stored; any other gets one colour table entry for
 // each distinct colour, numbered as first met from the top-left pixel row by
-// row, all fully transparent pixels one colour. kConverted, kNoMemory,
-// kFileShort (damaged, with file.Problem saying how) or kTooManyColours
+// row, all fully transparent pixels one colour. Fault::kNone, kNoMemory,
+// kPngDamaged (with file.Problem saying how) or kTooManyColours
 // (with the colours counted in file.Problem.Colours); `image` then holds
 // nothing. Prints nothing and opens nothing.
-Status DecodePng(PngFile& file, DibImage& image);
+Fault DecodePng(PngFile& file, DibImage& image);
 
 // ---------------------------------------------------------------- either kind
 
@@ -218,10 +218,10 @@ struct SheetFile {
 
 // Reads a sheet's file: a PNG when it begins with the PNG signature,
 // whatever its name, otherwise a BMP exactly as ReadDib reads it.
-Status ReadSheet(Source& source, SheetFile& file);
-Status ReadSheetBytes(std::string_view bytes, SheetFile& file);
+Fault ReadSheet(Source& source, SheetFile& file);
+Fault ReadSheetBytes(std::string_view bytes, SheetFile& file);
 // Decodes what ReadSheet kept, with DecodeDib or DecodePng.
-Status DecodeSheet(SheetFile& file, DibImage& image);
+Fault DecodeSheet(SheetFile& file, DibImage& image);
 
 // Takes the top-left pixel's colour as background, clears the picture's outer
 // ring to it and exchanges it with index 0 throughout; sets BackColor.

@@ -48,10 +48,10 @@ bool IsRead(const ChunkType& type) {
          type == Type("IEND");
 }
 
-Status Damaged(PngFile& file, PngFault fault, ChunkType chunk = {}) {
+Fault Damaged(PngFile& file, PngFault fault, ChunkType chunk = {}) {
   file.Problem.Fault = fault;
   file.Problem.Chunk = chunk;
-  return kFileShort;
+  return Fault::kPngDamaged;
 }
 
 // lodepng's state, cleaned up on every path.
@@ -124,10 +124,10 @@ class PngReader {
   PngReader(Source& source, PngFile& file) : source_(source), file_(file), length_(source.RegularLength()) {}
 
   // Reads the header and the chunks up to IEND.
-  Status Read() {
+  Fault Read() {
     unsigned colourType = 0;
-    const Status status = ReadHeader(colourType);
-    return status == kConverted ? ReadChunks(colourType) : status;
+    const Fault found = ReadHeader(colourType);
+    return found == Fault::kNone ? ReadChunks(colourType) : found;
   }
 
   // The file's length: a regular file's, else every byte the source gives.
@@ -138,26 +138,26 @@ class PngReader {
   }
 
  private:
-  Status ReadHeader(unsigned& colourType) {
+  Fault ReadHeader(unsigned& colourType) {
     uint8_t* head = file_.Kept.Extend(kPngHeadSize);
-    if (head == nullptr) return kNoMemory;
+    if (head == nullptr) return Fault::kNoMemory;
     std::memcpy(head, kPngSignature.data(), kPngSignature.size());
     const size_t rest = kPngHeadSize - kPngSignature.size();
     const size_t got = source_.Read(head + kPngSignature.size(), rest);
     at_ += got;
-    if (got < rest) return kNoFileHeader;
+    if (got < rest) return Fault::kNoFileHeader;
     Decoder decoder;
     unsigned width = 0, height = 0;
     const unsigned error = lodepng_inspect(&width, &height, &decoder.state, file_.Kept.data(), kPngHeadSize);
     if (error == kCrcError) return Damaged(file_, PngFault::kBadCrc, Type("IHDR"));
     if (error != 0) return Damaged(file_, PngFault::kBadHeader);
-    if (height > static_cast<unsigned>(kMaxRows)) return kTooTall;
-    if (width > static_cast<unsigned>(kMaxWidth)) return kBadDimensions;
+    if (height > static_cast<unsigned>(kMaxRows)) return Fault::kTooTall;
+    if (width > static_cast<unsigned>(kMaxWidth)) return Fault::kBadDimensions;
     colourType = decoder.state.info_png.color.colortype;
-    return kConverted;
+    return Fault::kNone;
   }
 
-  Status ReadChunks(unsigned colourType) {
+  Fault ReadChunks(unsigned colourType) {
     ChunkOrder order;
     uint32_t paletteEntries = 0;
     for (;;) {
@@ -187,31 +187,31 @@ class PngReader {
       }
       if (!LengthFits(type, length, colourType, paletteEntries)) return Damaged(file_, PngFault::kBadChunkLength, type);
       if (type == Type("PLTE")) paletteEntries = length / 3;
-      if (const Status status = Keep(frame, rest); status != kConverted) return status;
+      if (const Fault found = Keep(frame, rest); found != Fault::kNone) return found;
       // The CRC covers the type and the data.
       const uint8_t* typeAt = file_.Kept.data() + file_.Kept.size() - rest - 4;
       if (lodepng_crc32(typeAt, length + 4) != Be32(typeAt + 4 + length)) {
         return Damaged(file_, PngFault::kBadCrc, type);
       }
-      if (type == Type("IEND")) return kConverted;
+      if (type == Type("IEND")) return Fault::kNone;
     }
   }
 
   // Keeps the chunk's frame and the `rest` bytes that follow it.
-  Status Keep(const uint8_t (&frame)[8], uint64_t rest) {
+  Fault Keep(const uint8_t (&frame)[8], uint64_t rest) {
     uint8_t* at = file_.Kept.Extend(sizeof frame);
-    if (at == nullptr) return kNoMemory;
+    if (at == nullptr) return Fault::kNoMemory;
     std::memcpy(at, frame, sizeof frame);
     while (rest > 0) {
       const auto piece = static_cast<size_t>(std::min<uint64_t>(rest, kReadPiece));
       at = file_.Kept.Extend(piece);
-      if (at == nullptr) return kNoMemory;
+      if (at == nullptr) return Fault::kNoMemory;
       const size_t got = source_.Read(at, piece);
       at_ += got;
       if (got < piece) return Damaged(file_, PngFault::kTruncated);
       rest -= piece;
     }
-    return kConverted;
+    return Fault::kNone;
   }
 
   Source& source_;
@@ -291,16 +291,16 @@ class ColourNumbers {
 };
 
 // More than 256 colours: counts them all, for the message.
-Status CountColours(const uint8_t* pixels, const LodePNGColorMode& mode, size_t count, PngProblem& problem) {
+Fault CountColours(const uint8_t* pixels, const LodePNGColorMode& mode, size_t count, PngProblem& problem) {
   const std::unique_ptr<uint32_t[]> keys(new (std::nothrow) uint32_t[count]);
-  if (!keys) return kNoMemory;
+  if (!keys) return Fault::kNoMemory;
   for (size_t p = 0; p < count; ++p) keys[p] = ColourAt(pixels, p, mode).key;
   std::sort(keys.get(), keys.get() + count);
   problem.Colours = static_cast<int>(std::unique(keys.get(), keys.get() + count) - keys.get());
-  return kTooManyColours;
+  return Fault::kTooManyColours;
 }
 
-Status NumberColours(const uint8_t* pixels, const LodePNGColorMode& mode, DibImage& picture, PngProblem& problem) {
+Fault NumberColours(const uint8_t* pixels, const LodePNGColorMode& mode, DibImage& picture, PngProblem& problem) {
   ColourNumbers numbers;
   for (int y = 0; y < picture.Ly; ++y) {
     for (int x = 0; x < picture.Lx; ++x) {
@@ -315,10 +315,10 @@ Status NumberColours(const uint8_t* pixels, const LodePNGColorMode& mode, DibIma
     }
   }
   picture.n_Color = numbers.Count();
-  return kConverted;
+  return Fault::kNone;
 }
 
-Status CopyIndices(const uint8_t* pixels, const LodePNGColorMode& mode, DibImage& picture, PngProblem& problem) {
+Fault CopyIndices(const uint8_t* pixels, const LodePNGColorMode& mode, DibImage& picture, PngProblem& problem) {
   const int colours = static_cast<int>(mode.palettesize);
   for (int i = 0; i < colours; ++i) {
     const unsigned char* entry = mode.palette + 4 * i;
@@ -330,17 +330,17 @@ Status CopyIndices(const uint8_t* pixels, const LodePNGColorMode& mode, DibImage
       const auto index = static_cast<int>(SampleAt(pixels, static_cast<size_t>(y) * picture.Lx + x, mode.bitdepth));
       if (index >= colours) {
         problem = {PngFault::kIndexPastPalette, {}, x, y, index, colours};
-        return kFileShort;
+        return Fault::kPngDamaged;
       }
       picture.Pixel(x, y) = static_cast<uint8_t>(index);
     }
   }
-  return kConverted;
+  return Fault::kNone;
 }
 
-// The status of one of lodepng's errors in decoding what the reader kept.
-Status DecodeFailed(unsigned error, PngFile& file) {
-  return error == kNoMemoryError ? kNoMemory : Damaged(file, PngFault::kBadCompressedData, Type("IDAT"));
+// The fault of one of lodepng's errors in decoding what the reader kept.
+Fault DecodeFailed(unsigned error, PngFile& file) {
+  return error == kNoMemoryError ? Fault::kNoMemory : Damaged(file, PngFault::kBadCompressedData, Type("IDAT"));
 }
 
 // The bytes the picture data of a PNG with `header` unpacks to: each row of
@@ -394,15 +394,15 @@ uint8_t* GrowingBytes::Extend(size_t size) {
   return at;
 }
 
-Status ReadPng(Source& source, PngFile& file) {
+Fault ReadPng(Source& source, PngFile& file) {
   file = PngFile();
   PngReader reader(source, file);
-  const Status status = reader.Read();
+  const Fault found = reader.Read();
   file.FileSize = reader.Length();
-  return status;
+  return found;
 }
 
-Status DecodePng(PngFile& file, DibImage& image) {
+Fault DecodePng(PngFile& file, DibImage& image) {
   image = DibImage();
   Decoder decoder;
   decoder.state.decoder.color_convert = 0;  // the indices or samples as stored
@@ -419,12 +419,12 @@ Status DecodePng(PngFile& file, DibImage& image) {
   const std::unique_ptr<unsigned char, FreeDecoded> pixels(decoded);
   if (error != 0) return DecodeFailed(error, file);
   DibImage picture;
-  if (!MakePicture(width, height, picture)) return kNoMemory;
+  if (!MakePicture(width, height, picture)) return Fault::kNoMemory;
   const LodePNGColorMode& mode = decoder.state.info_png.color;
-  const Status status = mode.colortype == LCT_PALETTE ? CopyIndices(pixels.get(), mode, picture, file.Problem)
-                                                      : NumberColours(pixels.get(), mode, picture, file.Problem);
-  if (status == kConverted) image = std::move(picture);
-  return status;
+  const Fault found = mode.colortype == LCT_PALETTE ? CopyIndices(pixels.get(), mode, picture, file.Problem)
+                                                     : NumberColours(pixels.get(), mode, picture, file.Problem);
+  if (found == Fault::kNone) image = std::move(picture);
+  return found;
 }
 
 }  // namespace kisscut

@@ -80,6 +80,22 @@ class Tree {
   Encoding encoding_;
 };
 
+// True when the parts of `path` before its last one, from `directory`, go
+// up past the top: above it there is nothing, and nothing of the set.
+bool ClimbsPastTheTop(const std::string& path, const std::string& directory) {
+  ptrdiff_t depth = directory.empty() ? 0 : std::count(directory.begin(), directory.end(), '/') + 1;
+  size_t start = 0;
+  for (size_t end; (end = path.find('/', start)) != std::string::npos; start = end + 1) {
+    const std::string_view part = std::string_view(path).substr(start, end - start);
+    if (part == "..") {
+      if (--depth < 0) return true;
+    } else if (!part.empty() && part != ".") {
+      ++depth;
+    }
+  }
+  return false;
+}
+
 bool LiesIn(const std::string& inner, const std::string& outer) {
   return outer.empty() || inner == outer || inner.starts_with(outer + "/");
 }
@@ -128,9 +144,10 @@ OutputResult MemoryHost::WriteOutput(const Name& name, std::span<const Bytes> fi
   if (!path || path->front() == '/') return OutputResult::kNoFileName;
   const Tree tree(files, directories, name.encoding);
   const auto parent = tree.Parent(*path, set_, false);
-  if (!parent) return OutputResult::kNoDirectory;
+  if (!parent) return ClimbsPastTheTop(*path, set_) ? OutputResult::kOutsideSet : OutputResult::kNoDirectory;
   const auto& [directory, leaf] = *parent;
   if (!LiesIn(directory, set_)) return OutputResult::kOutsideSet;
+  if (leaf.size() > kLongestFileName) return OutputResult::kNameTooLong;
   const std::string target = Join(directory, leaf);
   if (refused.contains(target)) return OutputResult::kNoFileName;
   // A file the run read or wrote is never taken for one that was there.

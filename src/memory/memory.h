@@ -24,9 +24,10 @@ namespace kisscut {
 // an input's part that does not exist as written is looked up again
 // ignoring ASCII case, taking the one entry that matches. An output is
 // written only into the cel name file's directory or below it, never over a
-// directory, a read-only file or an input, and never twice; names in one
-// directory are compared ignoring the case of ASCII letters that are
-// characters of their own (FoldAsciiCase). A host serves one run.
+// directory, a read-only file or an input, never twice, and never under a
+// name longer than kLongestFileName bytes; names in one directory are
+// compared ignoring the case of ASCII letters that are characters of their
+// own (FoldAsciiCase). A host serves one run.
 class MemoryHost final : public Host {
  public:
   std::map<std::string, std::string> files;  // by path

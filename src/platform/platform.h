@@ -185,7 +185,8 @@ Input OpenInput(const Name& path, const Directory& base = Directory(), InputKind
 // everything as it was, when the name is absolute, when the output's
 // directory (links followed) lies outside `set`, when an existing file of
 // that name is not a regular file or has no write permission bits at all
-// (whoever runs the program), or when it is one of the run's `files`. With
+// (whoever runs the program), when it is one of the run's `files`, or when
+// its name is longer than kLongestFileName. With
 // Existing::kLeave nothing is written when a file of that name is there (in
 // any case, as far as the directory may be listed), and the new file never
 // takes the name of one that came meanwhile. When not every byte could be
@@ -222,9 +223,6 @@ OutputResult AmongRunFiles(const RunFiles& files, const Entry& entry, std::optio
 // kLongestFileName is written as `kisscut-<pid>.tmp` (and so on) instead.
 HostString TemporaryName(const HostString& leaf, long processId, int attempt);
 constexpr int kTemporaryNames = 100;
-// The longest a file name may be on the file systems sets live on: 255
-// bytes on POSIX, 255 UTF-16 units on Windows.
-constexpr size_t kLongestFileName = 255;
 
 // ---------------------------------------------------------------- console
 //
@@ -298,6 +296,11 @@ OutputResult WriteByRename(const Directory& directory, const HostString& leaf, s
 // ASCII case folded (FoldAsciiCase). Windows: the UTF-16 name in the upper
 // case of the system's table, as the file systems compare names.
 HostString NameKey(const HostString& leaf, Encoding encoding);
+
+// Why the host's last call failed, as an output's result tells it: the disk
+// full, the name too long for the file system (or, on Windows, one it does
+// not take), or else `otherwise`.
+OutputResult WhyFailed(OutputResult otherwise);
 
 // Closes `handle`; false when the host reports that data may be lost.
 bool Close(intptr_t handle);

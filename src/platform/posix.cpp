@@ -92,6 +92,12 @@ bool Stat(int fd, struct stat& st) { return fstat(fd, &st) == 0; }
 // taken for one.
 HostString primitive::NameKey(const HostString& leaf, Encoding encoding) { return FoldAsciiCase(leaf, encoding); }
 
+OutputResult primitive::WhyFailed(OutputResult otherwise) {
+  if (errno == ENOSPC || errno == EDQUOT) return OutputResult::kDiskFull;
+  if (errno == ENAMETOOLONG) return OutputResult::kNameTooLong;
+  return otherwise;
+}
+
 bool primitive::Close(intptr_t handle) { return close(static_cast<int>(handle)) == 0; }
 
 int64_t primitive::ReadOnce(intptr_t handle, void* data, size_t size) {
@@ -310,16 +316,17 @@ OutputResult WriteOutput(const Name& name, std::span<const Bytes> pieces, const 
   std::optional<Directory> below;
   if (slash != std::string::npos) {
     below = HostAccess::Hold(openat(setFd, host.substr(0, slash).c_str(), kHeldDirectory));
-    if (!HostAccess::IsHeld(*below)) return OutputResult::kNoDirectory;
+    if (!HostAccess::IsHeld(*below)) return primitive::WhyFailed(OutputResult::kNoDirectory);
     if (!LiesIn(HostAccess::Fd(*below), setFd)) return OutputResult::kOutsideSet;
   }
+  if (leaf.size() > kLongestFileName) return OutputResult::kNameTooLong;
   const Directory& directory = below ? *below : set;
   const int at = HostAccess::Fd(directory);
   // Everything that refuses an existing output is decided before a byte is
   // written; the link itself is looked at, never what it leads to.
   struct stat there {};
   const bool exists = fstatat(at, leaf.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
-  if (!exists && errno != ENOENT) return OutputResult::kCannotCreate;
+  if (!exists && errno != ENOENT) return primitive::WhyFailed(OutputResult::kCannotCreate);
   // A file the run read or wrote is never taken for one that was there.
   Entry entry = EntryOf(directory.Id(), leaf, name.encoding);
   const OutputResult known = AmongRunFiles(files, entry, exists ? std::optional(IdOf(there)) : std::nullopt);

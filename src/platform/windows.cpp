@@ -203,6 +203,14 @@ bool IsRegular(const File& file) {
 
 }  // namespace
 
+OutputResult primitive::WhyFailed(OutputResult otherwise) {
+  const DWORD error = GetLastError();
+  if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) return OutputResult::kDiskFull;
+  if (error == ERROR_FILENAME_EXCED_RANGE) return OutputResult::kNameTooLong;
+  if (error == ERROR_INVALID_NAME) return OutputResult::kNoFileName;
+  return otherwise;
+}
+
 bool primitive::Close(intptr_t handle) { return CloseHandle(HostAccess::Of(handle)) != 0; }
 
 int64_t primitive::ReadOnce(intptr_t handle, void* data, size_t size) {
@@ -486,7 +494,7 @@ OutputResult Replaceable(const Held& directory, const std::wstring& leaf, std::o
   const File file = OpenEntry(directory, leaf);
   if (!file.IsOpen()) {
     const DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND ? OutputResult::kWritten : OutputResult::kCannotCreate;
+    return error == ERROR_FILE_NOT_FOUND ? OutputResult::kWritten : primitive::WhyFailed(OutputResult::kCannotCreate);
   }
   const auto information = Information(file);
   if (!information) return OutputResult::kCannotCreate;
@@ -624,7 +632,7 @@ OutputResult Locate(const Name& name, const Directory& set, Place& place) {
   if (held == nullptr) return OutputResult::kNoDirectory;
   if (!LiesIn(*held, *in)) return OutputResult::kOutsideSet;
   place.leaf = output->path.substr(output->Directory().size());
-  return OutputResult::kWritten;
+  return place.leaf.size() > kLongestFileName ? OutputResult::kNameTooLong : OutputResult::kWritten;
 }
 
 // The identity of what is under the place's name now, when anything is.

@@ -27,66 +27,66 @@ Name ListPath(const Name& CelNameFile) {
   return {CelNameFile.bytes.substr(SkipSpace(CelNameFile.bytes)), CelNameFile.encoding};
 }
 
-// A BMP sheet's statuses, statistics and messages, from `status` on, which
+// A BMP sheet's faults, statistics and messages, from `fault` on, which
 // ReadSheet gave.
-Status LoadBmp(Messages& say, const Name& DibName, Status status, DibFile& file, DibImage& image) {
-  if (status == kNoFileHeader) {
+Fault LoadBmp(Messages& say, const Name& DibName, Fault fault, DibFile& file, DibImage& image) {
+  if (fault == Fault::kNoFileHeader) {
     say.SheetWithoutHeader(DibName);
-    return status;
+    return fault;
   }
-  if (status == kSizeBelowMinimum) {
+  if (fault == Fault::kSizeBelowMinimum) {
     say.SheetSizeBelowMinimum(DibName, file.FileSize);
-    return status;
+    return fault;
   }
   say.FileSize(file.FileSize);
   const int32_t FileSize = file.FileSize;
   const DibProblem problem = file.Problem;
-  if (status == kConverted) status = DecodeDib(std::move(file), image);
-  if (status == kFileShort) {
+  if (fault == Fault::kNone) fault = DecodeDib(std::move(file), image);
+  if (fault == Fault::kSheetShort) {
     say.BmpDamaged(DibName, FileSize, problem);
   } else {
-    say.SheetStatus(status);
+    say.SheetFault(fault);
   }
-  return status;
+  return fault;
 }
 
 // The same for a PNG sheet.
-Status LoadPng(Messages& say, const Name& DibName, Status status, PngFile& file, DibImage& image) {
-  if (status == kNoFileHeader) {
+Fault LoadPng(Messages& say, const Name& DibName, Fault fault, PngFile& file, DibImage& image) {
+  if (fault == Fault::kNoFileHeader) {
     say.PngWithoutHeader(DibName);
-    return status;
+    return fault;
   }
   say.FileSize(file.FileSize);
-  if (status == kConverted) status = DecodePng(file, image);
-  if (status == kFileShort) {
+  if (fault == Fault::kNone) fault = DecodePng(file, image);
+  if (fault == Fault::kPngDamaged) {
     say.PngDamaged(DibName, file.Problem);
-  } else if (status == kTooManyColours) {
+  } else if (fault == Fault::kTooManyColours) {
     say.PngTooManyColours(file.Problem.Colours);
   } else {
-    say.SheetStatus(status);
+    say.SheetFault(fault);
   }
-  return status;
+  return fault;
 }
 
 // Reads, checks and decodes the sheet, a BMP or a PNG, with its statistics
 // and messages.
-Status LoadDib(Host& host, Messages& say, const Name& DibName, bool inSet, DibImage& image) {
+Fault LoadDib(Host& host, Messages& say, const Name& DibName, bool inSet, DibImage& image) {
   bool notRegular = false;
   const std::unique_ptr<Source> source = host.OpenSheet(DibName, inSet, notRegular);
   if (!source) {
     if (notRegular) {
       say.SheetNotRegular(DibName);
-    } else {
-      say.SheetCannotBeOpened(DibName);
+      return Fault::kSheetNotRegular;
     }
-    return kCannotOpenSheet;
+    say.SheetCannotBeOpened(DibName);
+    return Fault::kSheetCannotBeOpened;
   }
   SheetFile file;
-  Status status = ReadSheet(*source, file);
-  status = file.Format == SheetFormat::kPng ? LoadPng(say, DibName, status, file.Png, image)
-                                            : LoadBmp(say, DibName, status, file.Dib, image);
-  if (status == kConverted) say.Statistics(image.n_Color, image.Lx, image.Ly, image.ALx);
-  return status;
+  Fault fault = ReadSheet(*source, file);
+  fault = file.Format == SheetFormat::kPng ? LoadPng(say, DibName, fault, file.Png, image)
+                                           : LoadBmp(say, DibName, fault, file.Dib, image);
+  if (fault == Fault::kNone) say.Statistics(image.n_Color, image.Lx, image.Ly, image.ALx);
+  return fault;
 }
 
 // What every stage of a run reaches: the host, the messages, and the result
@@ -150,7 +150,7 @@ class Cutting : public FrameScan {
     for (const std::optional<CelReport>* cel : {&frame.Cel, &frame.Partner}) {
       if (!*cel) continue;
       if (!(*cel)->Written) {
-        run_.say.CannotWrite((*cel)->CelName);
+        run_.say.CannotWrite((*cel)->CelName, (*cel)->Result);
         complete_ = false;
       }
     }
@@ -174,13 +174,6 @@ class Cutting : public FrameScan {
   bool complete_ = true;
   Arrangement arrangement_;
 };
-
-// Says why the configuration `name` was not written, as WriteOutput gave it.
-void SayNotWritten(Messages& say, const Name& name, OutputResult result) {
-  if (result == OutputResult::kWrittenBefore) return say.ConfigurationNameWritten(name);
-  if (result == OutputResult::kAnInput) return say.ConfigurationNameAnInput(name);
-  say.CannotWrite(name);
-}
 
 // Writes the starter configuration, never over a file already there, and
 // says which cels it leaves out and which of its names viewers may not find;
@@ -214,7 +207,7 @@ bool WriteStarter(Running& run, const DibImage& image, const Arrangement& arrang
     return true;
   }
   if (result != OutputResult::kWritten) {
-    SayNotWritten(say, name, result);
+    say.ConfigurationNotWritten(name, result);
     return false;
   }
   for (const Name& cel : left) say.CelLeftOutOfConfiguration(cel);
@@ -228,21 +221,21 @@ bool WriteStarter(Running& run, const DibImage& image, const Arrangement& arrang
 // The conversion of the sheet the run's names give: sheet, cel name file,
 // background, frames, palette, configuration. With `listText` the cel name
 // file has been read already and is not opened again.
-Status ConvertDib(Running& run, const std::string* listText, const Options& options) {
+Fault ConvertDib(Running& run, const std::string* listText, const Options& options) {
   Host& host = run.host;
   Messages& say = run.say;
   RunNames& names = run.result.names;
   say.Start(names);
   DibImage image;
-  if (const Status status = LoadDib(host, say, names.DibName, listText != nullptr, image); status != kConverted) {
-    return status;
+  if (const Fault fault = LoadDib(host, say, names.DibName, listText != nullptr, image); fault != Fault::kNone) {
+    return fault;
   }
   std::string text;
   if (listText == nullptr) {
     const std::unique_ptr<Source> source = host.OpenCelNameFile(ListPath(names.CelNameFile));
     if (!source || !ReadList(*source, text)) {
       say.CannotOpenList(names.CelNameFile);
-      return kListOrPaletteFailed;
+      return Fault::kListCannotBeOpened;
     }
     listText = &text;
   }
@@ -255,20 +248,23 @@ Status ConvertDib(Running& run, const std::string* listText, const Options& opti
   // Names no frame used are read and dropped: a `%` line may still follow.
   SkipRestOfList(list, names);
   const Name& PaletteName = names.PaletteName;
+  OutputResult palette = OutputResult::kWritten;
   if (!WritePalette(image, [&](std::span<const Bytes> file) {
-        return run.Write(PaletteName, file, Existing::kReplace) == OutputResult::kWritten;
+        palette = run.Write(PaletteName, file, Existing::kReplace);
+        return palette == OutputResult::kWritten;
       })) {
-    say.CannotWritePalette(PaletteName);
+    say.CannotWritePalette(PaletteName, palette);
     if (options.Configuration) say.ConfigurationLeftOut(ConfigurationName(names.CelNameFile));
-    return kListOrPaletteFailed;
+    return Fault::kPaletteNotWritten;
   }
   const bool configured = !options.Configuration || WriteStarter(run, image, cutting.Arranged());
-  return cutting.Complete() && configured ? kConverted : kCelMissing;
+  if (!cutting.Complete()) return Fault::kCelNotWritten;
+  return configured ? Fault::kNone : Fault::kConfigurationNotWritten;
 }
 
 // The run on the inputs `conversion` names: with no sheet named, the one the
 // cel name file's last `<` line names, the file read once, here.
-Status ConvertInputs(Running& run, const Conversion& conversion) {
+Fault ConvertInputs(Running& run, const Conversion& conversion) {
   RunNames& names = run.result.names;
   names.CelNameFile = conversion.inputs.CelNameFile;
   if (conversion.inputs.DibName) {
@@ -280,14 +276,14 @@ Status ConvertInputs(Running& run, const Conversion& conversion) {
   if (!list || !ReadList(*list, text)) {
     run.say.ListCannotBeOpened(names.CelNameFile);
     run.say.Usage(conversion.program);
-    return kUsage;
+    return Fault::kUsage;
   }
   CelNameList lines = OpenCelNameFile(text, names);
   SkipRestOfList(lines, names);
   if (names.DibName.bytes.empty()) {
     run.say.ListNamesNoSheet(names.CelNameFile);
     run.say.Usage(conversion.program);
-    return kUsage;
+    return Fault::kUsage;
   }
   return ConvertDib(run, &text, conversion.options);
 }
@@ -322,7 +318,8 @@ Result Convert(Host& host, const Conversion& conversion) {
   Messages say(host, conversion.language, conversion.gather.messageBytes > 0 ? &result.messages : nullptr);
   Running run(host, say, conversion.gather, result);
   say.Banner();
-  result.status = ConvertInputs(run, conversion);
+  result.fault = ConvertInputs(run, conversion);
+  result.status = StatusOf(result.fault);
   host.Flush(Stream::kError);
   return result;
 }
@@ -358,7 +355,7 @@ int Main(std::vector<Name> args, Host& host, Language language) {
   say.Banner();
   request == Request::kInvalidOption ? say.InvalidOption(invalid) : say.Usage(conversion.program);
   host.Flush(Stream::kError);
-  return request == Request::kInvalidOption ? kCannotOpenSheet : kUsage;
+  return StatusOf(request == Request::kInvalidOption ? Fault::kInvalidOption : Fault::kUsage);
 }
 
 }  // namespace kisscut

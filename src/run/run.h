@@ -41,6 +41,11 @@ struct Piece {
   bool own = true;
 };
 
+// The longest a file name may be on the file systems sets live on: 255
+// bytes on POSIX, 255 UTF-16 units on Windows. A longer output name is
+// refused before anything is written.
+constexpr size_t kLongestFileName = 255;
+
 // What becomes of a file already there under an output's name.
 enum class Existing {
   kReplace,  // replaced whole by the new one, unless it may not be
@@ -108,9 +113,10 @@ enum class MessageText : uint8_t {
   kTooManyColours, kNotEightBit, kCompressed, kBadDimensions, kPngWithoutHeader, kPngTooManyColours, kPngTruncated,
   kPngBadChunk, kPngBadHeader, kPngBadCrc, kPngChunkOutOfPlace, kPngChunkMissing, kPngBadChunkLength,
   kPngUnknownCriticalChunk, kPngBadCompressedData, kPngIndexPastPalette, kStatistics, kCannotOpenList,
-  kCannotWritePalette, kProgressHeader, kTooSmall, kCannotWrite, kConfigurationKept, kConfigurationLeftOut,
-  kPaletteNameCannotStand, kConfigurationNameWritten, kConfigurationNameAnInput, kCelLeftOutOfConfiguration,
-  kConfigurationWithoutCels, kViewersMayNotFind, kPressAKey, kCount
+  kCannotWritePalette, kCannotWritePaletteBecause, kProgressHeader, kTooSmall, kCannotWrite, kCannotWriteBecause,
+  kConfigurationKept, kConfigurationLeftOut, kPaletteNameCannotStand, kConfigurationNotWritten, kNoFileName,
+  kNoDirectory, kOutsideSet, kNotAFile, kReadOnly, kAnInput, kWrittenBefore, kDiskFull, kNameTooLong,
+  kCelLeftOutOfConfiguration, kConfigurationWithoutCels, kViewersMayNotFind, kPressAKey, kCount
 };
 
 // An argument of a message as data: a number, or text the user gave.
@@ -179,7 +185,8 @@ struct OutputReport {
 
 // What a conversion did, as data.
 struct Result {
-  Status status = kConverted;
+  Fault fault = Fault::kNone;         // what went wrong first, or, past the palette, the cels before the configuration
+  Status status = kConverted;         // StatusOf(fault): the exit status
   RunNames names;                     // as the run took them: the sheet's from the list's `<` line in the one-argument form
   std::vector<FrameReport> frames;    // every frame the scan met, in order
   uint64_t tooSmallLeftOut = 0;       // frames too small not among them
@@ -230,8 +237,8 @@ class Messages {
   void SheetSizeBelowMinimum(const Name& DibName, int32_t FileSize);
   void BmpDamaged(const Name& DibName, int32_t FileSize, const DibProblem& problem);
   void FileSize(int64_t FileSize);
-  // The message of the sheet's other statuses that have one.
-  void SheetStatus(Status status);
+  // The message of the sheet's other faults that have one.
+  void SheetFault(Fault fault);
   // A PNG sheet's statuses 2, 5 (damaged, in one of several ways) and 7
   // (with the colours counted).
   void PngWithoutHeader(const Name& DibName);
@@ -239,22 +246,23 @@ class Messages {
   void PngTooManyColours(int colours);
   void Statistics(int n_Color, int Lx, int Ly, int ALx);
   void CannotOpenList(const Name& CelNameFile);
-  void CannotWritePalette(const Name& PaletteName);
+  // An output not written, and why when the host could tell: the palette,
+  // a cel, the configuration.
+  void CannotWritePalette(const Name& PaletteName, OutputResult result);
   void ProgressHeader(int marks);
   void ProgressMark();
   void ProgressEnd();
   void TooSmall(int m, int x1, int x0, int y1, int y0);
-  void CannotWrite(const Name& CelName);
+  void CannotWrite(const Name& CelName, OutputResult result);
   // The starter configuration: one that is there already and kept; one left
   // out because the palette could not be written, because the palette's
-  // name cannot stand in it, because the run wrote a file of its name or
-  // read one, or because no cel was placed; a cel left out of it, its name
+  // name cannot stand in it, because the host did not write it (and why,
+  // when it could tell), or because no cel was placed; a cel left out of it, its name
   // unable to stand there; and a name in it that viewers may not find.
   void ConfigurationKept(const Name& name);
   void ConfigurationLeftOut(const Name& name);
   void PaletteNameCannotStand(const Name& name, const Name& PaletteName);
-  void ConfigurationNameWritten(const Name& name);
-  void ConfigurationNameAnInput(const Name& name);
+  void ConfigurationNotWritten(const Name& name, OutputResult result);
   void CelLeftOutOfConfiguration(const Name& CelName);
   void ConfigurationWithoutCels(const Name& name);
   void ViewersMayNotFind(const Name& name);
@@ -278,6 +286,9 @@ class Messages {
     if (log_ != nullptr) Heard(stream, pieces);
   }
   void Heard(Stream stream, std::span<const Piece> pieces);
+  // `because` with `name` and the reason `result` gives, or `otherwise` with
+  // `name` when the reason is not known.
+  void NotWritten(Text because, Text otherwise, const Name& name, OutputResult result);
 
   Host& host_;
   Language language_;

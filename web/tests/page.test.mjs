@@ -240,7 +240,11 @@ describe('the zip', () => {
       const native = runNative(set, ['--cnf', 'SET.TXT'], { shiftJisNames: list.shiftJisNames, folders });
       assert.equal(native.status, 12);
       assert.equal(statusOf(shown.status), 12);
-      assert.equal(shown.messages, native.messages);
+      // A directory under the name is how the program is made to refuse it
+      // here; the page refuses the name itself, and says so.
+      const directoryThere = ' : その名前のディレクトリやリンクなど、ファイルでないものがあります\n';
+      const noFileName = ' : 絶対パスか、ファイルの名前に使えない名前です\n';
+      assert.equal(shown.messages, native.messages.replaceAll(directoryThere, noFileName));
       assert.deepEqual(filesAfter(set, shown.zip), native.files);
       assert.deepEqual(page.problems, []);
       await closePage(page);
