@@ -130,23 +130,34 @@ std::unique_ptr<Source> MemoryHost::OpenSheet(const Name& name, bool inSet) {
 }
 
 OutputResult MemoryHost::WriteOutput(const Name& name, std::span<const Bytes> file, Existing existing) {
-  const std::optional<std::string> path = SlashedPath(name);
-  if (!path || path->front() == '/') return OutputResult::kNoFileName;
   const Tree tree(files, directories);
-  const auto parent = tree.Parent(*path, set_, false);
-  if (!parent) return OutputResult::kNoDirectory;
-  const auto& [directory, leaf] = *parent;
-  if (!LiesIn(directory, set_)) return OutputResult::kOutsideSet;
-  const std::string target = Join(directory, leaf);
-  // A file the run read or wrote is never taken for one that was there.
-  if (Among(inputs_, target)) return OutputResult::kAnInput;
-  if (writtenKeys_.contains(NameKey(target))) return OutputResult::kWrittenBefore;
-  if (existing == Existing::kLeave &&
-      (leaf == "." || leaf == ".." || !tree.EntriesIgnoringCase(directory, leaf).empty())) {
-    return OutputResult::kExists;
+  const std::optional<std::string> path = SlashedPath(name);
+  const auto parent = path && path->front() != '/' ? tree.Parent(*path, set_, false) : std::nullopt;
+  OutputFacts facts;
+  if (!path || path->front() == '/') {
+    facts.place = OutputResult::kNoFileName;
+  } else if (!parent) {
+    facts.place = OutputResult::kNoDirectory;
+  } else if (!LiesIn(parent->first, set_)) {
+    facts.place = OutputResult::kOutsideSet;
   }
-  if (leaf == "." || leaf == ".." || tree.IsDirectory(target)) return OutputResult::kNotAFile;
-  if (readOnly.contains(target)) return OutputResult::kReadOnly;
+  if (facts.place != OutputResult::kWritten) return DecideOutput(name, facts, existing);
+  const auto& [directory, leaf] = *parent;
+  const std::string target = Join(directory, leaf);
+  if (Among(inputs_, target)) {
+    facts.among = OutputResult::kAnInput;
+  } else if (writtenKeys_.contains(NameKey(target))) {
+    facts.among = OutputResult::kWrittenBefore;
+  }
+  facts.present = !tree.EntriesIgnoringCase(directory, leaf).empty();
+  if (tree.IsDirectory(target)) {
+    facts.entry = OutputResult::kNotAFile;
+  } else if (readOnly.contains(target)) {
+    facts.entry = OutputResult::kReadOnly;
+  }
+  if (const OutputResult decided = DecideOutput(name, facts, existing); decided != OutputResult::kWritten) {
+    return decided;
+  }
   std::string bytes;
   for (const Bytes& piece : file) bytes.append(reinterpret_cast<const char*>(piece.data()), piece.size());
   files[target] = std::move(bytes);

@@ -1,5 +1,6 @@
 // Run control: the dispatch on the arguments, the conversion run in its
-// order of stages, and what the run does with each frame the scan hands it.
+// order of stages, what the run does with each frame the scan hands it, and
+// the one decision every host makes before writing an output.
 #include "run/run.h"
 
 #include <optional>
@@ -297,6 +298,16 @@ int Main(std::vector<Name> args, Host& host, Language language) {
   }
   host.Flush(Stream::kError);
   return status;
+}
+
+OutputResult DecideOutput(const Name& name, const OutputFacts& facts, Existing existing) {
+  if (facts.place == OutputResult::kNoFileName) return facts.place;
+  if (NamesADirectory(name)) return OutputResult::kNotAFile;
+  if (facts.place != OutputResult::kWritten) return facts.place;
+  // A file the run read or wrote is never taken for one that was there.
+  if (facts.among != OutputResult::kWritten) return facts.among;
+  if (existing == Existing::kLeave && facts.present) return OutputResult::kExists;
+  return facts.entry;
 }
 
 }  // namespace kisscut
