@@ -281,11 +281,16 @@ async function saveIntoFolder() {
     return;  // no folder picked
   }
   const results = await saveInto(folder, lastRun.outputs, lastRun.inputs);
-  const texts = { saved: 'saved', kept: 'kept', anInput: 'anInput' };
+  const texts = { written: 'saved', exists: 'kept', anInput: 'anInput' };
+  const reasons = {
+    writtenBefore: 'whyWrittenBefore', readOnly: 'whyReadOnly', notAFile: 'whyNotAFile', outsideSet: 'whyOutsideSet',
+    noDirectory: 'whyNoDirectory', noFileName: 'whyNoFileName',
+  };
   $('saved').replaceChildren(
     ...results.map(({ name, result }) => {
       const item = document.createElement('li');
-      item.textContent = texts[result] ? text(texts[result], name) : text('notSaved', name, result);
+      const why = reasons[result] ? text(reasons[result]) : result;
+      item.textContent = texts[result] ? text(texts[result], name) : text('notSaved', name, why);
       return item;
     }),
   );
