@@ -125,7 +125,7 @@ console.log(`${ms(median(load.page))}  page loaded: navigation to the worker rea
 console.log(`${ms(median(load.core))}  of which the core fetched, compiled and instantiated`);
 console.log(`${ms(median(floor))}  a page that only starts a worker, for comparison`);
 console.log('                first   then');
-for (const [name, label] of [['run', 'the run in the worker (kisscut_run)'], ['zip', 'the zip of the outputs'],
+for (const [name, label] of [['run', 'the run in the worker (kisscut_convert)'], ['zip', 'the zip of the outputs'],
   ['worker', 'in the worker: files read, run, report, zip'], ['shown', 'Convert pressed to everything shown']]) {
   console.log(`${ms(first[name])} ${ms(repeated(name))}  ${label}`);
 }

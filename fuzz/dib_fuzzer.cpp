@@ -3,7 +3,11 @@
 // block, which background normalisation may then read and change, or ends
 // with one of the sheet's statuses and keeps nothing. A PNG is tried twice:
 // as it is, and with every chunk's CRC made right, so that the fuzzer reaches
-// what lies behind the checksums.
+// what lies behind the checksums; either way it takes no more memory than its
+// header's picture allows.
+#include <sanitizer/allocator_interface.h>
+
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -74,11 +78,39 @@ std::string WithCrcsMended(std::string png) {
   return png;
 }
 
+// The most bytes the heap held at once since it was last set, by the
+// sanitizer's hook below.
+size_t heapPeak = 0;
+
+// The most memory reading and decoding a PNG of `bytes` may take: the file
+// twice (the chunks kept, the picture data joined), the data unpacked as far
+// as the header's picture takes (at most 8 bytes a pixel and 2 a row in each
+// of seven passes) and once half as much again while it grows, the picture
+// unfiltered, the sheet's picture, the colours counted, and 64 KiB besides.
+// Data unpacked past the picture would take more as soon as it is a few
+// kilobytes.
+size_t PngMemoryBound(std::string_view bytes) {
+  // Without a whole header, or past the limits, nothing is decoded.
+  const std::string header =
+      bytes.size() < kPngHeadSize ? std::string(kPngHeadSize, '\0') : std::string(bytes.substr(0, kPngHeadSize));
+  const uint64_t width = std::min<uint64_t>(Be32(header, 16), kMaxWidth);
+  const uint64_t height = std::min<uint64_t>(Be32(header, 20), kMaxRows);
+  const uint64_t pixels = width * height;
+  const uint64_t unpacked = 8 * pixels + 14 * height + 260;
+  return static_cast<size_t>(2 * bytes.size() + unpacked * 3 / 2 + 8 * pixels + (width + 3) * height + 4 * pixels +
+                             8 * height + (64 << 10));
+}
+
 void Check(std::string_view bytes) {
   SheetFile file;
   DibImage image;
+  const size_t before = __sanitizer_get_current_allocated_bytes();
+  heapPeak = before;
   Status status = ReadSheetBytes(bytes, file);
   if (status == kConverted) status = DecodeSheet(file, image);
+  if (file.Format == SheetFormat::kPng) {
+    Require(heapPeak - before <= PngMemoryBound(bytes), "a PNG's data is unpacked no further than its picture takes");
+  }
   if (status == kConverted) {
     CheckLoaded(image);
   } else {
@@ -89,6 +121,11 @@ void Check(std::string_view bytes) {
 
 }  // namespace
 }  // namespace kisscut::fuzz
+
+// Called by the sanitizer after every allocation.
+extern "C" void __sanitizer_malloc_hook(const volatile void*, size_t) {
+  kisscut::fuzz::heapPeak = std::max(kisscut::fuzz::heapPeak, __sanitizer_get_current_allocated_bytes());
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kisscut;

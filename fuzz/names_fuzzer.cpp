@@ -1,7 +1,8 @@
 // The cel name file reader on arbitrary bytes: every line kind, lines cut
 // into pieces of 79 bytes, carriage returns, Ctrl-Z, NUL bytes, Shift-JIS
 // lead bytes anywhere, and UTF-8 lists with and without a byte-order mark. The reader must hand out each cel name of the file
-// once, in order, as a piece of the file's text, then automatic names.
+// once, in order, as a piece of the file's text, then automatic names; no
+// name may show what would steer a terminal.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -60,6 +61,26 @@ void CheckCelName(const std::string& name, std::string_view text, size_t& from) 
   Require(partner.ends_with("_.Cel") && partner.size() <= name.size() + 5, "a partner's name ends in _.Cel");
 }
 
+// No name shows a byte of what would steer a terminal: a C0 control or DEL,
+// or what UTF-8 reads as a C1 or bidirectional control, wherever it begins.
+// Folding case changes no byte but single-byte letters' case.
+void CheckShown(const Name& name) {
+  std::string shown;
+  const std::string_view seen = EscapeControls(name.bytes, name.encoding, shown) ? std::string_view(shown) : name.bytes;
+  for (size_t at = 0; at < seen.size(); ++at) {
+    const auto byte = static_cast<uint8_t>(seen[at]);
+    const auto next = static_cast<uint8_t>(at + 1 < seen.size() ? seen[at + 1] : 0);
+    const auto third = static_cast<uint8_t>(at + 2 < seen.size() ? seen[at + 2] : 0);
+    Require(byte >= 0x20 && byte != 0x7F, "a name shows no C0 control and no DEL");
+    Require(!(byte == 0xC2 && next >= 0x80 && next <= 0x9F), "a name shows nothing UTF-8 reads as a C1 control");
+    Require(!(byte == 0xE2 && ((next == 0x80 && third >= 0xAA && third <= 0xAE) || (next == 0x81 && third >= 0xA6 && third <= 0xA9))),
+            "a name shows nothing UTF-8 reads as a bidirectional control");
+  }
+  const std::string folded = FoldAsciiCase(name.bytes, name.encoding);
+  Require(folded.size() == name.bytes.size() && EqualIgnoringAsciiCase(folded, name.bytes, name.encoding),
+          "folding keeps a name's length and is one name with it");
+}
+
 void CheckOtherName(const std::string& name, std::string_view text, std::string_view ext) {
   Require(name.find('\0') == std::string::npos && name.find('\r') == std::string::npos,
           "palette and bitmap names hold no NUL and no carriage return");
@@ -93,11 +114,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Name CelName;
   while (NextCelName(list, names, CelName)) {
     CheckCelName(CelName.bytes, text, from);
+    CheckShown(CelName);
     Require(++count <= size, "no more cel names than bytes");
   }
   Require(CelName.bytes == "Kiss0000.Cel", "the first automatic name");
   Require(!NextCelName(list, names, CelName) && CelName.bytes == "Kiss0001.Cel", "automatic names count on");
   if (names.PaletteName.bytes != kDefaultPaletteName) CheckOtherName(names.PaletteName.bytes, text, ".Kcf");
   if (!names.DibName.bytes.empty()) CheckOtherName(names.DibName.bytes, text, ".DIB");
+  CheckShown(names.PaletteName);
+  CheckShown(names.DibName);
   return 0;
 }

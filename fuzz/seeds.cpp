@@ -69,6 +69,20 @@ std::string Png(std::string_view art, const sheetart::PngOptions& options = {}) 
 
 using sheetart::PngType;
 
+// A frame with a drawing in its own colour, for a sheet of two colours.
+sheetart::Grid OneBitFrame() {
+  sheetart::Grid grid = sheetart::Blank(13, 10);
+  sheetart::Outline(grid, 1, 1, 10, 8, 1);
+  sheetart::Outline(grid, 4, 4, 6, 6, 1);
+  return grid;
+}
+
+// The frame sheet with `rows` as its run-length encoded rows.
+std::string RunLength(std::string rows, sheetart::BmpOptions options = {.compression = 1}) {
+  options.storedRows = std::move(rows);
+  return Draw(kFlaggedFrame, options);
+}
+
 std::vector<Seed> Sheets(const std::vector<fs::path>& editors) {
   std::vector<Seed> seeds{
       {"frame", Draw(kFlaggedFrame)},
@@ -81,6 +95,12 @@ std::vector<Seed> Sheets(const std::vector<fs::path>& editors) {
       {"top-down", Draw(kFlaggedFrame, {.topDown = true})},
       {"gap", Draw(kFlaggedFrame, {.gapBeforePixels = 5})},
       {"colours16", Draw(kFlaggedFrame, {.colours = 16, .coloursUsed = 16})},
+      {"one-bit", sheetart::MakeBmp(OneBitFrame(), {.colours = 2, .bitsPerPixel = 1})},
+      {"four-bits", Draw(kFlaggedFrame, {.colours = 16, .bitsPerPixel = 4})},
+      {"rle8", Draw(kPair, {.compression = 1})},
+      {"rle8-moves", Draw(kMixed, {.compression = 1, .movesOverZero = true})},
+      {"rle4", Draw(kFlaggedFrame, {.colours = 16, .bitsPerPixel = 4, .compression = 2})},
+      {"rle4-moves", Draw(kMixed, {.colours = 16, .bitsPerPixel = 4, .compression = 2, .movesOverZero = true})},
       {"png-indexed", Png(kFlaggedFrame)},
       {"png-indexed4", Png(kFlaggedFrame, {.bitDepth = 4, .colours = 16})},
       {"png-indexed-interlaced", Png(kPair, {.interlaced = true})},
@@ -144,6 +164,15 @@ std::vector<Seed> MalformedSheets() {
   for (const Field& f : fields) {
     seeds.push_back({std::string("bad-") + f.name, Patched(frame, f.at, f.value, f.width)});
   }
+  // Run-length encoded rows: top down, a run past a row's end, a move out of
+  // the picture, rows after the last, no end mark.
+  using std::string_literals::operator""s;
+  seeds.push_back({"rle-top-down", Draw(kFlaggedFrame, {.topDown = true, .compression = 1})});
+  seeds.push_back({"rle-run-past-row", RunLength("\4\0\0\3\1\2\3\0\5\1"s)});
+  seeds.push_back({"rle4-run-past-row", RunLength("\x09\x12"s, {.colours = 16, .bitsPerPixel = 4, .compression = 2})});
+  seeds.push_back({"rle-move-out", RunLength("\0\2\4\7\1\1"s)});
+  seeds.push_back({"rle-past-last-row", RunLength(std::string(16, '\0') + "\1\1"s)});
+  seeds.push_back({"rle-no-end", RunLength("\x08\0\0\0\0\3\1\2"s)});
   // Cut at every boundary between header fields, in the table and in the rows.
   for (const size_t length : sheetart::kFlaggedFrameCuts) {
     seeds.push_back({"cut" + std::to_string(length), frame.substr(0, length)});
@@ -160,6 +189,12 @@ std::vector<Seed> MalformedSheets() {
   std::swap(chunks[1], chunks[2]);
   seeds.push_back({"png-palette-after-data", sheetart::JoinPng(chunks)});
   seeds.push_back({"png-index-past-palette", Png(kFlaggedFrame, {.colours = 11})});
+  // A bomb: a grey picture of 8 × 8 pixels whose data unpacks to 500,000
+  // zeros.
+  const sheetart::PngOptions grey{.type = PngType::kGrey};
+  chunks = sheetart::PngChunks(sheetart::SamplesOf(sheetart::Parse(kFlaggedFrame), grey), 8, grey);
+  chunks[1].data = sheetart::ZerosZlib(500000);
+  seeds.push_back({"png-bomb", sheetart::JoinPng(chunks)});
   return seeds;
 }
 

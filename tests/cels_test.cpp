@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "cels/cels.h"
+#include "image/image.h"
 #include "support.h"
 
 namespace kisscut::test {
@@ -689,11 +690,12 @@ std::map<std::string, std::pair<std::array<int, 4>, Shown>> ShownCels(const std:
   return shown;
 }
 
-TEST(RealSheetsTest, EveryUncompressedWriterGivesTheSameCels) {
+TEST(RealSheetsTest, EveryWriterGivesTheSameCels) {
   const fs::path data = fs::path(KISSCUT_TEST_DATA) / "writers";
   std::optional<std::map<std::string, std::pair<std::array<int, 4>, Shown>>> reference;
   for (const char* file : {"plain-info40.bmp", "editor-a-info40.bmp", "editor-a-info124.bmp", "editor-b-info40.bmp",
-                           "editor-b-info124.bmp", "editor-b-core12.bmp"}) {
+                           "editor-b-info124.bmp", "editor-b-core12.bmp", "editor-a-rle8.bmp", "editor-b-info40-rle8.bmp",
+                           "editor-b-info124-rle8.bmp"}) {
     SCOPED_TRACE(file);
     MemoryHost host;
     host.files = {{"SHEET.BMP", ReadFile(data / file)}, {"SET.TXT", "A\nB\nC\nD\n"}};
@@ -707,14 +709,86 @@ TEST(RealSheetsTest, EveryUncompressedWriterGivesTheSameCels) {
   }
 }
 
-TEST(RealSheetsTest, RunLengthEncodedSheetsAreStatus9) {
-  const fs::path data = fs::path(KISSCUT_TEST_DATA) / "writers";
-  for (const char* file : {"editor-a-rle8.bmp", "editor-b-info40-rle8.bmp", "editor-b-info124-rle8.bmp"}) {
+// The sheets that GIMP exported as 1- and 4-bit BMPs, RLE4 and RLE8
+// (tests/data/gimp-bmp), from these, written as 8-bit BMPs with as many
+// colours in their tables as they use.
+
+// 14 colours, 45 pixels wide: three frames, the first with a marker pixel
+// and no partner.
+constexpr std::string_view kFourteen = R"(
+.............................................
+.##########.##########.##############........
+.#2.......#.#........#.#............#........
+.#..4444..#.#..aaaa..#.#..5.6.7.8...#........
+.#..4bb4..#.#..a99a..#.#..56789abc..#........
+.#..4bb4..#.#..a99a..#.#.....d......#........
+.#..4444..#.#..aaaa..#.#..cccccccc..#........
+.#........#.#........#.#............#........
+.##########.##########.##############........
+.............................................
+.............................................
+)";
+
+// 26 colours, 34 pixels wide: two frames.
+constexpr std::string_view kTwentySix = R"(
+..................................
+.################..############...
+.#..............#..#..........#...
+.#..abcdefghij..#..#..kkkkkk..#...
+.#..23456789pp..#..#..klmnok..#...
+.#..............#..#..kkkkkk..#...
+.#..............#..#..........#...
+.################..############...
+..................................
+)";
+
+// Two colours, 21 pixels wide: frames and drawings of one colour.
+constexpr std::string_view kTwo = R"(
+.....................
+.#######..#########..
+.#.....#..#.......#..
+.#.#.#.#..#..###..#..
+.#..#..#..#..#.#..#..
+.#.#.#.#..#..###..#..
+.#.....#..#.......#..
+.#######..#########..
+.....................
+)";
+
+// Each holds its picture's pixels and converts to exactly the cels and
+// palette of its 8-bit twin.
+TEST(RealSheetsTest, GimpsFewColourSheetsGiveTheirEightBitTwinsFiles) {
+  struct GimpSheet {
+    const char* file;
+    std::string_view art;
+    int colours;
+    size_t cels;
+  };
+  const fs::path data = fs::path(KISSCUT_TEST_DATA) / "gimp-bmp";
+  const auto convert = [](const std::string& sheet) {
     MemoryHost host;
-    host.files = {{"SHEET.BMP", ReadFile(data / file)}, {"SET.TXT", "A\n"}};
-    EXPECT_EQ(RunInMemory(host, {"SET.TXT", "SHEET.BMP"}), 9) << file;
-    EXPECT_TRUE(host.error.bytes.ends_with(SheetText(9))) << file;
-    EXPECT_EQ(host.written.size(), 0u);
+    host.files = {{"SHEET.BMP", sheet}, {"SET.TXT", "A\nB\nC\n"}};
+    const int status = RunInMemory(host, {"SET.TXT", "SHEET.BMP"});
+    host.files.erase("SHEET.BMP");
+    return std::pair{status, host.files};
+  };
+  for (const GimpSheet& c : {GimpSheet{"gimp-1bit.bmp", kTwo, 2, 2}, GimpSheet{"gimp-4bit.bmp", kFourteen, 14, 3},
+                             GimpSheet{"gimp-4bit-rle4.bmp", kFourteen, 14, 3},
+                             GimpSheet{"gimp-8bit-rle8.bmp", kTwentySix, 26, 2}}) {
+    SCOPED_TRACE(c.file);
+    const std::string bytes = ReadFile(data / c.file);
+    DibFile file;
+    DibImage image;
+    ASSERT_EQ(ReadDibBytes(bytes, file), kConverted);
+    ASSERT_EQ(DecodeDib(std::move(file), image), kConverted);
+    EXPECT_EQ(image.n_Color, c.colours);
+    sheetart::Grid pixels;
+    for (int y = 0; y < image.Ly; ++y) pixels.emplace_back(image.Row(y), image.Row(y) + image.Lx);
+    EXPECT_EQ(pixels, sheetart::Parse(c.art));
+    const auto gimp = convert(bytes);
+    EXPECT_EQ(gimp.first, 0);
+    EXPECT_EQ(gimp.second.size(), 2 + c.cels);  // the list, the palette and the cels
+    EXPECT_EQ(gimp, convert(Sheet(c.art, {.colours = c.colours, .coloursUsed = static_cast<uint32_t>(c.colours)})));
   }
 }
 

@@ -420,7 +420,11 @@ TEST(ConfigurationTest, NamedLikeTheListWithItsExtensionReplaced) {
            {"C:doll/SET.TXT", "SET.CNF"},
            {"  SET.TXT ", "SET.CNF"},
            {"SET.1", "SET.CNF"},
-           {"set.1", "set.cnf"}}) {
+           {"set.1", "set.cnf"},
+           // The second bytes of ツ (0x83 0x63) and イ (0x83 0x43) are no
+           // letters: ツ has none, and .イ is an extension without one.
+           {Sjis("ツ"), Sjis("ツ") + ".CNF"},
+           {"set." + Sjis("イ"), "set.cnf"}}) {
     EXPECT_EQ(ConfigurationName(Name{list}).bytes, configuration) << list;
   }
 }
@@ -546,17 +550,20 @@ TEST_P(WrittenNameTest, ConfigurationNamesEveryFileAsItWasWritten) {
 
 const std::string kSjisLeadByte = "\x81";
 const std::string kLongName = std::string(76, 'A') + ".C" + kSjisLeadByte;
+const std::string kLongNameShown = std::string(76, 'A') + ".C\\x81";
 
 // The outcomes of a list that names the first cel `first` and the second
 // B: the first written under its name and left out of the configuration,
-// or not written at all (as a Windows host refuses the name).
-Outcome FirstLeftOut(const std::string& first) {
+// or not written at all (as a Windows host refuses the name). Messages
+// show the name as `shown`, its controls escaped.
+Outcome FirstLeftOut(const std::string& first, const std::string& shown) {
   return {12, {first, "B.Cel", "Kiss.Kcf", "SET.CNF"}, Lines("Kiss.Kcf", {{"B.Cel", "13,3"}}),
-          [](Language) { return ""; }, [first](Language l) { return CelLeftOutOfConfigurationText(first, l); }};
+          [](Language) { return ""; }, [shown](Language l) { return CelLeftOutOfConfigurationText(shown, l); }};
 }
-Outcome FirstNotWritten(const std::string& first) {
+Outcome FirstLeftOut(const std::string& first) { return FirstLeftOut(first, first); }
+Outcome FirstNotWritten(const std::string& shown) {
   return {12, {"B.Cel", "Kiss.Kcf", "SET.CNF"}, Lines("Kiss.Kcf", {{"B.Cel", "13,3"}}),
-          [first](Language l) { return CannotWriteText(first, l); }};
+          [shown](Language l) { return CannotWriteText(shown, l); }};
 }
 // No configuration, for the reason `said` gives, after a run that wrote `written`.
 Outcome NoConfiguration(int status, std::set<std::string> written, std::function<std::string(Language)> said) {
@@ -587,18 +594,18 @@ INSTANTIATE_TEST_SUITE_P(
             WrittenNameCase{"Blank", "MY A.CEL\nB\n", FirstLeftOut("MY A.CEL")},
             // `;` begins a comment.
             WrittenNameCase{"Semicolon", "A;B.CEL\nB\n", FirstLeftOut("A;B.CEL")},
-            WrittenNameCase{"ControlCharacter", "A\tB.CEL\nB\n", FirstLeftOut("A\tB.CEL"),
-                            FirstNotWritten("A\tB.CEL")},
+            WrittenNameCase{"ControlCharacter", "A\tB.CEL\nB\n", FirstLeftOut("A\tB.CEL", "A\\x09B.CEL"),
+                            FirstNotWritten("A\\x09B.CEL")},
             // A Shift-JIS lead byte takes the line feed after it into the name.
             WrittenNameCase{"LeadByteBeforeTheLineFeedOfACel", "A" + kSjisLeadByte + "\nB\n",
-                            FirstLeftOut("A\x81\n.Cel"), FirstNotWritten("A\x81\n.Cel")},
+                            FirstLeftOut("A\x81\n.Cel", "A\\x81\\x0A.Cel"), FirstNotWritten("A\\x81\\x0A.Cel")},
             // The palette's name cannot stand: no configuration.
             WrittenNameCase{"LeadByteBeforeTheLineFeedOfThePalette", "%P" + kSjisLeadByte + "\nA\nB\n",
                             NoConfiguration(12, {"A.Cel", "B.Cel", "P\x81\n.Kcf"},
-                                            [](Language l) { return PaletteNameCannotStandText("SET.CNF", "P\x81\n.Kcf", l); }),
+                                            [](Language l) { return PaletteNameCannotStandText("SET.CNF", "P\\x81\\x0A.Kcf", l); }),
                             NoConfiguration(10, {"A.Cel", "B.Cel"},
                                             [](Language l) {
-                                              return CannotWritePaletteText("P\x81\n.Kcf", l) +
+                                              return CannotWritePaletteText("P\\x81\\x0A.Kcf", l) +
                                                      ConfigurationLeftOutText("SET.CNF", l);
                                             })},
             WrittenNameCase{"BlankInThePalette", "%MY PAL\nA\nB\n",
@@ -607,8 +614,8 @@ INSTANTIATE_TEST_SUITE_P(
             // A line is read 79 bytes at a time: this one's first 79 end in a
             // lead byte, and its rest is the next line. In the configuration the
             // line's end would be the character's second byte.
-            WrittenNameCase{"HalfACharacterAtTheEnd", kLongName + "B\n", FirstLeftOut(kLongName),
-                            FirstNotWritten(kLongName)},
+            WrittenNameCase{"HalfACharacterAtTheEnd", kLongName + "B\n", FirstLeftOut(kLongName, kLongNameShown),
+                            FirstNotWritten(kLongNameShown)},
             // A cel or the palette the run wrote under the configuration's name,
             // in any case, is no configuration that was there.
             WrittenNameCase{"CelNamedLikeTheConfiguration", "set.cnf\nB\n",

@@ -71,6 +71,12 @@ std::vector<Bytes> File(std::string_view text) { return {Bytes(reinterpret_cast<
 
 Name Listed(const std::string& name) { return {name, Encoding::kShiftJis}; }
 
+// Opens the sheet `name` in the set of `host`.
+std::unique_ptr<Source> SheetOf(Host& host, const std::string& name) {
+  bool notRegular = false;
+  return host.OpenSheet(Listed(name), true, notRegular);
+}
+
 // Runs one case on `host`, whose set is open, and checks what became of the
 // output and of every entry, `entries` telling them.
 template <typename Look>
@@ -97,7 +103,7 @@ TEST(HostOutputsTest, InMemoryAsTheTableSays) {
     }
     host.readOnly = {"set/RO.Cel"};
     ASSERT_NE(host.OpenCelNameFile(Listed("set/SET.TXT")), nullptr);
-    ASSERT_NE(host.OpenSheet(Listed("sheet.bmp"), true), nullptr);
+    ASSERT_NE(SheetOf(host, "sheet.bmp"), nullptr);
     Check(c, host, [&] {
       Entries now;
       for (const std::string& path : host.directories) now[path] = "/";
@@ -161,7 +167,7 @@ TEST(HostOutputsTest, OnThisSystemAsTheTableSays) {
                     fs::perm_options::remove);
     NativeHost host;
     ASSERT_NE(host.OpenCelNameFile(Argument(folder.path() / "set" / "SET.TXT")), nullptr);
-    ASSERT_NE(host.OpenSheet(Listed("sheet.bmp"), true), nullptr);
+    ASSERT_NE(SheetOf(host, "sheet.bmp"), nullptr);
     Check(c, host, [&] { return folder.Read(); });
   }
 }
@@ -180,7 +186,7 @@ TEST(HostOutputsTest, DotDotTakesALinkAwayAsWritten) {
   NativeHost host;
   ASSERT_NE(host.OpenCelNameFile(Argument(set / "SET.TXT")), nullptr);
   // Followed to its real parent, link/.. would be deep.
-  const std::unique_ptr<Source> sheet = host.OpenSheet(Listed("link\\..\\sheet.bmp"), true);
+  const std::unique_ptr<Source> sheet = SheetOf(host, "link\\..\\sheet.bmp");
   ASSERT_NE(sheet, nullptr);
   std::string bytes(16, '\0');
   bytes.resize(sheet->Read(bytes.data(), bytes.size()));

@@ -54,6 +54,17 @@ TEST_P(LoaderVariantTest, LoadsTheSamePixelsAndColours) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
+    Depths, LoaderVariantTest,
+    ::testing::Values(VariantCase{"FourBits", {.colours = 16, .bitsPerPixel = 4}, 16},
+                      VariantCase{"FourBitsFewColours", {.colours = 12, .coloursUsed = 12, .bitsPerPixel = 4}, 12},
+                      VariantCase{"RunLength8", {.compression = 1}, 256},
+                      VariantCase{"RunLength8Moves", {.compression = 1, .movesOverZero = true}, 256},
+                      VariantCase{"RunLength4", {.colours = 16, .bitsPerPixel = 4, .compression = 2}, 16},
+                      VariantCase{"RunLength4Moves",
+                                  {.colours = 16, .bitsPerPixel = 4, .compression = 2, .movesOverZero = true}, 16}),
+    [](const auto& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
     Headers, LoaderVariantTest,
     ::testing::Values(VariantCase{"Info40", {}, 256}, VariantCase{"V4Header108", {.infoHeaderSize = 108}, 256},
                       VariantCase{"V5Header124", {.infoHeaderSize = 124}, 256},
@@ -61,6 +72,79 @@ INSTANTIATE_TEST_SUITE_P(
                       VariantCase{"GapBeforeRows", {.gapBeforePixels = 84}, 256},
                       VariantCase{"FewColoursWithGap", {.colours = 39, .coloursUsed = 39, .gapBeforePixels = 3}, 39}),
     [](const auto& info) { return info.param.name; });
+
+// Rows as editors store them, byte for byte: the leftmost pixel in a byte's
+// high bits, RLE4's two indices high half first, runs and stored pixels
+// mixed with moves and row ends; what no run sets is index 0.
+struct StoredRowsCase {
+  std::string name;
+  sheetart::BmpOptions options;
+  std::string rows;     // bottom row first
+  std::string picture;  // top row first
+};
+
+class StoredRowsTest : public ::testing::TestWithParam<StoredRowsCase> {};
+
+TEST_P(StoredRowsTest, DecodeToTheirPixels) {
+  const StoredRowsCase& c = GetParam();
+  const sheetart::Grid picture = sheetart::Parse(c.picture);
+  sheetart::BmpOptions options = c.options;
+  options.storedRows = c.rows;
+  // The picture only gives the header its size.
+  DibImage image;
+  ASSERT_EQ(Load(sheetart::MakeBmp(picture, options), image), kConverted);
+  EXPECT_EQ(Pixels(image), picture);
+}
+
+using std::string_literals::operator""s;
+constexpr sheetart::BmpOptions kOneBit{.colours = 2, .bitsPerPixel = 1};
+constexpr sheetart::BmpOptions kFourBits{.colours = 16, .bitsPerPixel = 4};
+constexpr sheetart::BmpOptions kRle8{.compression = 1};
+constexpr sheetart::BmpOptions kRle4{.colours = 16, .bitsPerPixel = 4, .compression = 2};
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, StoredRowsTest,
+    ::testing::Values(
+        // Ten pixels a row: two bytes, padded to four; the bits past the
+        // row's end do not count.
+        StoredRowsCase{"OneBit", kOneBit, "\xA5\x40\xFF\xFF\x1E\xFF\0\0"s, "...####.##\n#.#..#.#.#\n"},
+        // Three pixels a row: two bytes, padded to four.
+        StoredRowsCase{"FourBits", kFourBits, "\x12\x3F\0\0\xAB\xC0\0\0"s, "abc\n123\n"},
+        // A run, three pixels stored as they are with their padding byte, a
+        // run of one; a move right and up over index 0, a run, the end.
+        StoredRowsCase{"RunLength8", kRle8, "\2\7\0\3\1\2\3\0\1\4\0\0\0\2\2\1\3\5\0\1"s,
+                       "..555.\n......\n771234\n"},
+        // Runs take the two indices in turn; five pixels stored take three
+        // bytes and a padding one; a row's end leaves the rest index 0.
+        StoredRowsCase{"RunLength4", kRle4, "\5\x12\0\0\0\5\x34\x56\x70\0\0\1"s, "34567\n12121\n"},
+        // Four pixels stored take two bytes and no padding; a move up from
+        // the middle of a row.
+        StoredRowsCase{"RunLength4EvenStoredRun", kRle4, "\0\4\xAB\xCD\0\2\0\1\1\x90\0\1"s,
+                       "....9\nabcd.\n"}),
+    [](const auto& info) { return info.param.name; });
+
+// Every width up to a few words, each depth and encoding: the picture's
+// pixels come back whatever the row's length and where its last byte ends.
+TEST(StoredRowsTest, EveryWidthDecodesToItsPixels) {
+  const std::vector<std::pair<sheetart::BmpOptions, int>> kinds = {
+      {kOneBit, 2}, {kFourBits, 16}, {kRle8, 256}, {kRle4, 16},
+      {{.compression = 1, .movesOverZero = true}, 256},
+      {{.colours = 16, .bitsPerPixel = 4, .compression = 2, .movesOverZero = true}, 16}};
+  for (const auto& [options, colours] : kinds) {
+    for (int width = 1; width <= 40; ++width) {
+      sheetart::Grid picture = sheetart::Blank(width, 3);
+      for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < width; ++x) {
+          sheetart::At(picture, x, y) = static_cast<uint8_t>((x / (y + 1) * 7 + y) % colours);
+        }
+      }
+      DibImage image;
+      ASSERT_EQ(Load(sheetart::MakeBmp(picture, options), image), kConverted) << width;
+      EXPECT_EQ(Pixels(image), picture) << "width " << width << ", " << options.bitsPerPixel << " bits, compression "
+                                        << options.compression;
+    }
+  }
+}
 
 // A PNG's colours, numbered as first met from the top-left pixel row by row,
 // every fully transparent pixel one colour (the first one's RGB), a partly

@@ -13,6 +13,7 @@ namespace kisscut::test {
 namespace {
 
 using test::PrintTo;
+using std::string_literals::operator""s;
 
 // A blank 8 × 8 sheet, and one with a frame too small to cut.
 const std::string kBlankSheet = Sheet("........\n........\n........\n........\n........\n........\n........\n........\n");
@@ -70,6 +71,15 @@ FailureCase Damaged(std::string name, PngFault fault, std::string chunk,
                     [fault, chunk](Language l) { return PngDamagedText(fault, "SHEET.PNG", chunk, l); });
 }
 
+// A BMP's failure: the blank sheet with `rows` as its RLE8 rows.
+FailureCase RunLengthFailure(std::string name, std::string rows, DibFault fault, int x = 0, int y = 0,
+                             sheetart::BmpOptions options = {}) {
+  options.compression = 1;
+  options.storedRows = std::move(rows);
+  return {std::move(name), {{"SET.TXT", kList}, {"SHEET.BMP", sheetart::MakeBmp(sheetart::Blank(8, 8), options)}},
+          {"SET.TXT", "SHEET.BMP"}, 5, [fault, x, y](Language l) { return RunLengthDamagedText(fault, "SHEET.BMP", x, y, l); }};
+}
+
 std::string EveryPixelItsColour() {
   sheetart::PngSamples samples(1);
   for (uint16_t x = 0; x < 300; ++x) samples[0].insert(samples[0].end(), {static_cast<uint16_t>(x % 256), 0, static_cast<uint16_t>(x / 256)});
@@ -79,6 +89,8 @@ std::string EveryPixelItsColour() {
 const std::vector<FailureCase> kFailures = {
     {"SheetCannotBeOpened", {{"SET.TXT", kList}}, {"SET.TXT", "NONE.BMP"}, 1,
      [](Language l) { return SheetCannotBeOpenedText("NONE.BMP", l); }},
+    {"SheetNotARegularFile", {{"SET.TXT", kList}}, {"SET.TXT", "."}, 1,
+     [](Language l) { return SheetNotRegularText(".", l); }},
     {"SheetShorterThanAHeader", {{"SET.TXT", kList}, {"SHEET.BMP", "BM"}}, {"SET.TXT", "SHEET.BMP"}, 2,
      [](Language l) { return SheetWithoutHeaderText("SHEET.BMP", l); }},
     {"SizeFieldBelow58", {{"SET.TXT", kList}, {"SHEET.BMP", Patched(kBlankSheet, field::kFileSize, 40)}},
@@ -91,8 +103,16 @@ const std::vector<FailureCase> kFailures = {
      {"SET.TXT", "SHEET.BMP"}, 7, [](Language l) { return SheetText(7, l); }},
     {"NotEightBit", {{"SET.TXT", kList}, {"SHEET.BMP", Patched(kBlankSheet, field::kBitsPerPixel, 24, 2)}},
      {"SET.TXT", "SHEET.BMP"}, 8, [](Language l) { return SheetText(8, l); }},
-    {"Compressed", {{"SET.TXT", kList}, {"SHEET.BMP", Patched(kBlankSheet, field::kCompression, 1)}},
+    {"Compressed", {{"SET.TXT", kList}, {"SHEET.BMP", Patched(kBlankSheet, field::kCompression, 3)}},
      {"SET.TXT", "SHEET.BMP"}, 9, [](Language l) { return SheetText(9, l); }},
+    // The file has 1142 bytes, its size field says 6 fewer.
+    {"SizeFieldBelowTheRows", {{"SET.TXT", kList}, {"SHEET.BMP", Patched(kBlankSheet, field::kFileSize, 1136)}},
+     {"SET.TXT", "SHEET.BMP"}, 5, [](Language l) { return SheetPastSizeFieldText("SHEET.BMP", 1136, 1142, 1142, l); }},
+    RunLengthFailure("RunLengthTopDown", "\0\1"s, DibFault::kRunLengthTopDown, 0, 0, {.topDown = true}),
+    RunLengthFailure("RunLengthRunPastTheRow", "\3\0\6\1"s, DibFault::kRunPastRow, 3, 7),
+    RunLengthFailure("RunLengthMovePastThePicture", "\0\2\1\x08"s, DibFault::kMovePastPicture, 0, 7),
+    RunLengthFailure("RunLengthPastTheLastRow", std::string(16, '\0') + "\1\1", DibFault::kPastLastRow),
+    RunLengthFailure("RunLengthWithoutEndOfBitmap", "\x08\1"s, DibFault::kNoEndOfBitmap),
     {"NoWidth", {{"SET.TXT", kList}, {"SHEET.BMP", Patched(kBlankSheet, field::kWidth, 0)}}, {"SET.TXT", "SHEET.BMP"},
      11, [](Language l) { return SheetText(11, l); }},
     {"ListCannotBeOpened", {{"SHEET.BMP", kBlankSheet}}, {"NONE.TXT", "SHEET.BMP"}, 10,
@@ -131,6 +151,53 @@ INSTANTIATE_TEST_SUITE_P(Failures, FailureTest, ::testing::Combine(::testing::Va
                          [](const auto& info) {
                            return std::get<0>(info.param).name + (std::get<1>(info.param) == kJa ? "Ja" : "En");
                          });
+
+// A name that would steer the terminal shows its controls escaped, in both
+// languages: here the sheet's, which the run names twice before it stops.
+struct SteeringNameCase {
+  std::string name;
+  std::string list;   // the cel name file; names the sheet unless `typed` does
+  std::string typed;  // the sheet as typed on the command line, if it is
+  std::string shown;  // the sheet's name in the messages
+};
+
+class SteeringNameTest : public ::testing::TestWithParam<std::tuple<SteeringNameCase, Language>> {};
+
+TEST_P(SteeringNameTest, ShowsItsControlsEscaped) {
+  const auto& [c, language] = GetParam();
+  TempDir dir;
+  WriteFile(dir / "SET.TXT", c.list);
+  std::vector<std::string> args = {"SET.TXT"};
+  if (!c.typed.empty()) args.push_back(c.typed);
+  const RunResult result = RunKisscut(dir.path(), args, {.locale = language == kJa ? "C" : "en_US.UTF-8"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, Banner(language) + MakeLine(c.shown, "SET.TXT", language) +
+                            SheetCannotBeOpenedText(c.shown, language));
+  EXPECT_EQ(Files(dir.path()).size(), 1u) << "nothing is written";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, SteeringNameTest,
+    ::testing::Combine(
+        ::testing::Values(
+            // A window title, a cleared screen: ESC, BEL, ESC.
+            SteeringNameCase{"EscapeSequences", "<A\x1B]0;T\x07\x1B[2JB.BMP\n", "", "A\\x1B]0;T\\x07\\x1B[2JB.BMP"},
+            SteeringNameCase{"Backspaces", "<ALL\b\b\bB.BMP\n", "", "ALL\\x08\\x08\\x08B.BMP"},
+            // A list drops carriage returns; a command line keeps them.
+            SteeringNameCase{"CarriageReturn", "BODY\n", "X\rall written.BMP", "X\\x0Dall written.BMP"},
+            SteeringNameCase{"Delete", "<A\x7F.BMP\n", "", "A\\x7F.BMP"},
+            // UTF-8 lists: U+009B (CSI), U+202E (right-to-left override) and
+            // U+2066 (left-to-right isolate); ツ and the rest show as they are.
+            SteeringNameCase{"C1ControlInUtf8", "<ツ\xC2\x9B" "2J.BMP\n", "", "ツ\\x9B2J.BMP"},
+            SteeringNameCase{"RightToLeftOverride", "<ツ\xE2\x80\xAE" "PMB.EXE\n", "", "ツ\\u202EPMB.EXE"},
+            SteeringNameCase{"LeftToRightIsolate", "<A\xE2\x81\xA6" "B.BMP\n", "", "A\\u2066B.BMP"},
+            // Shift-JIS lists: the second bytes of ム (0x83 0x80) and ケ
+            // (0x83 0x50) are no controls; 0x80 alone is one, and so is 0x83
+            // when no second byte follows it.
+            SteeringNameCase{"ShiftJisSecondBytes", "<" + Sjis("ムケ.BMP") + "\n", "", Sjis("ムケ.BMP")},
+            SteeringNameCase{"ShiftJisLoneBytes", "<A\x80\x83\x1B[2J.BMP\n", "", "A\\x80\\x83\\x1B[2J.BMP"}),
+        ::testing::Values(kJa, kEn)),
+    [](const auto& info) { return std::get<0>(info.param).name + (std::get<1>(info.param) == kJa ? "Ja" : "En"); });
 
 // A cel that cannot be written between frames too small to cut, in the
 // middle of the progress marks: every message stands on a line of its own.

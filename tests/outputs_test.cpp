@@ -512,6 +512,110 @@ TEST(OutputsTest, InputsNamedInOtherCaseAreRefusedInTheListsDirectory) {
                                     {"SHEET.BMP", sheet}, {"SET.TXT", list}, {"Kiss.Kcf", Palette(256, 0)}}));
 }
 
+// ------------------------------------------------------------ Shift-JIS names and case
+
+// イ (0x83 0x43) and ツ (0x83 0x63) differ only in a second byte that looks
+// like `C` and `c`: on every host they are two names, never one name in
+// other case. Each run is made on the built program and in memory.
+struct TwoHostsRun {
+  int status = -1;
+  std::string err;
+  std::map<std::string, std::string> files;  // every file after the run, by name
+};
+
+// `args` run over `files`, named in Shift-JIS as a list names them, on the
+// built program (`native`, the names as that host's disk and command line
+// hold them: OnDisk) or in memory.
+TwoHostsRun RunOn(bool native, const std::map<std::string, std::string>& files, const std::vector<std::string>& args) {
+  if (native) {
+    TempDir dir;
+    for (const auto& [name, bytes] : files) WriteFile(dir / OnDisk(name), bytes);
+    std::vector<std::string> typed;
+    for (const std::string& arg : args) typed.push_back(OnDisk(arg));
+    const RunResult result = RunKisscut(dir.path(), typed);
+    return {result.status, result.err, Files(dir.path())};
+  }
+  MemoryHost host;
+  host.files = files;
+  const int status = RunInMemory(host, args);
+  return {status, host.error.bytes, host.files};
+}
+
+const std::string kI = Sjis("イ"), kTsu = Sjis("ツ");
+
+TEST(NamesAndCaseTest, CelsWhoseSecondBytesDifferInCaseAreBothWritten) {
+  const std::string sheet = Sheet(sheetart::kTwoFrames);
+  const std::string list = kI + "\n" + kTsu + "\n";
+  for (const bool native : {true, false}) {
+    SCOPED_TRACE(native ? "the built program" : "in memory");
+    const auto on = [native](const std::string& name) { return native ? OnDisk(name) : name; };
+    const TwoHostsRun ran = RunOn(native, {{"SET.TXT", list}, {"SHEET.BMP", sheet}}, {"SET.TXT", "SHEET.BMP"});
+    EXPECT_EQ(ran.status, 0);
+    EXPECT_EQ(ran.err, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + Stats(static_cast<long>(sheet.size()), 256, 17, 9) +
+                           Progress(9).End());
+    auto files = ran.files;
+    EXPECT_EQ(ParseCel(files[on(kI + ".Cel")]), MakeCel(0, 0, "a"));
+    EXPECT_EQ(ParseCel(files[on(kTsu + ".Cel")]), MakeCel(0, 0, "b"));
+    EXPECT_EQ(files["Kiss.Kcf"], Palette(256, 0));
+    EXPECT_EQ(files.size(), 5u) << "nothing else is written";
+  }
+}
+
+TEST(NamesAndCaseTest, ConfigurationOfAnotherNameThereDoesNotStopOne) {
+  const std::string sheet = Sheet(sheetart::kTwoFrames);
+  for (const bool native : {true, false}) {
+    SCOPED_TRACE(native ? "the built program" : "in memory");
+    const auto on = [native](const std::string& name) { return native ? OnDisk(name) : name; };
+    const TwoHostsRun ran = RunOn(native, {{kI + ".TXT", "BODY\nARM\n"}, {"SHEET.BMP", sheet}, {kTsu + ".CNF", "older"}},
+                                  {kI + ".TXT", "SHEET.BMP", "--cnf"});
+    EXPECT_EQ(ran.status, 0);
+    EXPECT_EQ(ran.err, Banner() + MakeLine("SHEET.BMP", on(kI + ".TXT")) +
+                           Stats(static_cast<long>(sheet.size()), 256, 17, 9) + Progress(9).End());
+    auto files = ran.files;
+    EXPECT_EQ(files[on(kTsu + ".CNF")], "older");
+    EXPECT_TRUE(files[on(kI + ".CNF")].starts_with("; kisscut wrote this from SHEET.BMP and ")) << files[on(kI + ".CNF")];
+    EXPECT_EQ(files.size(), 7u) << "the inputs, the other configuration, two cels, the palette and the configuration";
+  }
+}
+
+TEST(NamesAndCaseTest, SheetOfAnotherNameIsNotTheOneNamed) {
+  for (const bool native : {true, false}) {
+    SCOPED_TRACE(native ? "the built program" : "in memory");
+    const auto on = [native](const std::string& name) { return native ? OnDisk(name) : name; };
+    const std::map<std::string, std::string> files = {{"SET.TXT", "BODY\n"}, {kI + ".DIB", Sheet(sheetart::kTwoFrames)}};
+    const TwoHostsRun ran = RunOn(native, files, {"SET.TXT", kTsu + ".DIB"});
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.err, Banner() + MakeLine(on(kTsu + ".DIB"), "SET.TXT") + SheetCannotBeOpenedText(on(kTsu + ".DIB")));
+    std::map<std::string, std::string> expected;
+    for (const auto& [name, bytes] : files) expected[on(name)] = bytes;
+    EXPECT_EQ(ran.files, expected) << "nothing is written";
+  }
+}
+
+// Only ASCII letters fold: ä and Ä are two names on Linux and in memory.
+// Windows disks take them for one file, and kisscut.exe with them, so that
+// the second cannot replace the first.
+TEST(NamesAndCaseTest, LettersBeyondAsciiFoldOnlyOnWindows) {
+  const std::string sheet = Sheet(sheetart::kTwoFrames);
+  const std::string list = "Ä\nä\n";
+  for (const bool native : {true, false}) {
+    SCOPED_TRACE(native ? "the built program" : "in memory");
+    const bool windows = native && TestedBuild() == Build::kWindows;
+    const TwoHostsRun ran = RunOn(native, {{"SET.TXT", list}, {"SHEET.BMP", sheet}}, {"SET.TXT", "SHEET.BMP"});
+    EXPECT_EQ(ran.status, windows ? 12 : 0);
+    Progress scan(9);
+    if (windows) scan.Say(CannotWriteText("ä.Cel"));
+    EXPECT_EQ(ran.err, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + Stats(static_cast<long>(sheet.size()), 256, 17, 9) +
+                           scan.End());
+    auto files = ran.files;
+    EXPECT_EQ(ParseCel(files["Ä.Cel"]), MakeCel(0, 0, "a"));
+    if (!windows) {
+      EXPECT_EQ(ParseCel(files["ä.Cel"]), MakeCel(0, 0, "b"));
+    }
+    EXPECT_EQ(files.size(), windows ? 4u : 5u) << "nothing else is written";
+  }
+}
+
 // ------------------------------------------------------------ a disk that ignores case
 
 // True when `command`, run by the shell, ends with status 0.

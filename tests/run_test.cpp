@@ -147,18 +147,43 @@ TEST_F(RunTest, SparseSheetWithAHugeSizeFieldCostsOnlyItsRows) {
   EXPECT_LT(result.peakKiB - StartingPeakKiB(), 16 * 1024);
 }
 
-// A sheet that is no regular file is read through to its size field.
-TEST_F(RunTest, SheetFromAPipeIsReadToItsSizeField) {
-  WriteFile(dir / "SET.TXT", "");
-  const std::string sheet = Sheet(kBlank);
-  for (const auto& [bytes, status] : {std::pair{sheet, 0}, {sheet.substr(0, sheet.size() - 1), 5}}) {
-    ASSERT_EQ(mkfifo((dir / "PIPE.BMP").c_str(), 0644), 0);
-    std::thread writer([&, bytes = bytes] { WriteFile(dir / "PIPE.BMP", bytes); });
-    const RunResult result = Run({"SET.TXT", "PIPE.BMP"});
-    writer.join();
-    EXPECT_EQ(result.status, status);
-    fs::remove(dir / "PIPE.BMP");
+// A sheet must be a regular file: a FIFO no one writes to, a device or a
+// directory is refused at once, named on the command line or by the list's
+// `<` line, and nothing is written.
+TEST_F(RunTest, SheetThatIsNoRegularFileIsRefusedAtOnce) {
+  ASSERT_EQ(mkfifo((dir / "PIPE.DIB").c_str(), 0644), 0);
+  fs::create_directory(dir / "SUB.DIB");
+  struct Case {
+    std::string list;
+    std::vector<std::string> args;
+    std::string sheet;  // as the messages name it
+  };
+  const std::vector<Case> cases = {
+      {"", {"SET.TXT", "PIPE.DIB"}, "PIPE.DIB"},
+      {"<PIPE\n", {"SET.TXT"}, "PIPE.DIB"},
+      {"", {"SET.TXT", "/dev/null"}, "/dev/null"},
+      {"", {"SET.TXT", "SUB.DIB"}, "SUB.DIB"},
+      {"<SUB\n", {"SET.TXT"}, "SUB.DIB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list + c.sheet);
+    WriteFile(dir / "SET.TXT", c.list);
+    const RunResult result = Run(c.args, {.killAfter = std::chrono::seconds(10)});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, Banner() + MakeLine(c.sheet, "SET.TXT") + SheetNotRegularText(c.sheet));
+    EXPECT_EQ(Files(dir.path()).size(), 2u);  // the list and the fixture's sheet alone
   }
+}
+
+// The host in memory, the page's, refuses a directory as the sheet as the
+// command line's hosts do.
+TEST(MemoryHostTest, DirectoryAsTheSheetIsNoRegularFile) {
+  MemoryHost host;
+  host.files = {{"SET.TXT", "<SUB\n"}};
+  host.directories = {"SUB.DIB"};
+  EXPECT_EQ(RunInMemory(host, {"SET.TXT"}), 1);
+  EXPECT_EQ(host.error.bytes, Banner() + MakeLine("SUB.DIB", "SET.TXT") + SheetNotRegularText("SUB.DIB"));
+  EXPECT_EQ(host.files.size(), 1u);
 }
 
 // A list that is no regular file is opened once in the one-argument form
@@ -298,6 +323,7 @@ const std::string kHelp =
                        "--cnf      セルを絵の上の位置に並べる設定ファイル (.CNF) も書きます\n"
                        "--help     この説明を表示します\n"
                        "--version  バージョンを表示します\n"
+                       "絵 : 1、4、8 ビットの BMP (無圧縮、RLE8、RLE4) か PNG、256 色、600 行まで\n"
                        "終了状態 : 0 = 変換しました、1-9 = 絵を読めません (1 は無効なオプションも)、\n"
                        "           10 = セルの名前のファイルを開けないかパレットを書けません、\n"
                        "           11 = 絵の大きさが正しくありません、12 = 書けなかったセルか設定ファイルがあります、\n"
@@ -310,7 +336,7 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentsCase{"TwoArguments", {"SET.TXT", "SHEET.BMP"}, "", 0, MakeLine("SHEET.BMP", "SET.TXT") + kConverted},
         ArgumentsCase{"MissingSheet", {"SET.TXT", "NONE.BMP"}, "", 1,
                       MakeLine("NONE.BMP", "SET.TXT") + SheetCannotBeOpenedText("NONE.BMP")},
-        ArgumentsCase{"SheetIsADirectory", {"SET.TXT", "."}, "", 1, MakeLine(".", "SET.TXT") + SheetCannotBeOpenedText(".")},
+        ArgumentsCase{"SheetIsADirectory", {"SET.TXT", "."}, "", 1, MakeLine(".", "SET.TXT") + SheetNotRegularText(".")},
         ArgumentsCase{"SheetShorterThanAHeader", {"SET.TXT", "SET.TXT"}, "", 2,
                       MakeLine("SET.TXT", "SET.TXT") + SheetWithoutHeaderText("SET.TXT")},
         // The sheet is opened as named, no extension added; `<` lines count

@@ -403,6 +403,12 @@ std::string SheetCannotBeOpenedText(std::string_view sheet, Language language) {
                          : "Cannot open the sheet " + std::string(sheet) + ".\n";
 }
 
+std::string SheetNotRegularText(std::string_view sheet, Language language) {
+  return language == kJa ? Sjis("絵のファイル ") + std::string(sheet) +
+                               Sjis(" は普通のファイルではありません (フォルダ、デバイス、パイプなど)\n")
+                         : "The sheet " + std::string(sheet) + " is not a regular file (a directory, a device or a pipe, say).\n";
+}
+
 std::string SheetWithoutHeaderText(std::string_view sheet, Language language) {
   return language == kJa ? Sjis("絵のファイル ") + std::string(sheet) + Sjis(" は BMP のファイルヘッダ (14 バイト) より短いです\n")
                          : "The sheet " + std::string(sheet) + " is shorter than a BMP file header (14 bytes).\n";
@@ -424,17 +430,56 @@ std::string SheetShortText(std::string_view sheet, long needed, long held, Langu
                                " bytes and has " + has + ".\n";
 }
 
+std::string SheetPastSizeFieldText(std::string_view sheet, long sizeField, long needed, long length,
+                                   Language language) {
+  const std::string name(sheet), field = std::to_string(sizeField), take = std::to_string(needed);
+  const std::string has = std::to_string(length);
+  if (language == kJa) {
+    return Sjis("絵のファイル ") + name + Sjis(" が壊れています (大きさの欄は ") + field + Sjis(" バイトですが、色の表と点の行には ") +
+           take + Sjis(" バイト要ります") + (length < 0 ? "" : Sjis("。ファイルは ") + has + Sjis(" バイトです")) + ")\n";
+  }
+  return "The sheet " + name + " is damaged: its size field says " + field + " bytes, but its colour table and rows take " +
+         take + (length < 0 ? "" : "; the file has " + has + " bytes") + ".\n";
+}
+
+std::string RunLengthDamagedText(DibFault fault, std::string_view sheet, int x, int y, Language language) {
+  const std::string at = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+  const std::string ja = Sjis("絵のファイル ") + std::string(sheet) + Sjis(" が壊れています (ランレングス圧縮 (RLE) の");
+  const std::string en = "The sheet " + std::string(sheet) + " is damaged: ";
+  switch (fault) {
+    case DibFault::kRunLengthTopDown:
+      return language == kJa ? ja + Sjis("行が上の行から並んでいますが、BMP ではそうできません)\n")
+                             : en + "its rows are run-length encoded (RLE) and stored top row first, which no BMP file may do.\n";
+    case DibFault::kRunPastRow:
+      return language == kJa ? ja + " " + at + Sjis(" からの連続が行の端を越えています)\n")
+                             : en + "a run of its run-length encoded (RLE) rows at " + at + " goes past the row's end.\n";
+    case DibFault::kMovePastPicture:
+      return language == kJa ? ja + " " + at + Sjis(" からの移動 (デルタ) が絵の外に出ます)\n")
+                             : en + "a move (delta) of its run-length encoded (RLE) rows from " + at +
+                                   " leads out of the picture.\n";
+    case DibFault::kPastLastRow:
+      return language == kJa ? ja + Sjis("行が最後の行を越えて続いています)\n")
+                             : en + "its run-length encoded (RLE) rows go on past the last row.\n";
+    case DibFault::kNoEndOfBitmap:
+      return language == kJa ? ja + Sjis("行が終わりの印の前で切れています)\n")
+                             : en + "its run-length encoded (RLE) rows end before their end mark.\n";
+    default: return "";
+  }
+}
+
 std::string SheetText(int status, Language language) {
   switch (status) {
     case 4: return Said(language, "メモリが不足しています\n", "There is not enough memory for the sheet.\n");
     case 6: return Said(language, "絵の縦が長過ぎます\n", "The sheet is higher than 600 rows.\n");
     case 7: return Said(language, "数が多過ぎます\n", "The sheet has more than 256 colours.\n");
     case 8:
-      return Said(language, "256色のビットマップのみ対応しています\n",
-                  "Only bitmaps of 256 colours (8 bits per pixel) can be cut.\n");
+      return Said(language, "1、4、8 ビットのビットマップのみ対応しています。PNG か 8 ビット (256 色) の BMP で保存し直してください\n",
+                  "Only BMP sheets of 1, 4 or 8 bits per pixel can be cut: save the sheet as PNG or as an 8-bit "
+                  "(256-colour) BMP.\n");
     case 9:
-      return Said(language, "無圧縮のビットマップのみ対応しています\n",
-                  "Only uncompressed bitmaps can be cut: save the sheet without run-length encoding.\n");
+      return Said(language, "無圧縮か RLE8、RLE4 のビットマップのみ対応しています。PNG か無圧縮の 8 ビットの BMP で保存し直してください\n",
+                  "Only BMP sheets uncompressed or compressed as RLE8 or RLE4 can be cut: save the sheet as PNG or as "
+                  "an uncompressed 8-bit BMP.\n");
     case 11: return Said(language, "絵の大きさが正しくありません\n", "The sheet's width or height is not right.\n");
     default: return "";
   }

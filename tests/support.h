@@ -140,9 +140,17 @@ std::string InvalidOptionText(std::string_view option, Language language = kJa);
 std::string ListCannotBeOpenedText(std::string_view list, Language language = kJa);
 std::string ListNamesNoSheetText(std::string_view list, Language language = kJa);
 std::string SheetCannotBeOpenedText(std::string_view sheet, Language language = kJa);
+std::string SheetNotRegularText(std::string_view sheet, Language language = kJa);
 std::string SheetWithoutHeaderText(std::string_view sheet, Language language = kJa);
 std::string SheetSizeBelowMinimumText(std::string_view sheet, long size, Language language = kJa);
 std::string SheetShortText(std::string_view sheet, long needed, long held, Language language = kJa);
+// A BMP sheet whose headers place its colour table or rows past its size
+// field; `length` is the file's, -1 when it is not a regular file.
+std::string SheetPastSizeFieldText(std::string_view sheet, long sizeField, long needed, long length,
+                                   Language language = kJa);
+// A BMP sheet whose run-length encoded rows are damaged, with the place the
+// faults kRunPastRow and kMovePastPicture name.
+std::string RunLengthDamagedText(DibFault fault, std::string_view sheet, int x = 0, int y = 0, Language language = kJa);
 // The messages of the sheet's statuses 4, 6 to 9 and 11.
 std::string SheetText(int status, Language language = kJa);
 // A PNG sheet's statuses 2, 5 and 7. `chunk` is the chunk the fault names,

@@ -3,13 +3,15 @@
 // object's position plus the cel's own offsets, in the palette's colours,
 // over the playfield in the palette's colour 0; objects in order, so that
 // each cut later lies over those cut before, as the first listed in the
-// configuration is drawn on top.
-import { frameCanvas, scaleFor } from './sheet.js';
+// configuration is drawn on top. Drawn in the worker: a set may hold
+// hundreds of thousands of cels.
 
 const kHeaderSize = 32;
 
+const signature = [...'KiSS'].map((c) => c.charCodeAt(0));
+
 function isKiss(bytes, kind) {
-  return bytes.length >= kHeaderSize && String.fromCharCode(...bytes.subarray(0, 4)) === 'KiSS' && bytes[4] === kind;
+  return bytes.length >= kHeaderSize && signature.every((byte, i) => bytes[i] === byte) && bytes[4] === kind;
 }
 
 function word(bytes, at) {
@@ -47,17 +49,18 @@ function placedCels(outputs, frames) {
   return cels;
 }
 
-// Draws the doll in `picture` on a playfield of `size`, the sheet's, when
-// it is known, else just large enough; false when there is nothing to draw.
-export function showDoll(picture, outputs, frames, size) {
+// The doll on a playfield of `size`, the sheet's, when it is known, else
+// just large enough, as an ImageData; null when there is nothing to draw.
+export function drawDoll(outputs, frames, size) {
   const palette = readPalette(outputs);
   const cels = placedCels(outputs, frames);
-  if (!palette || cels.length === 0) {
-    picture.replaceChildren();
-    return false;
+  if (!palette || cels.length === 0) return null;
+  let width = size?.width ?? 0;
+  let height = size?.height ?? 0;
+  for (const cel of cels) {
+    width = Math.max(width, cel.x + cel.width);
+    height = Math.max(height, cel.y + cel.height);
   }
-  const width = Math.max(size?.width ?? 0, ...cels.map((cel) => cel.x + cel.width));
-  const height = Math.max(size?.height ?? 0, ...cels.map((cel) => cel.y + cel.height));
   const image = new ImageData(width, height);
   const rgba = new Uint32Array(palette.map(([red, green, blue]) => (255 << 24) | (blue << 16) | (green << 8) | red));
   const pixels = new Uint32Array(image.data.buffer);
@@ -71,10 +74,5 @@ export function showDoll(picture, outputs, frames, size) {
       }
     }
   }
-  const canvas = document.createElement('canvas');
-  canvas.width = width;
-  canvas.height = height;
-  canvas.getContext('2d').putImageData(image, 0, 0);
-  frameCanvas(picture, canvas, scaleFor(picture, canvas));
-  return true;
+  return image;
 }

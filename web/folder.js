@@ -5,7 +5,7 @@
 // configuration never over a file already there, and every other output
 // replacing the file of its name whole or not at all.
 
-export const canSaveIntoFolder = typeof window.showDirectoryPicker === 'function';
+export const canSaveIntoFolder = typeof globalThis.showDirectoryPicker === 'function';
 
 // The name of the file a name of the run comes to in one folder: what
 // follows its last `\` or `/`, or its drive.
@@ -13,9 +13,14 @@ export function fileNameOf(name) {
   return name.replace(/^[A-Za-z]:/, '').replace(/^.*[\\/]/, '');
 }
 
+// A name with its ASCII letters in lower case and every other character as
+// it is: two names are one when these agree, by the rule of every host
+// (README, "Names and case").
+export const foldAsciiCase = (name) => name.replace(/[A-Z]/g, (letter) => String.fromCharCode(letter.charCodeAt(0) + 32));
+
 // File systems of Windows and macOS ignore case: two names that differ only
 // in case are taken as one file.
-const sameFile = (name) => name.toLowerCase();
+const sameFile = foldAsciiCase;
 
 // The parts of the output's name as every host reads it: `\` or `/` between
 // them, a drive dropped, the trailing spaces and dots of the last one

@@ -15,7 +15,6 @@
 // | a cel | 1 when there is one, then its name, 1 when written, left, top, right, bottom, x and y offsets, 1 when the configuration places it, and where |
 #include "kisscut_web.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -73,8 +72,8 @@ class PageHost final : public Host {
 
   std::unique_ptr<Source> OpenCelNameFile(const Name& name) override { return memory.OpenCelNameFile(name); }
 
-  std::unique_ptr<Source> OpenSheet(const Name& name, bool inSet) override {
-    std::unique_ptr<Source> source = memory.OpenSheet(name, inSet);
+  std::unique_ptr<Source> OpenSheet(const Name& name, bool inSet, bool& notRegular) override {
+    std::unique_ptr<Source> source = memory.OpenSheet(name, inSet, notRegular);
     sheet = {true, name, source != nullptr};
     return source;
   }
@@ -175,10 +174,11 @@ std::string RunReport(int status, const PageHost& host) {
   return report.bytes();
 }
 
-// One run: its files, its host, its status and report, and room for the
-// name or the arguments the worker hands over next.
+// One run: its files, its host, its inputs, its status and report, and room
+// for the name the worker hands over next.
 struct Run {
   PageHost host;
+  std::vector<Name> inputs;
   int status = 0;
   std::string report;
   std::string scratch;
@@ -186,10 +186,14 @@ struct Run {
 
 std::unique_ptr<Run> run = std::make_unique<Run>();
 
+// The scratch's first `size` bytes, UTF-8.
+std::string Scratch(size_t size) { return run->scratch.substr(0, size); }
+
 }  // namespace
 }  // namespace kisscut::web
 
 using kisscut::web::run;
+using kisscut::web::Scratch;
 
 KISSCUT_EXPORT(kisscut_begin) void kisscut_begin() { run = std::make_unique<kisscut::web::Run>(); }
 
@@ -199,21 +203,24 @@ KISSCUT_EXPORT(kisscut_scratch) char* kisscut_scratch(size_t size) {
 }
 
 KISSCUT_EXPORT(kisscut_file) char* kisscut_file(size_t nameSize, size_t size) {
-  std::string& bytes = run->host.memory.files[run->scratch.substr(0, nameSize)];
+  std::string& bytes = run->host.memory.files[Scratch(nameSize)];
   bytes.assign(size, '\0');
   return bytes.data();
 }
 
-KISSCUT_EXPORT(kisscut_run) int kisscut_run(size_t size, int english) {
-  std::vector<kisscut::Name> arguments;
-  const std::string_view all = std::string_view(run->scratch).substr(0, size);
-  for (size_t at = 0; at < all.size();) {
-    const size_t end = std::min(all.find('\0', at), all.size());
-    arguments.push_back({std::string(all.substr(at, end - at)), kisscut::Encoding::kUtf8});
-    at = end + 1;
-  }
+KISSCUT_EXPORT(kisscut_input) void kisscut_input(size_t size) {
+  run->inputs.push_back({Scratch(size), kisscut::Encoding::kUtf8});
+}
+
+KISSCUT_EXPORT(kisscut_refuse) void kisscut_refuse(size_t size) { run->host.memory.refused.insert(Scratch(size)); }
+
+KISSCUT_EXPORT(kisscut_convert) int kisscut_convert(int options, int english) {
+  const std::vector<kisscut::Name>& inputs = run->inputs;
+  if (inputs.empty() || inputs.size() > 2) return run->status = kisscut::kUsage;
+  const kisscut::Options chosen{(options & KISSCUT_FIXED_BOXES) == 0, (options & KISSCUT_CONFIGURATION) != 0};
+  const kisscut::Inputs given{inputs[0], inputs.size() == 2 ? std::optional(inputs[1]) : std::nullopt};
   const kisscut::Language language = english != 0 ? kisscut::Language::kEnglish : kisscut::Language::kJapanese;
-  run->status = kisscut::Main(std::move(arguments), run->host, language);
+  run->status = kisscut::Convert(chosen, given, run->host, language);
   return run->status;
 }
 

@@ -1,30 +1,42 @@
 // The C functions the page's worker calls in kisscut's WebAssembly module:
-// a run over the host in memory, given files and arguments, and its report,
-// whose layout is tabled at the top of kisscut_web.cpp.
+// a run over the host in memory, given files, its inputs and its options as
+// data, and its report, whose layout is tabled at the top of kisscut_web.cpp.
 //
 // The worker begins each run afresh, as a run on a command line begins in a
 // process of its own: it puts the files it was given into it (each under its
-// UTF-8 name), runs the program once with the arguments of a command line
-// and reads the report. Beginning the next run frees all of the last; the
-// memory it held serves the next.
+// UTF-8 name), names the run's inputs, converts once and reads the report.
+// No name is ever read as an option. Beginning the next run frees all of
+// the last; the memory it held serves the next.
 #pragma once
 
 #include <cstddef>
+
+// The options of kisscut_convert, one bit each.
+#define KISSCUT_FIXED_BOXES 1    // -O-: a flagged frame is cut as its fixed box
+#define KISSCUT_CONFIGURATION 2  // --cnf: a starter configuration too
 
 extern "C" {
 
 // Forgets the last run, and begins a new one without files.
 void kisscut_begin();
 // Room for `size` bytes that the worker writes and the next call reads: a
-// file's name for kisscut_file, the arguments for kisscut_run.
+// file's name for kisscut_file, kisscut_input or kisscut_refuse.
 char* kisscut_scratch(size_t size);
 // Makes the file named by the scratch's `nameSize` bytes of UTF-8, of `size`
 // bytes, at the top directory, and returns where the worker writes them.
 char* kisscut_file(size_t nameSize, size_t size);
-// Runs kisscut with the scratch's `size` bytes of UTF-8 arguments, each
-// ended by a 0 byte, argument 0 first, speaking English when `english` is
-// not 0. Returns the exit status.
-int kisscut_run(size_t size, int english);
+// Takes the scratch's `size` bytes of UTF-8 as the run's next input: the cel
+// name file first, then, for the two-name form, the sheet.
+void kisscut_input(size_t size);
+// Takes the scratch's `size` bytes as the path of a file no output of the
+// run may be written as: the output is not written, as on a file system
+// that cannot hold its name.
+void kisscut_refuse(size_t size);
+// Converts the inputs with `options` (KISSCUT_FIXED_BOXES,
+// KISSCUT_CONFIGURATION), speaking English when `english` is not 0, as
+// `kisscut` would with those options and names. Returns the exit status:
+// the usage status, saying nothing, without one input or with more than two.
+int kisscut_convert(int options, int english);
 // Lays out the report of the run (kisscut_web.cpp) and returns its size.
 size_t kisscut_report();
 // Where the report lies.

@@ -1,10 +1,10 @@
 // The page: the set's files picked or dropped, the cel name file and its
 // sheet told apart, the conversion run in the worker as the command line
 // would run it, and what it gave shown and offered as a zip or saved into a
-// folder.
-import { canSaveIntoFolder, fileNameOf, saveInto } from './folder.js';
-import { showDoll } from './doll.js';
-import { showSheet } from './sheet.js';
+// folder. Whatever takes long runs in the worker; what the page itself
+// does for a conversion is bounded, or done a part at a time.
+import { canSaveIntoFolder } from './folder.js';
+import { showPicture, showSheet } from './sheet.js';
 import { english, text } from './texts.js';
 
 const $ = (id) => document.getElementById(id);
@@ -32,7 +32,8 @@ worker.addEventListener('message', ({ data }) => {
   data.error ? reject(new Error(data.error)) : resolve(data.answer);
 });
 
-// Asks the worker for `kind` ("inspect" or "convert"); resolves to its answer.
+// Asks the worker for `kind` ("inspect", "convert" or "save"); resolves to
+// its answer.
 async function ask(kind, request) {
   await workerReady;
   const id = nextRequest++;
@@ -177,25 +178,25 @@ function zipNameFor(list) {
 }
 
 let zipUrl = null;
-let lastRun = null;  // the outputs of the last conversion, and its inputs' names
 
 async function convert() {
   const list = chosenList();
   const sheet = chosenSheet();
-  const args = ['kisscut'];
-  if ($('fixed').checked) args.push('-O-');
-  if ($('cnf').checked) args.push('--cnf');
-  args.push(list.name);
-  if (sheet) args.push(sheet.name);
   const button = $('convert');
   button.disabled = true;
   button.textContent = text('converting');
   performance.mark('kisscut-convert');
   try {
-    const result = await ask('convert', { files: [...given.values()], args, english, zipName: zipNameFor(list.name) });
+    const result = await ask('convert', {
+      files: [...given.values()],
+      inputs: [list.name, ...(sheet ? [sheet.name] : [])],
+      options: { fixed: $('fixed').checked, cnf: $('cnf').checked },
+      english,
+      zipName: zipNameFor(list.name),
+    });
     performance.measure('kisscut-conversion', 'kisscut-convert');
     for (const [name, ms] of Object.entries(result.timings)) performance.measure(`kisscut-${name}`, { end: performance.now(), duration: ms });
-    await showResult(result, list);
+    await showResult(result);
   } catch (error) {
     showStopped(error);
   } finally {
@@ -214,7 +215,7 @@ function statusText(status) {
 function showZip(zip, count) {
   const link = $('zip');
   if (zipUrl) URL.revokeObjectURL(zipUrl);
-  zipUrl = zip ? URL.createObjectURL(new Blob([zip.bytes], { type: 'application/zip' })) : null;
+  zipUrl = zip ? URL.createObjectURL(zip.blob) : null;
   link.hidden = !zip;
   if (!zip) {
     link.removeAttribute('href');
@@ -226,29 +227,64 @@ function showZip(zip, count) {
   link.textContent = count === 1 ? text('zipOfOne', zip.name) : text('zip', zip.name, count);
 }
 
-// The given file the run read as its sheet.
-function sheetRead(result) {
-  if (!result.sheet?.opened) return null;
-  const name = fileNameOf(result.sheet.name).toLowerCase();
-  return [...given.values()].find((file) => file.name.toLowerCase() === name) ?? null;
+// A name as the page writes it: control characters and those that change
+// the direction of text written as their code points, never as they act.
+function shownName(name) {
+  return name.replace(/[\u0000-\u001f\u007f-\u009f\u202a-\u202e\u2066-\u2069]/gu,
+    (c) => `<U+${c.codePointAt(0).toString(16).toUpperCase().padStart(4, '0')}>`);
 }
 
-async function showResult(result, list) {
+// Says which outputs the zip does not hold, and why.
+function showLeftOutOfZip(leftOut) {
+  $('zip-left-out').hidden = leftOut.length === 0;
+  $('zip-left-out').replaceChildren(
+    ...leftOut.map(({ name, problem, like }) => {
+      const item = document.createElement('li');
+      item.textContent = text('zipLeftOut', shownName(name), text(problem, like === null ? '' : shownName(like)));
+      return item;
+    }),
+  );
+}
+
+// Shows `messages` a block of lines at a time: the browser lays out only
+// the blocks in view (style.css), however much a run said.
+const kLinesABlock = 200;
+function showMessages(messages) {
+  const lines = messages.split(/(?<=\n)/);
+  const blocks = [];
+  for (let at = 0; at < lines.length; at += kLinesABlock) {
+    const part = lines.slice(at, at + kLinesABlock);
+    const block = document.createElement('span');
+    block.textContent = part.join('');
+    block.style.containIntrinsicBlockSize = `auto ${part.length}lh`;
+    blocks.push(block);
+  }
+  $('messages').replaceChildren(...blocks);
+}
+
+// Shows what the conversion gave: first what it wrote, offered whatever
+// becomes of the pictures; then the sheet with its frames and the doll.
+async function showResult(result) {
   $('result').hidden = false;
   $('status').textContent = statusText(result.status);
-  $('messages').textContent = result.messages;
+  showMessages(result.messages);
   showLeftOut('messages-left-out', 'messagesLeftOut', result.messagesLeftOut);
-  showLeftOut('frames-left-out', 'erasedLeftOut', result.erasedLeftOut);
-  showZip(result.zip, result.outputs.length);
-  $('save-folder').hidden = !canSaveIntoFolder || result.outputs.length === 0;
+  showLeftOut('frames-left-out', 'unmarked', result.unmarked);
+  showZip(result.zip, result.outputCount);
+  showLeftOutOfZip(result.leftOut);
+  $('save-folder').hidden = !canSaveIntoFolder || result.outputCount === 0;
   $('saved').hidden = true;
-  const sheet = sheetRead(result);
-  lastRun = { outputs: result.outputs, inputs: [list.name, ...(sheet ? [sheet.name] : [])] };
-  $('sheet-view').hidden = !sheet;
-  const size = sheet && (await showSheet($('sheet-picture'), sheet, result.frames));
-  shown('sheet-picture', 'sheet-not-shown', size !== null);
-  $('doll-view').hidden = result.outputs.length === 0;
-  shown('doll-picture', 'no-doll', showDoll($('doll-picture'), result.outputs, result.frames, size));
+  $('sheet-view').hidden = !result.sheetRead;
+  $('doll-view').hidden = result.outputCount === 0;
+  try {
+    if (result.sheet) await showSheet($('sheet-picture'), result.sheet, result.marks);
+    shown('sheet-picture', 'sheet-not-shown', result.sheet !== null);
+    if (result.doll) showPicture($('doll-picture'), result.doll);
+    shown('doll-picture', 'no-doll', result.doll !== null);
+  } catch {
+    shown('sheet-picture', 'sheet-not-shown', false);
+    shown('doll-picture', 'no-doll', false);
+  }
 }
 
 // Shows the picture `id` in its box when it was drawn, else the note `none`.
@@ -269,9 +305,14 @@ function showStopped(error) {
   $('messages').textContent = '';
   showLeftOut('messages-left-out', 'messagesLeftOut', 0);
   showZip(null, 0);
+  showLeftOutOfZip([]);
   $('save-folder').hidden = true;
   $('sheet-view').hidden = $('doll-view').hidden = true;
 }
+
+// The page lists this many of what became of the outputs saved, and counts
+// the rest.
+const kSavedListed = 1000;
 
 async function saveIntoFolder() {
   let folder;
@@ -280,20 +321,23 @@ async function saveIntoFolder() {
   } catch {
     return;  // no folder picked
   }
-  const results = await saveInto(folder, lastRun.outputs, lastRun.inputs);
+  const { listed, more } = await ask('save', { folder, listed: kSavedListed });
   const texts = { written: 'saved', exists: 'kept', anInput: 'anInput' };
   const reasons = {
     writtenBefore: 'whyWrittenBefore', readOnly: 'whyReadOnly', notAFile: 'whyNotAFile', outsideSet: 'whyOutsideSet',
     noDirectory: 'whyNoDirectory', noFileName: 'whyNoFileName',
   };
-  $('saved').replaceChildren(
-    ...results.map(({ name, result }) => {
-      const item = document.createElement('li');
-      const why = reasons[result] ? text(reasons[result]) : result;
-      item.textContent = texts[result] ? text(texts[result], name) : text('notSaved', name, why);
-      return item;
-    }),
-  );
+  const lines = listed.map(({ name, result }) => {
+    const item = document.createElement('li');
+    const why = reasons[result] ? text(reasons[result]) : result;
+    item.textContent = texts[result] ? text(texts[result], shownName(name)) : text('notSaved', shownName(name), why);
+    return item;
+  });
+  if (more > 0) {
+    lines.push(document.createElement('li'));
+    lines.at(-1).textContent = text('savedMore', more.toLocaleString());
+  }
+  $('saved').replaceChildren(...lines);
   $('saved').hidden = false;
 }
 

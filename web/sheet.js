@@ -13,18 +13,26 @@ const outlineGap = 2;
 // How many screen pixels a pixel of `canvas` takes in `picture`: as many as
 // let it fit the width of the figure it is in, within its box's borders, 1
 // to 8.
-export function scaleFor(picture, canvas) {
+function scaleFor(picture, canvas) {
   const box = getComputedStyle(picture.closest('.scroll'));
   const borders = parseFloat(box.borderLeftWidth) + parseFloat(box.borderRightWidth);
   const room = picture.closest('figure').clientWidth - borders;
   return Math.max(1, Math.min(8, Math.floor(room / canvas.width)));
 }
 
-// Makes `picture` the size of `canvas` at `scale`, holding the canvas alone.
-export function frameCanvas(picture, canvas, scale) {
+// Shows `bitmap` in `picture` as a canvas as many screen pixels a pixel as
+// let it fit (scaleFor), and returns that scale. The canvas takes the
+// bitmap as it is, never drawing it again.
+export function showPicture(picture, bitmap) {
+  const canvas = document.createElement('canvas');
+  canvas.width = bitmap.width;
+  canvas.height = bitmap.height;
+  canvas.getContext('bitmaprenderer').transferFromImageBitmap(bitmap);
+  const scale = scaleFor(picture, canvas);
   picture.style.width = `${canvas.width * scale}px`;
   picture.style.height = `${canvas.height * scale}px`;
   picture.replaceChildren(canvas);
+  return scale;
 }
 
 function svgElement(name, attributes, content) {
@@ -36,7 +44,7 @@ function svgElement(name, attributes, content) {
 
 // One frame's outline from (x0, y0) to (x1, y1), its label, and what a
 // pointer resting on it shows.
-function mark(svg, scale, { x0, y0, x1, y1 }, kind, label, title) {
+function mark(into, scale, { x0, y0, x1, y1 }, kind, label, title) {
   const group = svgElement('g', {});
   group.append(svgElement('title', {}, title));
   const gap = outlineGap / scale;
@@ -49,7 +57,7 @@ function mark(svg, scale, { x0, y0, x1, y1 }, kind, label, title) {
     const halo = 3 / scale;
     group.append(svgElement('text', { class: kind, x: x0, y, 'font-size': size, 'stroke-width': halo }, label));
   }
-  svg.append(group);
+  into.append(group);
 }
 
 function celKind(cel, kind) {
@@ -63,42 +71,34 @@ function celLabel(cel) {
   return notes ? `${cel.name} (${notes})` : cel.name;
 }
 
-function markFrames(svg, scale, frames) {
-  for (const frame of frames) {
-    if (frame.tooSmall) {
-      const title = `${text('erased')} (${frame.x0},${frame.y0})–(${frame.x1},${frame.y1})`;
-      mark(svg, scale, frame, 'erased', '', title);
-      continue;
-    }
-    mark(svg, scale, frame, celKind(frame.cel, 'cel'), celLabel(frame.cel), celLabel(frame.cel));
-    if (frame.partner) {
-      const offset = frame.partnerOffset;
-      const partner = { x0: frame.x0 + offset, y0: frame.y0, x1: frame.x1 + offset, y1: frame.y1 };
-      mark(svg, scale, partner, celKind(frame.partner, 'partner'), celLabel(frame.partner), celLabel(frame.partner));
-    }
+function markFrame(into, scale, frame) {
+  if (frame.tooSmall) {
+    const title = `${text('erased')} (${frame.x0},${frame.y0})–(${frame.x1},${frame.y1})`;
+    mark(into, scale, frame, 'erased', '', title);
+    return;
+  }
+  mark(into, scale, frame, celKind(frame.cel, 'cel'), celLabel(frame.cel), celLabel(frame.cel));
+  if (frame.partner) {
+    const offset = frame.partnerOffset;
+    const partner = { x0: frame.x0 + offset, y0: frame.y0, x1: frame.x1 + offset, y1: frame.y1 };
+    mark(into, scale, partner, celKind(frame.partner, 'partner'), celLabel(frame.partner), celLabel(frame.partner));
   }
 }
 
-// Shows `file` in `picture` with `frames` marked on it. Returns the sheet's
-// size, {width, height}, or null when the browser cannot show the file as a
-// picture.
-export async function showSheet(picture, file, frames) {
-  let bitmap;
-  try {
-    bitmap = await createImageBitmap(file);
-  } catch {
-    picture.replaceChildren();
-    return null;
-  }
-  const canvas = document.createElement('canvas');
-  canvas.width = bitmap.width;
-  canvas.height = bitmap.height;
-  canvas.getContext('2d').drawImage(bitmap, 0, 0);
-  bitmap.close();
-  const scale = scaleFor(picture, canvas);
-  frameCanvas(picture, canvas, scale);
-  const svg = svgElement('svg', { viewBox: `0 0 ${canvas.width} ${canvas.height}`, preserveAspectRatio: 'none' });
-  markFrames(svg, scale, frames);
+// The marks are made this many frames at a time, the page answering the
+// user between them.
+const framesAtATime = 500;
+
+// Shows the sheet `bitmap` in `picture` with `frames` marked on it.
+export async function showSheet(picture, bitmap, frames) {
+  const { width, height } = bitmap;
+  const scale = showPicture(picture, bitmap);
+  const svg = svgElement('svg', { viewBox: `0 0 ${width} ${height}`, preserveAspectRatio: 'none' });
   picture.append(svg);
-  return { width: canvas.width, height: canvas.height };
+  for (let at = 0; at < frames.length; at += framesAtATime) {
+    if (at > 0) await new Promise((resolve) => setTimeout(resolve));
+    const marks = document.createDocumentFragment();
+    for (const frame of frames.slice(at, at + framesAtATime)) markFrame(marks, scale, frame);
+    svg.append(marks);
+  }
 }

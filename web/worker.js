@@ -1,10 +1,39 @@
 // The page's worker: runs kisscut, compiled to WebAssembly, on the files the
 // page hands it, reads what the run left (kisscut_web.cpp lays out its
-// report), decodes names and messages from their encodings and puts the
-// outputs into one zip, so that a large sheet never holds up the page.
+// report), decodes names and messages from their encodings, puts the
+// outputs into one zip under names every system can unpack, and draws the
+// sheet and the doll, so that no sheet, however large, holds up the page.
+import { drawDoll } from './doll.js';
+import { fileNameOf, foldAsciiCase, saveInto } from './folder.js';
+import { zipRefusals } from './zipnames.js';
 
 const decoders = [new TextDecoder('shift_jis'), new TextDecoder('utf-8')];
+const exactDecoders = [new TextDecoder('shift_jis', { fatal: true }), new TextDecoder('utf-8', { fatal: true })];
 const encoder = new TextEncoder();
+
+// The bytes of a name, each a character of its own: a key that tells names
+// apart by their bytes.
+function byteString(bytes) {
+  let text = '';
+  for (const byte of bytes) text += String.fromCharCode(byte);
+  return text;
+}
+
+const isAscii = (key) => /^[\x00-\x7f]*$/.test(key);
+
+// The text `bytes` (whose byteString is `key`) stand for in `encoding`, and
+// whether every byte stands for a character there. ASCII reads alike in both
+// encodings.
+function decode(bytes, key, encoding) {
+  if (isAscii(key)) return { text: key, exact: true };
+  const text = decoders[encoding].decode(bytes);
+  try {
+    exactDecoders[encoding].decode(bytes);
+    return { text, exact: true };
+  } catch {
+    return { text, exact: false };
+  }
+}
 
 async function compile() {
   const url = new URL('kisscut.wasm', import.meta.url);
@@ -57,7 +86,8 @@ class Reader {
   name() {
     const bytes = this.data();
     const encoding = this.number();
-    return { encoding, text: decoders[encoding].decode(bytes), key: `${encoding}:${bytes.join(',')}` };
+    const key = byteString(bytes);
+    return { encoding, text: decode(bytes, key, encoding).text, key: `${encoding}:${key}` };
   }
 }
 
@@ -93,16 +123,19 @@ function readFrame(reader) {
 }
 
 // The outputs in the order written, each under its path, which a run
-// writes once; each cel's output found by its name.
+// writes once; each cel's output found by its name. Paths and names are
+// told apart by their bytes, never by the text they decode to.
 function readOutputs(reader) {
   const outputs = [];
   const byName = new Map();
   for (let n = reader.number(); n > 0; n--) {
     const name = reader.name();
-    const path = decoders[name.encoding].decode(reader.data());
+    const pathBytes = reader.data();
+    const path = byteString(pathBytes);
     const keep = reader.flag();
     const bytes = reader.data();
-    byName.set(name.key, outputs.push({ name: path, keep, bytes }) - 1);
+    const { text, exact } = decode(pathBytes, path, name.encoding);
+    byName.set(name.key, outputs.push({ name: text, exact, pathBytes, keep, bytes }) - 1);
   }
   return { outputs, outputOf: (cel) => byName.get(cel.name.key) ?? -1 };
 }
@@ -130,30 +163,61 @@ function write(exports, at, bytes) {
   new Uint8Array(exports.memory.buffer, at, bytes.length).set(bytes);
 }
 
-// Runs kisscut with `args` (a command line's, argument 0 first) on `files`,
-// each a name and its bytes, in the top directory. Once the instance is
-// there, the run goes from its beginning to its report without waiting, so
-// that no other request's run comes between.
-async function run(files, args, english) {
+// The options of kisscut_convert (kisscut_web.h).
+const kFixedBoxes = 1;
+const kConfiguration = 2;
+
+// Writes `bytes` into the scratch and returns their size.
+function scratch(exports, bytes) {
+  write(exports, exports.kisscut_scratch(bytes.length), bytes);
+  return bytes.length;
+}
+
+// Converts `inputs` (the cel name file's name, then the sheet's, if any)
+// with `options` ({fixed, cnf}) among `files`, each a name and its bytes, in
+// the top directory; no output is written as one of the paths `refused`
+// (their bytes). Once the instance is there, the run goes from its
+// beginning to its report without waiting, so that no other request's run
+// comes between.
+async function run(files, inputs, options, english, refused = []) {
   const exports = await core;
   try {
     exports.kisscut_begin();
     for (const { name, bytes } of files) {
-      const encoded = encoder.encode(name);
-      write(exports, exports.kisscut_scratch(encoded.length), encoded);
-      write(exports, exports.kisscut_file(encoded.length, bytes.length), bytes);
+      const size = scratch(exports, encoder.encode(name));
+      write(exports, exports.kisscut_file(size, bytes.length), bytes);
     }
-    const line = encoder.encode(args.map((arg) => `${arg}\0`).join(''));
-    write(exports, exports.kisscut_scratch(line.length), line);
+    for (const input of inputs) exports.kisscut_input(scratch(exports, encoder.encode(input)));
+    for (const path of refused) exports.kisscut_refuse(scratch(exports, path));
     const start = performance.now();
-    exports.kisscut_run(line.length, english ? 1 : 0);
+    const flags = (options.fixed ? kFixedBoxes : 0) | (options.cnf ? kConfiguration : 0);
+    exports.kisscut_convert(flags, english ? 1 : 0);
     const runMs = performance.now() - start;
     const size = exports.kisscut_report();
     const report = new Uint8Array(exports.memory.buffer, exports.kisscut_report_bytes(), size).slice();
-    return { result: readReport(report), report, runMs };
+    return { result: readReport(report), runMs };
   } catch (error) {
     core = compiled.then(instantiate);
     throw error;
+  }
+}
+
+// Converts as `run` does, leaving out every output the zip may not hold:
+// the run is made again with their paths refused, until it writes none.
+// Returns the last run, and why each output was left out ({name, problem,
+// like}, `like` the name of the output it would be taken for).
+async function runForZip(files, inputs, options, english) {
+  const refused = [];
+  const leftOut = [];
+  for (;;) {
+    const last = await run(files, inputs, options, english, refused.map((output) => output.pathBytes));
+    const { outputs } = last.result;
+    const refusals = zipRefusals(outputs);
+    if (refusals.size === 0) return { ...last, leftOut };
+    for (const [index, { problem, like }] of refusals) {
+      refused.push(outputs[index]);
+      leftOut.push({ name: outputs[index].name, problem, like: like < 0 ? null : outputs[like].name });
+    }
   }
 }
 
@@ -166,7 +230,7 @@ async function read(file) {
 // it has asked for its sheet.
 async function inspect({ list, others }) {
   const files = [await read(list), ...others.map((name) => ({ name, bytes: new Uint8Array() }))];
-  const { result } = await run(files, ['kisscut', list.name], false);
+  const { result } = await run(files, [list.name], {}, false);
   return { answer: { sheet: result.sheet }, transfer: [] };
 }
 
@@ -177,21 +241,73 @@ async function zipOf(outputs) {
   // No prototype: an output may be named __proto__.
   const entries = Object.create(null);
   for (const output of outputs) entries[output.name] = output.bytes;
-  return zipSync(entries, { level: 0 });
+  return new Blob([zipSync(entries, { level: 0 })], { type: 'application/zip' });
 }
 
-async function convert({ files, args, english, zipName }) {
+// The given file the run read as its sheet: the one of its name, else the
+// only one of its name in other case, as the run looks a name up.
+function sheetRead(files, result) {
+  if (!result.sheet?.opened) return null;
+  const name = fileNameOf(result.sheet.name);
+  const inOtherCase = files.filter((file) => foldAsciiCase(file.name) === foldAsciiCase(name));
+  return files.find((file) => file.name === name) ?? (inOtherCase.length === 1 ? inOtherCase[0] : null);
+}
+
+// `make()`'s picture, or null when it gives none or fails: a picture the
+// browser cannot make never costs the conversion.
+async function picture(make) {
+  try {
+    const image = await make();
+    return image && (await createImageBitmap(image));
+  } catch {
+    return null;
+  }
+}
+
+// The page marks this many frames at most on the sheet, and counts the rest.
+const kMarked = 10000;
+
+// What the last conversion wrote, and its inputs, for saving into a folder.
+let last = { outputs: [], inputs: [] };
+
+async function convert({ files, inputs, options, english, zipName }) {
   const start = performance.now();
-  const { result, report, runMs } = await run(await Promise.all(files.map(read)), args, english);
+  const given = await Promise.all(files.map(read));
+  const { result, runMs, leftOut } = await runForZip(given, inputs, options, english);
   const zipStart = performance.now();
   const zip = result.outputs.length ? await zipOf(result.outputs) : null;
-  const end = performance.now();
-  const timings = { runMs, zipMs: end - zipStart, workerMs: end - start };
-  const answer = { ...result, zip: zip && { name: zipName, bytes: zip }, timings };
-  return { answer, transfer: zip ? [report.buffer, zip.buffer] : [report.buffer] };
+  const zipMs = performance.now() - zipStart;
+  const sheetFile = sheetRead(given, result);
+  last = { outputs: result.outputs, inputs: [inputs[0], ...(sheetFile ? [sheetFile.name] : [])] };
+  const sheet = sheetFile && (await picture(() => new Blob([sheetFile.bytes])));
+  const size = sheet && { width: sheet.width, height: sheet.height };
+  const doll = result.outputs.length ? await picture(() => drawDoll(result.outputs, result.frames, size)) : null;
+  const marks = result.frames.slice(0, kMarked);
+  const answer = {
+    status: result.status,
+    messages: result.messages,
+    messagesLeftOut: result.messagesLeftOut,
+    outputCount: result.outputs.length,
+    leftOut,
+    zip: zip && { name: zipName, blob: zip },
+    sheetRead: sheetFile !== null,
+    sheet,
+    marks,
+    unmarked: result.frames.length - marks.length + result.erasedLeftOut,
+    doll,
+    timings: { runMs, zipMs, workerMs: performance.now() - start },
+  };
+  return { answer, transfer: [sheet, doll].filter(Boolean) };
 }
 
-const requests = { inspect, convert };
+// Saves the last conversion's outputs into `folder` (folder.js); answers
+// with what became of the first `listed` of them, and how many more there are.
+async function save({ folder, listed }) {
+  const results = await saveInto(folder, last.outputs, last.inputs);
+  return { answer: { listed: results.slice(0, listed), more: Math.max(0, results.length - listed) }, transfer: [] };
+}
+
+const requests = { inspect, convert, save };
 
 onmessage = async ({ data: { id, kind, ...request } }) => {
   try {

@@ -32,10 +32,16 @@ constexpr size_t kCommentName = 90;
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsAsciiLower(char c) { return c >= 'a' && c <= 'z'; }
 
-// True when `text` has ASCII letters and every one of them is lower case.
-bool LowerCase(std::string_view text) {
-  const bool letters = std::any_of(text.begin(), text.end(), IsAsciiLetter);
-  return letters && std::none_of(text.begin(), text.end(), [](char c) { return IsAsciiLetter(c) && !IsAsciiLower(c); });
+// The ASCII letters of `text` that are characters of their own in
+// `encoding`: none, all in lower case, or some in upper case.
+enum class Letters { kNone, kLower, kUpper };
+Letters LettersOf(std::string_view text, Encoding encoding) {
+  Letters letters = Letters::kNone;
+  ForEachChar(text, encoding, [&letters](std::string_view c) {
+    if (c.size() != 1 || !IsAsciiLetter(c.front())) return;
+    if (letters != Letters::kUpper) letters = IsAsciiLower(c.front()) ? Letters::kLower : Letters::kUpper;
+  });
+  return letters;
 }
 
 // The start of `name`, at most `most` bytes and never half a character.
@@ -127,8 +133,10 @@ Name ConfigurationName(const Name& CelNameFile) {
   std::string file = path.substr(FileNameStart(path, CelNameFile.encoding));
   const size_t dot = FindLastChar(file, '.', CelNameFile.encoding);
   const std::string_view extension = dot == std::string::npos ? std::string_view() : std::string_view(file).substr(dot);
-  const bool lower = std::any_of(extension.begin(), extension.end(), IsAsciiLetter) ? LowerCase(extension)
-                                                                                     : LowerCase(file);
+  // The extension's letters decide, or the name's when it has none.
+  const Letters inExtension = LettersOf(extension, CelNameFile.encoding);
+  const Letters letters = inExtension != Letters::kNone ? inExtension : LettersOf(file, CelNameFile.encoding);
+  const bool lower = letters == Letters::kLower;
   file.resize(dot == std::string::npos ? file.size() : dot);
   return {file + (lower ? ".cnf" : ".CNF"), CelNameFile.encoding};
 }

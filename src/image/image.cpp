@@ -12,11 +12,19 @@
 // | 14 | 4 | info header size | 12: OS/2 core header; otherwise read as 40 bytes, the table after the whole header |
 // | 18 | 2 (core: 2 at 18) | width, low 16 bits, signed | `Lx`, at least 1 |
 // | 22 | 2 (core: 2 at 20) | height, low 16 bits, signed | `Ly` is its magnitude, at most 600; negative: rows stored top row first |
-// | 28 | 2 (core: 2 at 24) | bits per pixel | must be 8 |
-// | 30 | 4 (none in core) | compression | must be 0 |
-// | 46 | 2 (none in core) | colours used, low 16 bits, signed | `n_Color` (0: 256 for 8 bits), at most 256 |
+// | 28 | 2 (core: 2 at 24) | bits per pixel | 1, 4 or 8 |
+// | 30 | 4 (none in core) | compression | 0; 1 (RLE8) at 8 bits, 2 (RLE4) at 4 bits |
+// | 46 | 2 (none in core) | colours used, low 16 bits, signed | `n_Color` (0: 2, 16 or 256 by the depth), at most 256 |
 // | after the info header | 4 × `n_Color` (core: 3 ×) | colour table: blue, green, red, reserved | the palette |
-// | pixel rows | `Ly` × `ALx` | one colour index a byte, rows padded to 4 bytes | the picture |
+// | pixel rows | `Ly` rows, each padded to 4 bytes | uncompressed: 8, 2 or 1 pixels a byte, the leftmost in the high bits | the picture |
+// | pixel rows | up to the size field's end | run-length encoded, bottom row first (below) | the picture |
+//
+// Run-length encoded rows are pairs of bytes: a count above 0 and the
+// colour index its pixels take (RLE4: two indices, high half first, taken
+// in turn); or 0 and an escape: 0 ends the row, 1 ends the bitmap, 2 moves
+// right and up by the next two bytes, 3 to 255 are that many pixels stored
+// as they are, padded to an even number of bytes. Pixels no run sets are
+// index 0, as editors read them.
 #include "image/image.h"
 
 #include <algorithm>
@@ -32,6 +40,8 @@ constexpr size_t kFileHeaderSize = 14;
 constexpr int32_t kSmallestFileSize = 58;  // file header, 40-byte info header, one colour
 constexpr uint32_t kCoreHeaderSize = 12;   // the OS/2 info header
 constexpr uint32_t kInfoHeaderSize = 40;
+constexpr uint32_t kRle8 = 1;
+constexpr uint32_t kRle4 = 2;
 
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 uint32_t Le32(const uint8_t* p) { return static_cast<uint32_t>(Le16(p)) | static_cast<uint32_t>(Le16(p + 2)) << 16; }
@@ -54,9 +64,11 @@ struct DibLayout {
   int width = 0;
   int height = 0;          // negative: the rows are stored top row first
   int rows = 0;
-  int stride = 0;          // bytes a stored row takes
+  int stride = 0;          // bytes a row of the picture takes, one pixel a byte
+  int storedStride = 0;    // bytes an uncompressed stored row takes
   int bitsPerPixel = 0;
   uint32_t compression = 0;
+  bool runLength = false;  // RLE8 or RLE4
   int colours = 0;         // ColorCount
   uint64_t tableAt = 0;    // where the colour table starts, counted from the info header
   uint64_t entrySize = 0;  // bytes a colour table entry takes
@@ -91,6 +103,8 @@ DibLayout ReadLayout(const DibFile& file) {
   }
   layout.rows = std::abs(layout.height);
   layout.stride = (layout.width + 3) / 4 * 4;
+  layout.storedStride = static_cast<int>((int64_t{layout.width} * layout.bitsPerPixel + 31) / 32 * 4);
+  layout.runLength = layout.compression == kRle8 || layout.compression == kRle4;
   layout.colours = ColorCount(coloursUsed, layout.bitsPerPixel);
   layout.tableEnd = layout.tableAt + layout.entrySize * static_cast<uint64_t>(std::max(layout.colours, 0));
   // The rows start where the file header says, unless that lies inside the
@@ -99,21 +113,34 @@ DibLayout ReadLayout(const DibFile& file) {
   layout.rowsAt = pixelOffset != 0 && pixelOffset >= kFileHeaderSize + layout.tableEnd
                       ? pixelOffset - kFileHeaderSize
                       : layout.tableEnd;
-  layout.rowsEnd = layout.rowsAt + static_cast<uint64_t>(std::max(layout.stride, 0)) * static_cast<uint64_t>(layout.rows);
+  // Run-length encoded rows take at least their end mark's two bytes.
+  layout.rowsEnd = layout.runLength ? layout.rowsAt + 2
+                                    : layout.rowsAt + static_cast<uint64_t>(std::max(layout.storedStride, 0)) *
+                                                          static_cast<uint64_t>(layout.rows);
   layout.blockSize = static_cast<uint64_t>(file.FileSize) - kFileHeaderSize;
   return layout;
 }
 
-// The first check of the sheet that fails, or kConverted when all pass.
-Status CheckLayout(const DibLayout& layout) {
+// True for the compressions read at the layout's depth: none, RLE8 at 8
+// bits and RLE4 at 4.
+bool ReadableCompression(const DibLayout& layout) {
+  return layout.compression == 0 || (layout.compression == kRle8 && layout.bitsPerPixel == 8) ||
+         (layout.compression == kRle4 && layout.bitsPerPixel == 4);
+}
+
+// The first check of the sheet that fails, or kConverted when all pass;
+// `fault` says how a sheet that fails as kFileShort is damaged.
+Status CheckLayout(const DibLayout& layout, DibFault& fault) {
   if (layout.rows > kMaxRows) return kTooTall;
   if (layout.colours > 256) return kTooManyColours;
-  if (layout.bitsPerPixel != 8) return kNotEightBit;
-  if (layout.compression != 0) return kCompressed;
+  if (layout.bitsPerPixel != 1 && layout.bitsPerPixel != 4 && layout.bitsPerPixel != 8) return kNotEightBit;
+  if (!ReadableCompression(layout)) return kCompressed;
   if (layout.width < 1 || layout.rows == 0) return kBadDimensions;
   if (layout.colours < 0) return kTooManyColours;
-  if (layout.tableEnd > layout.blockSize || layout.rowsEnd > layout.blockSize) return kFileShort;
-  return kConverted;
+  fault = layout.runLength && layout.height < 0 ? DibFault::kRunLengthTopDown
+          : layout.tableEnd > layout.blockSize || layout.rowsEnd > layout.blockSize ? DibFault::kPastSizeField
+                                                                                    : DibFault::kNone;
+  return fault == DibFault::kNone ? kConverted : kFileShort;
 }
 
 // Reads a sheet's file part by part, in file order, passing over what is
@@ -136,6 +163,8 @@ class PartReader {
     at_ += passed;
     return at_ == to;
   }
+  // Where the reader is, counted after the file header.
+  uint64_t At() const { return at_; }
   // Bytes of the file reached, the file header's among them.
   uint64_t Reached() const { return kFileHeaderSize + at_; }
 
@@ -144,14 +173,138 @@ class PartReader {
   uint64_t at_ = 0;
 };
 
+// Reads uncompressed 1- or 4-bit rows, unpacking each pixel into a byte of
+// `rows`. False when the file ends first.
+bool ReadPacked(PartReader& reader, const DibLayout& layout, uint8_t* rows) {
+  std::array<uint8_t, (kMaxWidth * 4 + 31) / 32 * 4> stored;
+  const int bits = layout.bitsPerPixel;
+  const int perByte = 8 / bits;
+  const auto mask = static_cast<uint8_t>((1 << bits) - 1);
+  uint64_t at = layout.rowsAt;
+  for (int k = 0; k < layout.rows; ++k, at += static_cast<uint64_t>(layout.storedStride), rows += layout.stride) {
+    if (!reader.Keep(at, at + static_cast<uint64_t>(layout.storedStride), stored.data())) return false;
+    for (int x = 0; x < layout.width; ++x) {
+      const int shift = 8 - bits * (x % perByte + 1);
+      rows[x] = static_cast<uint8_t>((stored[static_cast<size_t>(x / perByte)] >> shift) & mask);
+    }
+  }
+  return true;
+}
+
+// The bytes of run-length encoded rows, from where they start to the size
+// field's end or where the file ends before it, read a buffer at a time.
+class RunLengthBytes {
+ public:
+  RunLengthBytes(PartReader& reader, uint64_t from, uint64_t to) : reader_(reader), next_(from), end_(to) {}
+
+  // The next byte, or -1 when the rows' bytes end.
+  int Next() {
+    if (at_ == held_ && !Refill()) return -1;
+    return buffer_[at_++];
+  }
+
+ private:
+  bool Refill() {
+    if (next_ == end_) return false;
+    const uint64_t to = std::min<uint64_t>(end_, next_ + buffer_.size());
+    reader_.Keep(next_, to, buffer_.data());
+    held_ = static_cast<size_t>(reader_.At() - next_);
+    at_ = 0;
+    next_ = reader_.At();
+    return held_ > 0;
+  }
+
+  PartReader& reader_;
+  uint64_t next_;  // where the bytes after those in the buffer start, counted after the file header
+  uint64_t end_;
+  std::array<uint8_t, 4096> buffer_{};
+  size_t held_ = 0;  // bytes in the buffer
+  size_t at_ = 0;    // the next one's place in it
+};
+
+// Sets `pixels` pixels from `out` on to a run of `value`, whose two indices
+// RLE4's pixels take in turn, high half first.
+void FillRun(uint8_t* out, int pixels, int value, bool four) {
+  if (!four) {
+    std::memset(out, value, static_cast<size_t>(pixels));
+    return;
+  }
+  for (int i = 0; i < pixels; ++i) out[i] = static_cast<uint8_t>(i % 2 == 0 ? value >> 4 : value & 0xF);
+}
+
+// Reads `pixels` pixels stored as they are into `out`: a byte a pixel
+// (RLE4: two, high half first), padded to an even number of bytes. False
+// when the bytes end first.
+bool ReadStored(RunLengthBytes& bytes, uint8_t* out, int pixels, bool four) {
+  const int stored = four ? (pixels + 1) / 2 : pixels;
+  for (int i = 0; i < stored; ++i) {
+    const int byte = bytes.Next();
+    if (byte < 0) return false;
+    if (!four) {
+      out[i] = static_cast<uint8_t>(byte);
+      continue;
+    }
+    out[2 * i] = static_cast<uint8_t>(byte >> 4);
+    if (2 * i + 1 < pixels) out[2 * i + 1] = static_cast<uint8_t>(byte & 0xF);
+  }
+  return stored % 2 == 0 || bytes.Next() >= 0;
+}
+
+// Decodes run-length encoded rows into `rows`, whose pixels are all 0, as
+// stored: bottom row first. The first fault of the rows goes into
+// `problem`; a file that ends before its size field is told as short after.
+void ReadRunLength(PartReader& reader, const DibLayout& layout, uint8_t* rows, DibProblem& problem) {
+  RunLengthBytes bytes(reader, layout.rowsAt, layout.blockSize);
+  const bool four = layout.bitsPerPixel == 4;
+  int x = 0;
+  int row = 0;  // counted as stored, from the bottom
+  const auto fault = [&](DibFault what) {
+    problem.Fault = what;
+    problem.X = x;
+    problem.Y = layout.rows - 1 - row;
+  };
+  for (;;) {
+    const int count = bytes.Next();
+    const int value = bytes.Next();
+    if (value < 0) break;
+    if (count == 0 && value == 1) return;  // the end of the bitmap
+    if (row == layout.rows) return fault(DibFault::kPastLastRow);
+    if (count == 0 && value == 0) {  // the end of the row
+      x = 0;
+      ++row;
+      continue;
+    }
+    if (count == 0 && value == 2) {
+      const int right = bytes.Next();
+      const int up = bytes.Next();
+      if (up < 0) break;
+      if (x + right > layout.width || row + up >= layout.rows) return fault(DibFault::kMovePastPicture);
+      x += right;
+      row += up;
+      continue;
+    }
+    // A run of `count` pixels of `value`, or `value` pixels stored as they are.
+    const int pixels = count > 0 ? count : value;
+    if (x + pixels > layout.width) return fault(DibFault::kRunPastRow);
+    uint8_t* out = rows + static_cast<size_t>(row) * static_cast<size_t>(layout.stride) + x;
+    if (count > 0) {
+      FillRun(out, pixels, value, four);
+    } else if (!ReadStored(bytes, out, pixels, four)) {
+      break;
+    }
+    x += pixels;
+  }
+  // Rows that end with the end of the last row need no end mark.
+  if (row < layout.rows) fault(DibFault::kNoEndOfBitmap);
+}
+
 Status KeepDib(Source& source, DibFile& file) {
   if (source.Read(file.FileHeader.data(), kFileHeaderSize) < kFileHeaderSize) return kNoFileHeader;
   file.FileSize = static_cast<int32_t>(Le32(file.FileHeader.data() + 2));
   if (file.FileSize < kSmallestFileSize) return kSizeBelowMinimum;
   // A file shorter than its size field says it should be.
   const auto shortBy = [&file](uint64_t has) {
-    file.HeldSize = has;
-    file.NeededSize = static_cast<uint64_t>(file.FileSize);
+    file.Problem = {DibFault::kShort, static_cast<uint64_t>(file.FileSize), has};
     return kFileShort;
   };
   // The length on disk is known before anything is read, so a size field
@@ -170,18 +323,28 @@ Status KeepDib(Source& source, DibFile& file) {
       !reader.Keep(layout.tableAt, layout.tableEnd, file.ColourTable.data())) {
     return shortBy(reader.Reached());
   }
-  const Status status = CheckLayout(layout);
-  if (status == kFileShort) {
-    // The headers place the table or the rows past the size field.
-    file.NeededSize = kFileHeaderSize + std::max(layout.tableEnd, layout.rowsEnd);
-    file.HeldSize = static_cast<uint64_t>(file.FileSize);
+  DibFault fault = DibFault::kNone;
+  const Status status = CheckLayout(layout, fault);
+  file.Problem.Fault = fault;
+  if (fault == DibFault::kPastSizeField) {
+    file.Problem.NeededSize = kFileHeaderSize + std::max(layout.tableEnd, layout.rowsEnd);
+    file.Problem.Length = length;
   }
   // The rows are kept only when every check passes; otherwise the decoder
   // tells what is wrong.
   if (status == kConverted) {
-    file.Rows.reset(new (std::nothrow) uint8_t[layout.rowsEnd - layout.rowsAt]);
+    const size_t size = static_cast<size_t>(layout.stride) * static_cast<size_t>(layout.rows);
+    const bool asStored = layout.bitsPerPixel == 8 && !layout.runLength;
+    // Unpacked and decoded rows start as 0: the padding, and the pixels no run sets.
+    file.Rows.reset(asStored ? new (std::nothrow) uint8_t[size] : new (std::nothrow) uint8_t[size]());
     if (!file.Rows) return kNoMemory;
-    if (!reader.Keep(layout.rowsAt, layout.rowsEnd, file.Rows.get())) return shortBy(reader.Reached());
+    uint8_t* const rows = file.Rows.get();
+    if (layout.runLength) {
+      ReadRunLength(reader, layout, rows, file.Problem);
+    } else if (!(asStored ? reader.Keep(layout.rowsAt, layout.rowsEnd, rows) : ReadPacked(reader, layout, rows))) {
+      return shortBy(reader.Reached());
+    }
+    if (file.Problem.Fault != DibFault::kNone) file.Rows.reset();
   }
   if (length < 0 && !reader.PassTo(layout.blockSize)) return shortBy(reader.Reached());
   return kConverted;
@@ -263,7 +426,9 @@ Status DecodeSheet(SheetFile& file, DibImage& image) {
 Status DecodeDib(DibFile file, DibImage& image) {
   image = DibImage();
   const DibLayout layout = ReadLayout(file);
-  if (const Status status = CheckLayout(layout); status != kConverted) return status;
+  DibFault fault = DibFault::kNone;
+  if (const Status status = CheckLayout(layout, fault); status != kConverted) return status;
+  if (file.Problem.Fault != DibFault::kNone) return kFileShort;  // damaged run-length encoded rows
 
   image.Lx = layout.width;
   image.Ly = layout.rows;

@@ -53,17 +53,40 @@ class MemorySource : public Source {
   size_t length_;
 };
 
+// What is wrong with a BMP sheet that is refused as damaged (kFileShort).
+enum class DibFault : uint8_t {
+  kNone,
+  kShort,            // the file is shorter than its size field says
+  kPastSizeField,    // the headers place the colour table or the rows past the size field
+  kRunLengthTopDown, // run-length encoded rows stored top row first, which no BMP may hold
+  kRunPastRow,       // a run of run-length encoded pixels goes past its row's end
+  kMovePastPicture,  // a move (delta) of run-length encoded rows leads out of the picture
+  kPastLastRow,      // run-length encoded pixels or moves after the last row
+  kNoEndOfBitmap,    // the run-length encoded rows end, at the size field, before their end mark
+};
+
+// Why a BMP sheet was refused as damaged, as its message tells it.
+struct DibProblem {
+  DibFault Fault = DibFault::kNone;
+  uint64_t NeededSize = 0;  // kShort, kPastSizeField: the bytes the file should have
+  uint64_t HeldSize = 0;    // kShort: those it has
+  int64_t Length = -1;      // kPastSizeField: the file's length, -1 when it is not a regular file
+  int X = 0, Y = 0;         // kRunPastRow, kMovePastPicture: where the run or move starts, row 0 on top
+};
+
 // What the reader keeps of a sheet's file, for the decoder: the headers, the
 // colour table and the pixel rows, each as far as the file holds it within
-// its size field; nothing after the rows, nothing between the parts.
+// its size field; nothing after the rows, nothing between the parts. The
+// rows are kept one colour index a byte, `ALx` bytes a row, bottom row first
+// unless the height is negative: 1- and 4-bit rows are unpacked and
+// run-length encoded ones (RLE8, RLE4) decoded as they are read.
 struct DibFile {
   int32_t FileSize = 0;                  // the file header's size field
-  uint64_t NeededSize = 0;               // when the file is short: the bytes it should have
-  uint64_t HeldSize = 0;                 // and those it has
+  DibProblem Problem;                    // why it was refused, with kFileShort
   std::array<uint8_t, 14> FileHeader{};
   std::array<uint8_t, 40> InfoHeader{};  // its first 40 bytes, or the 12 of an OS/2 core header
   std::array<uint8_t, 256 * 4> ColourTable{};  // when it lies within the size field
-  std::unique_ptr<uint8_t[]> Rows;             // the stored rows, when the headers pass every check
+  std::unique_ptr<uint8_t[]> Rows;             // the rows, when the headers pass every check and the rows decode
 };
 
 struct Rgb {
@@ -95,16 +118,20 @@ struct DibImage {
 // the largest sheet that decodes whatever the size field says. A regular
 // file's length is checked against its size field; anything else is read
 // through to it. kConverted, or the first of kNoFileHeader,
-// kSizeBelowMinimum, kNoMemory and kFileShort that applies; file.FileSize is
-// set from kSizeBelowMinimum on.
+// kSizeBelowMinimum, kNoMemory and kFileShort (with file.Problem saying
+// how) that applies; file.FileSize is set from kSizeBelowMinimum on. Damaged
+// run-length encoded rows are kConverted with file.Problem set and no rows,
+// for the decoder to tell after the checks of the headers.
 Status ReadDib(Source& source, DibFile& file);
 // The same for the bytes of a sheet's file held in memory.
 Status ReadDibBytes(std::string_view bytes, DibFile& file);
 
 // Checks what the file holds, in order, and builds the picture: kConverted,
 // or the status of the first check that fails (kTooTall, kTooManyColours,
-// kNotEightBit, kCompressed, kBadDimensions, kFileShort); `image` then holds
-// nothing. Prints nothing and opens nothing.
+// kNotEightBit for a depth other than 1, 4 and 8, kCompressed for a
+// compression other than none, RLE8 at 8 bits and RLE4 at 4, kBadDimensions,
+// kFileShort with file.Problem saying how); `image` then holds nothing.
+// Prints nothing and opens nothing.
 Status DecodeDib(DibFile file, DibImage& image);
 
 // ---------------------------------------------------------------- PNG sheets

@@ -343,6 +343,26 @@ Status DecodeFailed(unsigned error, PngFile& file) {
   return error == kNoMemoryError ? kNoMemory : Damaged(file, PngFault::kBadCompressedData, Type("IDAT"));
 }
 
+// The bytes the picture data of a PNG with `header` unpacks to: each row of
+// the picture, or of each of the seven passes of an interlaced one, led by
+// its filter byte. A pass without pixels has no rows.
+size_t InflatedSize(unsigned width, unsigned height, const LodePNGInfo& header) {
+  const size_t bits = lodepng_get_bpp(&header.color);
+  const auto rows = [bits](size_t w, size_t h) { return w == 0 ? 0 : h * (1 + (w * bits + 7) / 8); };
+  if (header.interlace_method == 0) return rows(width, height);
+  // Each pass's first column and row, and its steps across and down.
+  constexpr unsigned kStart[7][2] = {{0, 0}, {4, 0}, {0, 4}, {2, 0}, {0, 2}, {1, 0}, {0, 1}};
+  constexpr unsigned kStep[7][2] = {{8, 8}, {8, 8}, {4, 8}, {4, 4}, {2, 4}, {2, 2}, {1, 2}};
+  size_t size = 0;
+  for (int pass = 0; pass < 7; ++pass) {
+    const auto count = [](unsigned length, unsigned start, unsigned step) {
+      return length > start ? (length - start + step - 1) / step : 0u;
+    };
+    size += rows(count(width, kStart[pass][0], kStep[pass][0]), count(height, kStart[pass][1], kStep[pass][1]));
+  }
+  return size;
+}
+
 // A picture of `width` × `height` pixels, top row first, rows ALx bytes apart
 // as a BMP's; false when there is no memory for it.
 bool MakePicture(unsigned width, unsigned height, DibImage& picture) {
@@ -389,6 +409,12 @@ Status DecodePng(PngFile& file, DibImage& image) {
   decoder.state.decoder.ignore_crc = 1;     // the reader has checked every chunk's
   unsigned char* decoded = nullptr;
   unsigned width = 0, height = 0;
+  // The picture data may unpack to what the header's picture needs and not
+  // a byte more: more is a damaged file, not a reason to find the memory.
+  if (lodepng_inspect(&width, &height, &decoder.state, file.Kept.data(), file.Kept.size()) != 0) {
+    return Damaged(file, PngFault::kBadHeader);
+  }
+  decoder.state.decoder.zlibsettings.max_output_size = InflatedSize(width, height, decoder.state.info_png);
   const unsigned error = lodepng_decode(&decoded, &width, &height, &decoder.state, file.Kept.data(), file.Kept.size());
   const std::unique_ptr<unsigned char, FreeDecoded> pixels(decoded);
   if (error != 0) return DecodeFailed(error, file);

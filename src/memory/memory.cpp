@@ -2,7 +2,6 @@
 // refusals of outputs, and what the program says, kept with its encodings.
 #include "memory/memory.h"
 
-#include <algorithm>
 #include <optional>
 
 namespace kisscut {
@@ -23,11 +22,12 @@ std::string_view LeafOf(const std::string& path) {
   return std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
 }
 
-// The entries of one file system: its files and directories.
+// The entries of one file system, its files and directories, as a name
+// read in `encoding` looks them up.
 class Tree {
  public:
-  Tree(const std::map<std::string, std::string>& files, const std::set<std::string>& directories)
-      : files_(files), directories_(directories) {}
+  Tree(const std::map<std::string, std::string>& files, const std::set<std::string>& directories, Encoding encoding)
+      : files_(files), directories_(directories), encoding_(encoding) {}
 
   bool IsDirectory(const std::string& path) const { return path.empty() || directories_.contains(path); }
   bool IsFile(const std::string& path) const { return files_.contains(path); }
@@ -36,7 +36,7 @@ class Tree {
   std::vector<std::string> EntriesIgnoringCase(const std::string& directory, std::string_view name) const {
     std::vector<std::string> matches;
     const auto look = [&](const std::string& path) {
-      if (ParentOf(path) == directory && EqualIgnoringAsciiCase(LeafOf(path), name)) matches.push_back(path);
+      if (ParentOf(path) == directory && EqualIgnoringAsciiCase(LeafOf(path), name, encoding_)) matches.push_back(path);
     };
     for (const auto& [path, bytes] : files_) look(path);
     for (const std::string& path : directories_) look(path);
@@ -77,60 +77,54 @@ class Tree {
  private:
   const std::map<std::string, std::string>& files_;
   const std::set<std::string>& directories_;
+  Encoding encoding_;
 };
 
 bool LiesIn(const std::string& inner, const std::string& outer) {
   return outer.empty() || inner == outer || inner.starts_with(outer + "/");
 }
 
-// `path` as outputs are compared: in the same directory, ignoring ASCII case
-// in the last part.
-std::string NameKey(const std::string& path) {
-  std::string key = path;
-  const auto leaf = key.end() - static_cast<std::ptrdiff_t>(LeafOf(path).size());
-  std::transform(leaf, key.end(), leaf, AsciiLower);
-  return key;
-}
-
-// True when `path` names one of `paths` as the POSIX host compares names.
-template <typename Paths>
-bool Among(const Paths& paths, const std::string& path) {
-  const std::string key = NameKey(path);
-  return std::any_of(paths.begin(), paths.end(), [&](const std::string& known) { return NameKey(known) == key; });
+// `path`, read in `encoding`, as outputs are compared: in the same
+// directory, ignoring ASCII case in the last part.
+std::string NameKey(const std::string& path, Encoding encoding) {
+  const std::string_view leaf = LeafOf(path);
+  return path.substr(0, path.size() - leaf.size()) + FoldAsciiCase(leaf, encoding);
 }
 
 }  // namespace
 
-std::optional<std::string> MemoryHost::Find(const Name& name, const std::string& base) const {
+std::optional<std::string> MemoryHost::Find(const Name& name, const std::string& base, bool& notRegular) const {
   const std::optional<std::string> path = SlashedPath(name);
   if (!path) return std::nullopt;
-  const Tree tree(files, directories);
+  const Tree tree(files, directories, name.encoding);
   const auto parent = tree.Parent(*path, base, true);
   if (!parent) return std::nullopt;
   const std::optional<std::string> file = tree.Entry(parent->first, parent->second, true);
-  if (!file || !tree.IsFile(*file)) return std::nullopt;
-  return file;
+  if (!file) return std::nullopt;
+  notRegular = !tree.IsFile(*file);
+  return notRegular ? std::nullopt : file;
 }
 
-std::unique_ptr<Source> MemoryHost::Opened(const std::string& path) {
-  inputs_.insert(path);
+std::unique_ptr<Source> MemoryHost::Opened(const std::string& path, Encoding encoding) {
+  inputKeys_.insert(NameKey(path, encoding));
   return std::make_unique<MemorySource>(files.at(path));
 }
 
 std::unique_ptr<Source> MemoryHost::OpenCelNameFile(const Name& name) {
-  const std::optional<std::string> path = Find(name, "");
+  bool notRegular = false;
+  const std::optional<std::string> path = Find(name, "", notRegular);
   if (!path) return nullptr;
   set_ = ParentOf(*path);
-  return Opened(*path);
+  return Opened(*path, name.encoding);
 }
 
-std::unique_ptr<Source> MemoryHost::OpenSheet(const Name& name, bool inSet) {
-  const std::optional<std::string> path = Find(name, inSet ? set_ : "");
-  return path ? Opened(*path) : nullptr;
+std::unique_ptr<Source> MemoryHost::OpenSheet(const Name& name, bool inSet, bool& notRegular) {
+  const std::optional<std::string> path = Find(name, inSet ? set_ : "", notRegular);
+  return path ? Opened(*path, name.encoding) : nullptr;
 }
 
 OutputResult MemoryHost::WriteOutput(const Name& name, std::span<const Bytes> file, Existing existing) {
-  const Tree tree(files, directories);
+  const Tree tree(files, directories, name.encoding);
   const std::optional<std::string> path = SlashedPath(name);
   const auto parent = path && path->front() != '/' ? tree.Parent(*path, set_, false) : std::nullopt;
   OutputFacts facts;
@@ -140,13 +134,16 @@ OutputResult MemoryHost::WriteOutput(const Name& name, std::span<const Bytes> fi
     facts.place = OutputResult::kNoDirectory;
   } else if (!LiesIn(parent->first, set_)) {
     facts.place = OutputResult::kOutsideSet;
+  } else if (refused.contains(Join(parent->first, parent->second))) {
+    facts.place = OutputResult::kNoFileName;
   }
   if (facts.place != OutputResult::kWritten) return DecideOutput(name, facts, existing);
   const auto& [directory, leaf] = *parent;
   const std::string target = Join(directory, leaf);
-  if (Among(inputs_, target)) {
+  const std::string key = NameKey(target, name.encoding);
+  if (inputKeys_.contains(key)) {
     facts.among = OutputResult::kAnInput;
-  } else if (writtenKeys_.contains(NameKey(target))) {
+  } else if (writtenKeys_.contains(key)) {
     facts.among = OutputResult::kWrittenBefore;
   }
   facts.present = !tree.EntriesIgnoringCase(directory, leaf).empty();
@@ -162,7 +159,7 @@ OutputResult MemoryHost::WriteOutput(const Name& name, std::span<const Bytes> fi
   for (const Bytes& piece : file) bytes.append(reinterpret_cast<const char*>(piece.data()), piece.size());
   files[target] = std::move(bytes);
   written.push_back(target);
-  writtenKeys_.insert(NameKey(target));
+  writtenKeys_.insert(key);
   return OutputResult::kWritten;
 }
 

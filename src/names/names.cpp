@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 namespace kisscut {
@@ -209,9 +210,111 @@ size_t FindLastChar(std::string_view text, char c, Encoding encoding) {
   return Search(text, encoding, [c](char x) { return x == c; }, true);
 }
 
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+std::string FoldAsciiCase(std::string_view text, Encoding encoding) {
+  std::string folded;
+  folded.reserve(text.size());
+  ForEachChar(text, encoding, [&folded](std::string_view c) {
+    if (c.size() == 1) {
+      folded.push_back(AsciiLower(c.front()));
+    } else {
+      folded.append(c);
+    }
+  });
+  return folded;
+}
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b, Encoding encoding) {
+  return a.size() == b.size() && FoldAsciiCase(a, encoding) == FoldAsciiCase(b, encoding);
+}
+
+namespace {
+
+bool IsControl(uint32_t code) { return code < 0x20 || (code >= 0x7F && code <= 0x9F); }
+bool IsBidiControl(uint32_t code) { return (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069); }
+bool IsContinuation(uint8_t byte) { return byte >= 0x80 && byte <= 0xBF; }
+bool IsSecondByte(uint8_t byte) { return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC); }
+
+uint8_t ByteAt(std::string_view text, size_t at) { return at < text.size() ? static_cast<uint8_t>(text[at]) : 0; }
+
+// The UTF-8 character at `text[at]`: its length and its code point; length
+// 1 and the byte itself for a byte that begins no character.
+std::pair<size_t, uint32_t> Utf8CharAt(std::string_view text, size_t at) {
+  const uint8_t lead = ByteAt(text, at);
+  const size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                        : lead >= 0xE0 && lead <= 0xEF ? 3
+                        : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                       : 1;
+  uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
+  for (size_t k = 1; k < length; ++k) {
+    if (!IsContinuation(ByteAt(text, at + k))) return {1, lead};
+    code = code << 6 | (ByteAt(text, at + k) & 0x3F);
+  }
+  return {length, code};
+}
+
+void AppendHex(std::string& out, std::string_view prefix, uint32_t code, int digits) {
+  constexpr std::string_view kHex = "0123456789ABCDEF";
+  out.append(prefix);
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out.push_back(kHex[(code >> shift) & 0xF]);
+}
+
+// True when UTF-8 reads the bytes at `text[at]` as a C1 or bidirectional
+// control; `length` is how many bytes they take.
+bool Utf8ControlAt(std::string_view text, size_t at, size_t& length) {
+  const auto [bytes, code] = Utf8CharAt(text, at);
+  length = bytes;
+  return bytes > 1 && (IsControl(code) || IsBidiControl(code));
+}
+
+// `name`, read as UTF-8, shown: its controls escaped by their code, and a
+// byte that begins no character as a byte.
+void ShowUtf8(std::string_view name, std::string& shown) {
+  for (size_t at = 0; at < name.size();) {
+    const auto [length, code] = Utf8CharAt(name, at);
+    if (IsControl(code) || IsBidiControl(code) || (length == 1 && code >= 0x80)) {
+      AppendHex(shown, code > 0xFF ? "\\u" : "\\x", code, code > 0xFF ? 4 : 2);
+    } else {
+      shown.append(name.substr(at, length));
+    }
+    at += length;
+  }
+}
+
+// `name`, read as Shift-JIS, shown: a character that is a control, or that
+// holds a byte of what UTF-8 reads as one (wherever that begins), as its
+// bytes.
+void ShowShiftJis(std::string_view name, std::string& shown) {
+  std::vector<bool> utf8Control(name.size(), false);
+  for (size_t at = 0, length = 0; at < name.size(); ++at) {
+    if (Utf8ControlAt(name, at, length)) {
+      std::fill_n(utf8Control.begin() + static_cast<std::ptrdiff_t>(at), length, true);
+    }
+  }
+  for (size_t at = 0; at < name.size();) {
+    const uint8_t byte = ByteAt(name, at);
+    const size_t length = IsLeadByte(byte) && IsSecondByte(ByteAt(name, at + 1)) ? 2 : 1;
+    const bool holdsUtf8Control = utf8Control[at] || (length == 2 && utf8Control[at + 1]);
+    if ((length == 1 && IsControl(byte)) || holdsUtf8Control) {
+      for (size_t k = 0; k < length; ++k) AppendHex(shown, "\\x", ByteAt(name, at + k), 2);
+    } else {
+      shown.append(name.substr(at, length));
+    }
+    at += length;
+  }
+}
+
+}  // namespace
+
+bool EscapeControls(std::string_view name, Encoding encoding, std::string& shown) {
+  // Printable ASCII shows as it is in every encoding.
+  if (std::all_of(name.begin(), name.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) return false;
+  shown.clear();
+  if (encoding == Encoding::kUtf8) {
+    ShowUtf8(name, shown);
+  } else {
+    ShowShiftJis(name, shown);
+  }
+  return shown != name;
 }
 
 size_t FileNameStart(std::string_view path, Encoding encoding) {

@@ -4,6 +4,7 @@
 // for names.
 #pragma once
 
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -146,10 +147,49 @@ bool NamesADirectory(const Name& name);
 
 // ---------------------------------------------------------------- name helpers
 
-// The lower case of an ASCII letter; any other byte as it is.
+// Case in names: two names are one ignoring case when they differ only in
+// ASCII letters (A to Z, a to z) that stand as characters of their own in
+// the name's encoding. A byte inside a character is never a letter: in
+// Shift-JIS the second byte of イ (0x83 0x43) and of ツ (0x83 0x63) looks
+// like `C` and `c`, and the two names stay apart. (UTF-8 puts no ASCII byte
+// inside a character.)
+
+// Calls `visit` with the bytes of each character of `text` in `encoding`, in
+// order: two for a Shift-JIS lead byte and the byte after it (one for a lead
+// byte that ends the text), one for anything else.
+template <typename Visit>
+constexpr void ForEachChar(std::string_view text, Encoding encoding, Visit visit) {
+  for (size_t at = 0; at < text.size();) {
+    const size_t length = std::min(CharLength(text, at, encoding), text.size() - at);
+    visit(text.substr(at, length));
+    at += length;
+  }
+}
+
+// The lower case of an ASCII letter; any other byte as it is. Only for a
+// byte known to be a character of its own.
 constexpr char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-// True when `a` and `b` are equal ignoring the case of ASCII letters.
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
+// `text` with the ASCII letters that are characters of their own in
+// `encoding` in lower case: the form by which names are compared ignoring
+// case.
+std::string FoldAsciiCase(std::string_view text, Encoding encoding);
+// True when `a` and `b`, both read in `encoding`, are equal ignoring the
+// case of ASCII letters that are characters of their own.
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b, Encoding encoding);
+// How a name shows in a message, so that no name can steer the terminal:
+// a control character (C0, DEL, C1) as `\x` and its code in two hex digits
+// (`\x1B`), a bidirectional control (U+202A to U+202E, U+2066 to U+2069) as
+// `\u` and four (`\u202E`); everything else as it is. The name is read in
+// its encoding: in Shift-JIS a lead byte and a second byte (0x40 to 0x7E,
+// 0x80 to 0xFC) are one character, whatever the second byte, while a byte of
+// 0x80 to 0x9F that is no such pair's is a control; in UTF-8 a byte that
+// begins no character shows as `\x` and the byte. A Shift-JIS name reaches a
+// POSIX terminal as its bytes, and most terminals read UTF-8: a Shift-JIS
+// character that holds a byte of what UTF-8 reads as a C1 or bidirectional
+// control shows as `\x` and each of its bytes. Puts the shown name in
+// `shown` and returns true when it is not the name itself; false when the
+// name shows as it is.
+bool EscapeControls(std::string_view name, Encoding encoding, std::string& shown);
 // Where the file-name part of `path` begins: after its last `\` or `/`
 // (single-byte characters in `encoding`), or after a leading drive.
 size_t FileNameStart(std::string_view path, Encoding encoding);

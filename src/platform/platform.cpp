@@ -119,7 +119,9 @@ OutputResult primitive::WriteByRename(const Directory& directory, const HostStri
   return file.Write(pieces) && file.TakeName(leaf, existing) ? OutputResult::kWritten : OutputResult::kIncomplete;
 }
 
-Entry EntryOf(FileId directory, const HostString& leaf) { return {directory, primitive::NameKey(leaf)}; }
+Entry EntryOf(FileId directory, const HostString& leaf, Encoding encoding) {
+  return {directory, primitive::NameKey(leaf, encoding)};
+}
 
 OutputResult AmongRunFiles(const RunFiles& files, const Entry& entry, std::optional<FileId> existing) {
   const auto input = [&](const RunInput& known) { return known.file == existing || known.entry == entry; };
@@ -203,7 +205,7 @@ class FileSource final : public Source {
 
 std::unique_ptr<Source> NativeHost::Opened(Input& input) {
   if (!input.file.IsOpen()) return nullptr;
-  files_.inputs.push_back({input.file.Id(), EntryOf(input.directory.Id(), input.leaf)});
+  files_.inputs.push_back({input.file.Id(), EntryOf(input.directory.Id(), input.leaf, input.encoding)});
   return std::make_unique<FileSource>(std::move(input.file));
 }
 
@@ -216,8 +218,9 @@ std::unique_ptr<Source> NativeHost::OpenCelNameFile(const Name& name) {
   return source;
 }
 
-std::unique_ptr<Source> NativeHost::OpenSheet(const Name& name, bool inSet) {
-  Input input = OpenInput(name, inSet ? set_ : start_);
+std::unique_ptr<Source> NativeHost::OpenSheet(const Name& name, bool inSet, bool& notRegular) {
+  Input input = OpenInput(name, inSet ? set_ : start_, InputKind::kRegularFile);
+  notRegular = input.notRegular;
   return Opened(input);
 }
 

@@ -126,11 +126,20 @@ class Directory {
   std::unique_ptr<Held> held_;  // none: the current directory
 };
 
-// An input, the directory it was found in and its name there.
+// An input, the directory it was found in and its name there, read in the
+// encoding of the name it was opened by.
 struct Input {
   File file;
   Directory directory;
   HostString leaf;
+  Encoding encoding = Encoding::kShiftJis;
+  bool notRegular = false;  // not open: the path names something that is no regular file
+};
+
+// What an input may be.
+enum class InputKind : uint8_t {
+  kAnyButDirectory,  // a file, a pipe or a device: the cel name file
+  kRegularFile,      // a regular file alone, opened without waiting for a pipe's writer: the sheet
 };
 
 // A name in a directory, as the host compares names: two entries are one
@@ -140,8 +149,8 @@ struct Entry {
   HostString key;  // primitive::NameKey of the name
   auto operator<=>(const Entry&) const = default;
 };
-// The entry `leaf` of the directory `directory`.
-Entry EntryOf(FileId directory, const HostString& leaf);
+// The entry `leaf`, read in `encoding`, of the directory `directory`.
+Entry EntryOf(FileId directory, const HostString& leaf, Encoding encoding);
 
 // An input of the run: the file, and the name it was found by.
 struct RunInput {
@@ -164,9 +173,10 @@ struct RunFiles {
 // Opens an input for reading only: `path`, resolved against `base`. Hosts
 // whose file names tell case apart look a component that does not exist as
 // written up again ignoring ASCII case, and take an entry when it is the
-// only one that matches. A directory is no input. The file is not open when
-// the path cannot be opened.
-Input OpenInput(const Name& path, const Directory& base = Directory());
+// only one that matches. A directory is no input, and whatever is no
+// regular file none of kind kRegularFile (input.notRegular then). The file is
+// not open when the path cannot be opened.
+Input OpenInput(const Name& path, const Directory& base = Directory(), InputKind kind = InputKind::kAnyButDirectory);
 
 // Writes `pieces`, one after another, as the output file `name`, resolved
 // against `set`, and adds it to the outputs of `files`. The bytes go to a
@@ -258,7 +268,7 @@ void WaitForKey();
 class NativeHost final : public Host {
  public:
   std::unique_ptr<Source> OpenCelNameFile(const Name& name) override;
-  std::unique_ptr<Source> OpenSheet(const Name& name, bool inSet) override;
+  std::unique_ptr<Source> OpenSheet(const Name& name, bool inSet, bool& notRegular) override;
   OutputResult WriteOutput(const Name& name, std::span<const Bytes> file, Existing existing) override;
   void Say(Stream stream, std::span<const Piece> pieces) override;
   void Flush(Stream stream) override;
@@ -287,8 +297,10 @@ OutputResult WriteByRename(const Directory& directory, const HostString& leaf, s
                            std::span<const Bytes> pieces, Existing existing);
 
 // What the host compares a name in a directory by: two names are taken for
-// one when their keys are equal.
-HostString NameKey(const HostString& leaf);
+// one when their keys are equal. POSIX: the bytes, read in `encoding`, with
+// ASCII case folded (FoldAsciiCase). Windows: the UTF-16 name in the upper
+// case of the system's table, as the file systems compare names.
+HostString NameKey(const HostString& leaf, Encoding encoding);
 
 // Closes `handle`; false when the host reports that data may be lost.
 bool Close(intptr_t handle);

@@ -85,21 +85,12 @@ namespace {
 
 bool Stat(int fd, struct stat& st) { return fstat(fd, &st) == 0; }
 
-bool IsDirectory(int fd) {
-  struct stat st {};
-  return Stat(fd, st) && S_ISDIR(st.st_mode);
-}
-
 }  // namespace
 
 // A disk that ignores case (FAT, exFAT, one shared from Windows) may be
 // mounted on any POSIX system: two names that differ only in ASCII case are
 // taken for one.
-HostString primitive::NameKey(const HostString& leaf) {
-  HostString key = leaf;
-  std::transform(key.begin(), key.end(), key.begin(), AsciiLower);
-  return key;
-}
+HostString primitive::NameKey(const HostString& leaf, Encoding encoding) { return FoldAsciiCase(leaf, encoding); }
 
 bool primitive::Close(intptr_t handle) { return close(static_cast<int>(handle)) == 0; }
 
@@ -200,9 +191,10 @@ struct DirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
 };
 
-// The entries of directory `at` whose names equal `name` ignoring ASCII
-// case. Listing needs the right to read the directory: none when it may not.
-std::vector<std::string> EntriesIgnoringCase(int at, std::string_view name) {
+// The entries of directory `at` whose names, read in `encoding` as `name`
+// is, equal `name` ignoring ASCII case. Listing needs the right to read the
+// directory: none when it may not.
+std::vector<std::string> EntriesIgnoringCase(int at, std::string_view name, Encoding encoding) {
   std::vector<std::string> matches;
   const int fd = openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return matches;
@@ -212,31 +204,32 @@ std::vector<std::string> EntriesIgnoringCase(int at, std::string_view name) {
     return matches;
   }
   while (const dirent* entry = readdir(dir.get())) {
-    if (EqualIgnoringAsciiCase(entry->d_name, name)) matches.emplace_back(entry->d_name);
+    if (EqualIgnoringAsciiCase(entry->d_name, name, encoding)) matches.emplace_back(entry->d_name);
   }
   return matches;
 }
 
 // The single entry of directory `at` whose name equals `name` ignoring
 // ASCII case, or "" when there is none or more than one.
-std::string SingleMatchIgnoringCase(int at, std::string_view name) {
-  std::vector<std::string> matches = EntriesIgnoringCase(at, name);
+std::string SingleMatchIgnoringCase(int at, std::string_view name, Encoding encoding) {
+  std::vector<std::string> matches = EntriesIgnoringCase(at, name, encoding);
   return matches.size() == 1 ? std::move(matches.front()) : std::string();
 }
 
 // Opens `component` of directory `at` with `flags`; when it does not exist
 // as written, the one entry that matches it ignoring case.
-int OpenComponent(int at, const std::string& component, int flags) {
+int OpenComponent(int at, const std::string& component, Encoding encoding, int flags) {
   const int fd = openat(at, component.c_str(), flags);
   if (fd >= 0 || errno != ENOENT) return fd;
-  const std::string match = SingleMatchIgnoringCase(at, component);
+  const std::string match = SingleMatchIgnoringCase(at, component, encoding);
   return match.empty() ? -1 : openat(at, match.c_str(), flags);
 }
 
 // The directory that holds the last component of host path `path`,
 // resolved against `base` one component at a time and held, and that
 // component. Nothing when a directory on the way cannot be opened.
-std::optional<std::pair<Directory, std::string>> ParentOf(const std::string& path, const Directory& base) {
+std::optional<std::pair<Directory, std::string>> ParentOf(const std::string& path, Encoding encoding,
+                                                           const Directory& base) {
   const size_t slash = path.rfind('/');
   const bool rooted = path.front() == '/';
   Directory at = HostAccess::Hold(rooted ? open("/", kHeldDirectory) : openat(HostAccess::Fd(base), ".", kHeldDirectory));
@@ -245,7 +238,7 @@ std::optional<std::pair<Directory, std::string>> ParentOf(const std::string& pat
   for (size_t start = rooted ? 1 : 0; start < slash;) {
     const size_t end = std::min(path.find('/', start), slash);
     if (end > start) {
-      at = HostAccess::Hold(OpenComponent(HostAccess::Fd(at), path.substr(start, end - start), kHeldDirectory));
+      at = HostAccess::Hold(OpenComponent(HostAccess::Fd(at), path.substr(start, end - start), encoding, kHeldDirectory));
       if (!HostAccess::IsHeld(at)) return std::nullopt;
     }
     start = end + 1;
@@ -255,14 +248,25 @@ std::optional<std::pair<Directory, std::string>> ParentOf(const std::string& pat
 
 }  // namespace
 
-Input OpenInput(const Name& path, const Directory& base) {
+Input OpenInput(const Name& path, const Directory& base, InputKind kind) {
   const std::optional<std::string> host = SlashedPath(path);
   if (!host) return {};
-  auto parent = ParentOf(*host, base);
+  auto parent = ParentOf(*host, path.encoding, base);
   if (!parent) return {};
-  File file = HostAccess::Wrap(OpenComponent(HostAccess::Fd(parent->first), parent->second, O_RDONLY | O_CLOEXEC));
-  if (!file.IsOpen() || IsDirectory(HostAccess::Fd(file))) return {};
-  return {std::move(file), std::move(parent->first), std::move(parent->second)};
+  // A pipe opened without O_NONBLOCK waits for a writer; a regular file
+  // reads alike either way.
+  const bool regular = kind == InputKind::kRegularFile;
+  const int flags = O_RDONLY | O_CLOEXEC | (regular ? O_NONBLOCK : 0);
+  File file = HostAccess::Wrap(OpenComponent(HostAccess::Fd(parent->first), parent->second, path.encoding, flags));
+  if (!file.IsOpen()) return {};
+  struct stat st {};
+  if (!Stat(HostAccess::Fd(file), st)) return {};
+  if (regular ? !S_ISREG(st.st_mode) : S_ISDIR(st.st_mode)) {
+    Input refused;
+    refused.notRegular = regular;
+    return refused;
+  }
+  return {std::move(file), std::move(parent->first), std::move(parent->second), path.encoding};
 }
 
 // ---------------------------------------------------------------- outputs
@@ -328,9 +332,9 @@ OutputResult WriteOutput(const Name& name, std::span<const Bytes> pieces, const 
   struct stat there {};
   const bool exists = fstatat(at, place.leaf.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
   const bool unknown = !exists && errno != ENOENT;
-  Entry entry = EntryOf(directory.Id(), place.leaf);
+  Entry entry = EntryOf(directory.Id(), place.leaf, name.encoding);
   facts.among = AmongRunFiles(files, entry, exists ? std::optional(IdOf(there)) : std::nullopt);
-  facts.present = existing == Existing::kLeave && (exists || !EntriesIgnoringCase(at, place.leaf).empty());
+  facts.present = existing == Existing::kLeave && (exists || !EntriesIgnoringCase(at, place.leaf, name.encoding).empty());
   if (unknown) {
     facts.entry = OutputResult::kCannotCreate;
   } else if (exists && !S_ISREG(there.st_mode)) {

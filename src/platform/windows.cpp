@@ -352,7 +352,24 @@ FileId Directory::Id() const {
   return held != nullptr ? held->handle.Id() : FileId{};
 }
 
-Input OpenInput(const Name& path, const Directory& base) {
+namespace {
+
+// Whether an open input is refused for what it is: a directory, or of kind
+// kRegularFile anything that is no regular file (a device, a pipe, a
+// console).
+bool IsRefused(const File& file, InputKind kind) {
+  return IsDirectory(file) || (kind == InputKind::kRegularFile && !IsRegular(file));
+}
+
+Input Refused(InputKind kind) {
+  Input refused;
+  refused.notRegular = kind == InputKind::kRegularFile;
+  return refused;
+}
+
+}  // namespace
+
+Input OpenInput(const Name& path, const Directory& base, InputKind kind) {
   const std::optional<std::wstring> host = HostPath(path);
   if (!host) return {};
   Directory current;
@@ -366,15 +383,18 @@ Input OpenInput(const Name& path, const Directory& base) {
   if (full->path.starts_with(L"\\\\.\\")) {
     File file = HostAccess::Wrap(CreateFileW(full->path.c_str(), GENERIC_READ, kAnyShare, nullptr, OPEN_EXISTING,
                                              FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.IsOpen() || IsDirectory(file)) return {};
-    return {std::move(file), Directory(), leaf};
+    if (!file.IsOpen()) return {};
+    if (IsRefused(file, kind)) return Refused(kind);
+    return {std::move(file), Directory(), leaf, path.encoding};
   }
   Directory directory = Reach(std::wstring(full->Directory()), *from);
   const Held* held = HostAccess::HeldOf(directory);
   if (held == nullptr) return {};
-  File file = OpenIn(HostAccess::Of(held->handle), leaf, GENERIC_READ, kAnyShare, FILE_OPEN, FILE_NON_DIRECTORY_FILE);
+  // A directory opens too, to be told apart from a name that is not there.
+  File file = OpenIn(HostAccess::Of(held->handle), leaf, GENERIC_READ, kAnyShare, FILE_OPEN, 0);
   if (!file.IsOpen()) return {};
-  return {std::move(file), std::move(directory), leaf};
+  if (IsRefused(file, kind)) return Refused(kind);
+  return {std::move(file), std::move(directory), leaf, path.encoding};
 }
 
 // ---------------------------------------------------------------- outputs
@@ -566,8 +586,12 @@ void primitive::Remove(const Directory& directory, const HostString& name) {
 }
 
 // The name as the system's own uppercasing table gives it, by which the
-// file systems and CompareStringOrdinal ignore case.
-HostString primitive::NameKey(const HostString& leaf) {
+// file systems and CompareStringOrdinal ignore case. The key cannot fold
+// less than the disk does: NTFS and FAT take ä and Ä for one file, and a
+// key that kept them apart would let one output replace the other. It never
+// folds more than whole characters either: the name is in UTF-16 by now, so
+// the bytes of a Shift-JIS character were never letters of their own.
+HostString primitive::NameKey(const HostString& leaf, Encoding) {
   HostString key = leaf;
   std::transform(key.begin(), key.end(), key.begin(), RtlUpcaseUnicodeChar);
   return key;
@@ -634,7 +658,7 @@ OutputResult WriteOutput(const Name& name, std::span<const Bytes> pieces, const 
   std::optional<uint32_t> like;
   std::optional<FileId> there;
   facts.entry = Replaceable(held, place.leaf, like, there);
-  Entry entry = EntryOf(held.handle.Id(), place.leaf);
+  Entry entry = EntryOf(held.handle.Id(), place.leaf, name.encoding);
   facts.among = AmongRunFiles(files, entry, there);
   if (facts.among == OutputResult::kWritten && there && WrittenUnderAnotherName(files, *there, set)) {
     facts.among = OutputResult::kWrittenBefore;

@@ -12,7 +12,9 @@ namespace kisscut {
 
 enum class Messages::Text : uint8_t {
   kBanner, kInvalidOption, kUsage, kHelp, kVersion, kListCannotBeOpened, kListNamesNoSheet, kStart,
-  kSheetCannotBeOpened, kSheetWithoutHeader, kSheetSizeBelowMinimum, kFileSize, kNoMemory, kSheetShort, kTooTall,
+  kSheetCannotBeOpened, kSheetNotRegular, kSheetWithoutHeader, kSheetSizeBelowMinimum, kFileSize, kNoMemory,
+  kSheetShort, kSheetPastSizeField, kSheetPastSizeFieldOfUnknownLength, kRunLengthTopDown, kRunPastRow,
+  kMovePastPicture, kPastLastRow, kNoEndOfBitmap, kTooTall,
   kTooManyColours, kNotEightBit, kCompressed, kBadDimensions, kPngWithoutHeader, kPngTooManyColours, kPngTruncated,
   kPngBadChunk, kPngBadHeader, kPngBadCrc, kPngChunkOutOfPlace, kPngChunkMissing, kPngBadChunkLength,
   kPngUnknownCriticalChunk, kPngBadCompressedData, kPngIndexPastPalette, kStatistics, kCannotOpenList,
@@ -59,6 +61,7 @@ constexpr std::array<std::array<std::string_view, kLanguages>, static_cast<size_
     // --cnf      セルを絵の上の位置に並べる設定ファイル (.CNF) も書きます
     // --help     この説明を表示します
     // --version  バージョンを表示します
+    // 絵 : 1、4、8 ビットの BMP (無圧縮、RLE8、RLE4) か PNG、256 色、600 行まで
     // 終了状態 : 0 = 変換しました、1-9 = 絵を読めません (1 は無効なオプションも)、
     //            10 = セルの名前のファイルを開けないかパレットを書けません、
     //            11 = 絵の大きさが正しくありません、12 = 書けなかったセルか設定ファイルがあります、
@@ -68,6 +71,7 @@ constexpr std::array<std::array<std::string_view, kLanguages>, static_cast<size_
      "--cnf      \x83Z\x83\x8B\x82\xF0\x8AG\x82\xCC\x8F\xE3\x82\xCC\x88\xCA\x92u\x82\xC9\x95\xC0\x82\xD7\x82\xE9\x90\xDD\x92\xE8\x83t\x83@\x83" "C\x83\x8B (.CNF) \x82\xE0\x8F\x91\x82\xAB\x82\xDC\x82\xB7\n"
      "--help     \x82\xB1\x82\xCC\x90\xE0\x96\xBE\x82\xF0\x95\\\x8E\xA6\x82\xB5\x82\xDC\x82\xB7\n"
      "--version  \x83o\x81[\x83W\x83\x87\x83\x93\x82\xF0\x95\\\x8E\xA6\x82\xB5\x82\xDC\x82\xB7\n"
+     "\x8AG : 1\x81" "A4\x81" "A8 \x83r\x83" "b\x83g\x82\xCC BMP (\x96\xB3\x88\xB3\x8Fk\x81" "ARLE8\x81" "ARLE4) \x82\xA9 PNG\x81" "A256 \x90" "F\x81" "A600 \x8Ds\x82\xDC\x82\xC5\n"
      "\x8FI\x97\xB9\x8F\xF3\x91\xD4 : 0 = \x95\xCF\x8A\xB7\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81" "A1-9 = \x8AG\x82\xF0\x93\xC7\x82\xDF\x82\xDC\x82\xB9\x82\xF1 (1 \x82\xCD\x96\xB3\x8C\xF8\x82\xC8\x83I\x83v\x83V\x83\x87\x83\x93\x82\xE0)\x81" "A\n"
      "           10 = \x83Z\x83\x8B\x82\xCC\x96\xBC\x91O\x82\xCC\x83t\x83@\x83" "C\x83\x8B\x82\xF0\x8AJ\x82\xAF\x82\xC8\x82\xA2\x82\xA9\x83p\x83\x8C\x83" "b\x83g\x82\xF0\x8F\x91\x82\xAF\x82\xDC\x82\xB9\x82\xF1\x81" "A\n"
      "           11 = \x8AG\x82\xCC\x91\xE5\x82\xAB\x82\xB3\x82\xAA\x90\xB3\x82\xB5\x82\xAD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81" "A12 = \x8F\x91\x82\xAF\x82\xC8\x82\xA9\x82\xC1\x82\xBD\x83Z\x83\x8B\x82\xA9\x90\xDD\x92\xE8\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7\x81" "A\n"
@@ -77,6 +81,7 @@ constexpr std::array<std::array<std::string_view, kLanguages>, static_cast<size_
      "--cnf      also write a configuration (.CNF) that places the cels as on the sheet\n"
      "--help     show this text\n"
      "--version  show the version\n"
+     "Sheets: BMP of 1, 4 or 8 bits (uncompressed, RLE8 or RLE4) or PNG; at most 256 colours, 600 rows\n"
      "Exit status: 0 = converted, 1-9 = the sheet cannot be read (1 also: an invalid option),\n"
      "             10 = the cel name file cannot be opened or the palette not written,\n"
      "             11 = the sheet's size is not right,\n"
@@ -102,6 +107,10 @@ constexpr std::array<std::array<std::string_view, kLanguages>, static_cast<size_
     // 絵のファイル %1 が開けません
     {"\x8AG\x82\xCC\x83t\x83@\x83" "C\x83\x8B %1 \x82\xAA\x8AJ\x82\xAF\x82\xDC\x82\xB9\x82\xF1\n",
      "Cannot open the sheet %1.\n"},
+    // kSheetNotRegular
+    // 絵のファイル %1 は普通のファイルではありません (フォルダ、デバイス、パイプなど)
+    {"\x8AG\x82\xCC\x83t\x83@\x83" "C\x83\x8B %1 \x82\xCD\x95\x81\x92\xCA\x82\xCC\x83t\x83@\x83" "C\x83\x8B\x82\xC5\x82\xCD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1 (\x83t\x83H\x83\x8B\x83_\x81" "A\x83" "f\x83o\x83" "C\x83X\x81" "A\x83p\x83" "C\x83v\x82\xC8\x82\xC7)\n",
+     "The sheet %1 is not a regular file (a directory, a device or a pipe, say).\n"},
     // kSheetWithoutHeader
     // 絵のファイル %1 は BMP のファイルヘッダ (14 バイト) より短いです
     {"\x8AG\x82\xCC\x83t\x83@\x83" "C\x83\x8B %1 \x82\xCD BMP \x82\xCC\x83t\x83@\x83" "C\x83\x8B\x83w\x83" "b\x83_ (14 \x83o\x83" "C\x83g) \x82\xE6\x82\xE8\x92Z\x82\xA2\x82\xC5\x82\xB7\n",
@@ -122,6 +131,34 @@ constexpr std::array<std::array<std::string_view, kLanguages>, static_cast<size_
     // 絵のファイル %1 が途中で切れています (%2 バイトのはずが %3 バイトです)
     {"\x8AG\x82\xCC\x83t\x83@\x83" "C\x83\x8B %1 \x82\xAA\x93r\x92\x86\x82\xC5\x90\xD8\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7 (%2 \x83o\x83" "C\x83g\x82\xCC\x82\xCD\x82\xB8\x82\xAA %3 \x83o\x83" "C\x83g\x82\xC5\x82\xB7)\n",
      "The sheet %1 ends early: it should have %2 bytes and has %3.\n"},
+    // kSheetPastSizeField
+    // 絵のファイル %1 が壊れています (大きさの欄は %2 バイトですが、色の表と点の行には %3 バイト要ります。ファイルは %4 バイトです)
+    {"\x8AG\x82\xCC\x83t\x83@\x83" "C\x83\x8B %1 \x82\xAA\x89\xF3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7 (\x91\xE5\x82\xAB\x82\xB3\x82\xCC\x97\x93\x82\xCD %2 \x83o\x83" "C\x83g\x82\xC5\x82\xB7\x82\xAA\x81" "A\x90" "F\x82\xCC\x95\\\x82\xC6\x93_\x82\xCC\x8Ds\x82\xC9\x82\xCD %3 \x83o\x83" "C\x83g\x97v\x82\xE8\x82\xDC\x82\xB7\x81" "B\x83t\x83@\x83" "C\x83\x8B\x82\xCD %4 \x83o\x83" "C\x83g\x82\xC5\x82\xB7)\n",
+     "The sheet %1 is damaged: its size field says %2 bytes, but its colour table and rows take %3; the file has %4 bytes.\n"},
+    // kSheetPastSizeFieldOfUnknownLength
+    // 絵のファイル %1 が壊れています (大きさの欄は %2 バイトですが、色の表と点の行には %3 バイト要ります)
+    {"\x8AG\x82\xCC\x83t\x83@\x83" "C\x83\x8B %1 \x82\xAA\x89\xF3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7 (\x91\xE5\x82\xAB\x82\xB3\x82\xCC\x97\x93\x82\xCD %2 \x83o\x83" "C\x83g\x82\xC5\x82\xB7\x82\xAA\x81" "A\x90" "F\x82\xCC\x95\\\x82\xC6\x93_\x82\xCC\x8Ds\x82\xC9\x82\xCD %3 \x83o\x83" "C\x83g\x97v\x82\xE8\x82\xDC\x82\xB7)\n",
+     "The sheet %1 is damaged: its size field says %2 bytes, but its colour table and rows take %3.\n"},
+    // kRunLengthTopDown
+    // 絵のファイル %1 が壊れています (ランレングス圧縮 (RLE) の行が上の行から並んでいますが、BMP ではそうできません)
+    {"\x8AG\x82\xCC\x83t\x83@\x83" "C\x83\x8B %1 \x82\xAA\x89\xF3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7 (\x83\x89\x83\x93\x83\x8C\x83\x93\x83O\x83X\x88\xB3\x8Fk (RLE) \x82\xCC\x8Ds\x82\xAA\x8F\xE3\x82\xCC\x8Ds\x82\xA9\x82\xE7\x95\xC0\x82\xF1\x82\xC5\x82\xA2\x82\xDC\x82\xB7\x82\xAA\x81" "ABMP \x82\xC5\x82\xCD\x82\xBB\x82\xA4\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1)\n",
+     "The sheet %1 is damaged: its rows are run-length encoded (RLE) and stored top row first, which no BMP file may do.\n"},
+    // kRunPastRow
+    // 絵のファイル %1 が壊れています (ランレングス圧縮 (RLE) の (%2, %3) からの連続が行の端を越えています)
+    {"\x8AG\x82\xCC\x83t\x83@\x83" "C\x83\x8B %1 \x82\xAA\x89\xF3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7 (\x83\x89\x83\x93\x83\x8C\x83\x93\x83O\x83X\x88\xB3\x8Fk (RLE) \x82\xCC (%2, %3) \x82\xA9\x82\xE7\x82\xCC\x98" "A\x91\xB1\x82\xAA\x8Ds\x82\xCC\x92[\x82\xF0\x89z\x82\xA6\x82\xC4\x82\xA2\x82\xDC\x82\xB7)\n",
+     "The sheet %1 is damaged: a run of its run-length encoded (RLE) rows at (%2, %3) goes past the row's end.\n"},
+    // kMovePastPicture
+    // 絵のファイル %1 が壊れています (ランレングス圧縮 (RLE) の (%2, %3) からの移動 (デルタ) が絵の外に出ます)
+    {"\x8AG\x82\xCC\x83t\x83@\x83" "C\x83\x8B %1 \x82\xAA\x89\xF3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7 (\x83\x89\x83\x93\x83\x8C\x83\x93\x83O\x83X\x88\xB3\x8Fk (RLE) \x82\xCC (%2, %3) \x82\xA9\x82\xE7\x82\xCC\x88\xDA\x93\xAE (\x83" "f\x83\x8B\x83^) \x82\xAA\x8AG\x82\xCC\x8AO\x82\xC9\x8Fo\x82\xDC\x82\xB7)\n",
+     "The sheet %1 is damaged: a move (delta) of its run-length encoded (RLE) rows from (%2, %3) leads out of the picture.\n"},
+    // kPastLastRow
+    // 絵のファイル %1 が壊れています (ランレングス圧縮 (RLE) の行が最後の行を越えて続いています)
+    {"\x8AG\x82\xCC\x83t\x83@\x83" "C\x83\x8B %1 \x82\xAA\x89\xF3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7 (\x83\x89\x83\x93\x83\x8C\x83\x93\x83O\x83X\x88\xB3\x8Fk (RLE) \x82\xCC\x8Ds\x82\xAA\x8D\xC5\x8C\xE3\x82\xCC\x8Ds\x82\xF0\x89z\x82\xA6\x82\xC4\x91\xB1\x82\xA2\x82\xC4\x82\xA2\x82\xDC\x82\xB7)\n",
+     "The sheet %1 is damaged: its run-length encoded (RLE) rows go on past the last row.\n"},
+    // kNoEndOfBitmap
+    // 絵のファイル %1 が壊れています (ランレングス圧縮 (RLE) の行が終わりの印の前で切れています)
+    {"\x8AG\x82\xCC\x83t\x83@\x83" "C\x83\x8B %1 \x82\xAA\x89\xF3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7 (\x83\x89\x83\x93\x83\x8C\x83\x93\x83O\x83X\x88\xB3\x8Fk (RLE) \x82\xCC\x8Ds\x82\xAA\x8FI\x82\xED\x82\xE8\x82\xCC\x88\xF3\x82\xCC\x91O\x82\xC5\x90\xD8\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7)\n",
+     "The sheet %1 is damaged: its run-length encoded (RLE) rows end before their end mark.\n"},
     // kTooTall
     // 絵の縦が長過ぎます
     {"\x8AG\x82\xCC\x8F" "c\x82\xAA\x92\xB7\x89\xDF\x82\xAC\x82\xDC\x82\xB7\n",
@@ -131,13 +168,13 @@ constexpr std::array<std::array<std::string_view, kLanguages>, static_cast<size_
     {"\x90\x94\x82\xAA\x91\xBD\x89\xDF\x82\xAC\x82\xDC\x82\xB7\n",
      "The sheet has more than 256 colours.\n"},
     // kNotEightBit
-    // 256色のビットマップのみ対応しています
-    {"256\x90" "F\x82\xCC\x83r\x83" "b\x83g\x83}\x83" "b\x83v\x82\xCC\x82\xDD\x91\xCE\x89\x9E\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB7\n",
-     "Only bitmaps of 256 colours (8 bits per pixel) can be cut.\n"},
+    // 1、4、8 ビットのビットマップのみ対応しています。PNG か 8 ビット (256 色) の BMP で保存し直してください
+    {"1\x81" "A4\x81" "A8 \x83r\x83" "b\x83g\x82\xCC\x83r\x83" "b\x83g\x83}\x83" "b\x83v\x82\xCC\x82\xDD\x91\xCE\x89\x9E\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB7\x81" "BPNG \x82\xA9 8 \x83r\x83" "b\x83g (256 \x90" "F) \x82\xCC BMP \x82\xC5\x95\xDB\x91\xB6\x82\xB5\x92\xBC\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\n",
+     "Only BMP sheets of 1, 4 or 8 bits per pixel can be cut: save the sheet as PNG or as an 8-bit (256-colour) BMP.\n"},
     // kCompressed
-    // 無圧縮のビットマップのみ対応しています
-    {"\x96\xB3\x88\xB3\x8Fk\x82\xCC\x83r\x83" "b\x83g\x83}\x83" "b\x83v\x82\xCC\x82\xDD\x91\xCE\x89\x9E\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB7\n",
-     "Only uncompressed bitmaps can be cut: save the sheet without run-length encoding.\n"},
+    // 無圧縮か RLE8、RLE4 のビットマップのみ対応しています。PNG か無圧縮の 8 ビットの BMP で保存し直してください
+    {"\x96\xB3\x88\xB3\x8Fk\x82\xA9 RLE8\x81" "ARLE4 \x82\xCC\x83r\x83" "b\x83g\x83}\x83" "b\x83v\x82\xCC\x82\xDD\x91\xCE\x89\x9E\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB7\x81" "BPNG \x82\xA9\x96\xB3\x88\xB3\x8Fk\x82\xCC 8 \x83r\x83" "b\x83g\x82\xCC BMP \x82\xC5\x95\xDB\x91\xB6\x82\xB5\x92\xBC\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\n",
+     "Only BMP sheets uncompressed or compressed as RLE8 or RLE4 can be cut: save the sheet as PNG or as an uncompressed 8-bit BMP.\n"},
     // kBadDimensions
     // 絵の大きさが正しくありません
     {"\x8AG\x82\xCC\x91\xE5\x82\xAB\x82\xB3\x82\xAA\x90\xB3\x82\xB5\x82\xAD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\n",
@@ -407,6 +444,8 @@ void Messages::Say(Stream stream, Text text, std::initializer_list<Arg> args) {
   // A part gives at most a run of plain ones, its own text and a text argument.
   const size_t most = 3 * size_t{split.count} + 1;
   if (pieces_.size() < most) pieces_.resize(most);
+  // Each text argument with its controls escaped, where it has any.
+  if (escaped_.size() < args.size()) escaped_.resize(args.size());
   // Everything the loop reads is in locals: the bytes it writes may alias
   // anything, and would otherwise make each be read again after every part.
   const Arg* const given = args.begin();
@@ -431,7 +470,9 @@ void Messages::Say(Stream stream, Text text, std::initializer_list<Arg> args) {
     if (const Arg& arg = given[part->place]; arg.isNumber) {
       at += PutDecimal(at, arg.number);
     } else {
-      apart({arg.bytes, arg.encoding, false});
+      std::string& escaped = escaped_[part->place];
+      const std::string_view shown = EscapeControls(arg.bytes, arg.encoding, escaped) ? escaped : arg.bytes;
+      apart({shown, arg.encoding, false});
     }
   }
   if (at > from) pieces[count++] = {std::string_view(from, static_cast<size_t>(at - from)), Encoding::kShiftJis, false};
@@ -467,6 +508,10 @@ void Messages::SheetCannotBeOpened(const Name& DibName) {
   Say(Stream::kError, Text::kSheetCannotBeOpened, {DibName});
 }
 
+void Messages::SheetNotRegular(const Name& DibName) {
+  Say(Stream::kError, Text::kSheetNotRegular, {DibName});
+}
+
 void Messages::SheetWithoutHeader(const Name& DibName) {
   Say(Stream::kError, Text::kSheetWithoutHeader, {DibName});
 }
@@ -477,9 +522,24 @@ void Messages::SheetSizeBelowMinimum(const Name& DibName, int32_t FileSize) {
 
 void Messages::FileSize(int64_t FileSize) { Say(Stream::kError, Text::kFileSize, {FileSize}); }
 
-void Messages::SheetShort(const Name& DibName, uint64_t needed, uint64_t held) {
-  Say(Stream::kError, Text::kSheetShort,
-      {DibName, static_cast<int64_t>(needed), static_cast<int64_t>(held)});
+void Messages::BmpDamaged(const Name& DibName, int32_t FileSize, const DibProblem& problem) {
+  const auto needed = static_cast<int64_t>(problem.NeededSize);
+  switch (problem.Fault) {
+    case DibFault::kPastSizeField:
+      if (problem.Length < 0) {
+        return Say(Stream::kError, Text::kSheetPastSizeFieldOfUnknownLength, {DibName, FileSize, needed});
+      }
+      return Say(Stream::kError, Text::kSheetPastSizeField, {DibName, FileSize, needed, problem.Length});
+    case DibFault::kRunLengthTopDown: return Say(Stream::kError, Text::kRunLengthTopDown, {DibName});
+    case DibFault::kRunPastRow: return Say(Stream::kError, Text::kRunPastRow, {DibName, problem.X, problem.Y});
+    case DibFault::kMovePastPicture:
+      return Say(Stream::kError, Text::kMovePastPicture, {DibName, problem.X, problem.Y});
+    case DibFault::kPastLastRow: return Say(Stream::kError, Text::kPastLastRow, {DibName});
+    case DibFault::kNoEndOfBitmap: return Say(Stream::kError, Text::kNoEndOfBitmap, {DibName});
+    case DibFault::kShort:
+    case DibFault::kNone: break;
+  }
+  Say(Stream::kError, Text::kSheetShort, {DibName, needed, static_cast<int64_t>(problem.HeldSize)});
 }
 
 void Messages::SheetStatus(Status status) {

@@ -39,10 +39,11 @@ Status LoadBmp(Messages& say, const Name& DibName, Status status, DibFile& file,
     return status;
   }
   say.FileSize(file.FileSize);
-  const uint64_t needed = file.NeededSize, held = file.HeldSize;
+  const int32_t FileSize = file.FileSize;
+  const DibProblem problem = file.Problem;
   if (status == kConverted) status = DecodeDib(std::move(file), image);
   if (status == kFileShort) {
-    say.SheetShort(DibName, needed, held);
+    say.BmpDamaged(DibName, FileSize, problem);
   } else {
     say.SheetStatus(status);
   }
@@ -70,9 +71,14 @@ Status LoadPng(Messages& say, const Name& DibName, Status status, PngFile& file,
 // Reads, checks and decodes the sheet, a BMP or a PNG, with its statistics
 // and messages.
 Status LoadDib(Host& host, Messages& say, const Name& DibName, bool inSet, DibImage& image) {
-  const std::unique_ptr<Source> source = host.OpenSheet(DibName, inSet);
+  bool notRegular = false;
+  const std::unique_ptr<Source> source = host.OpenSheet(DibName, inSet, notRegular);
   if (!source) {
-    say.SheetCannotBeOpened(DibName);
+    if (notRegular) {
+      say.SheetNotRegular(DibName);
+    } else {
+      say.SheetCannotBeOpened(DibName);
+    }
     return kCannotOpenSheet;
   }
   SheetFile file;
@@ -186,22 +192,16 @@ bool WriteStarter(Host& host, Messages& say, const RunNames& names, const DibIma
   return left.empty();
 }
 
-// Dispatch on the positional arguments, and the run.
-Status Run(Host& host, Messages& say, const std::vector<Name>& args, const Options& options) {
-  const Name program = args.empty() ? Name{"kisscut"} : args[0];
+// The run of the one-name or the two-name form.
+Status Run(Host& host, Messages& say, const Name& program, const Inputs& inputs, const Options& options) {
   RunNames names;
-  if (args.size() == 3) {
-    names.CelNameFile = args[1];
-    names.DibName = args[2];
+  names.CelNameFile = inputs.CelNameFile;
+  if (inputs.DibName) {
+    names.DibName = *inputs.DibName;
     return ConvertDib(host, say, names, nullptr, options);
-  }
-  if (args.size() != 2) {
-    say.Usage(program);
-    return kUsage;
   }
   // The one-argument form: the sheet is named by the cel name file's last
   // `<` line. The file is read once, here.
-  names.CelNameFile = args[1];
   std::string text;
   const std::unique_ptr<Source> list = host.OpenCelNameFile(ListPath(names.CelNameFile));
   if (!list || !ReadList(*list, text)) {
@@ -278,6 +278,14 @@ Status ConvertDib(Host& host, Messages& say, RunNames& names, const std::string*
   return cutting.Complete() && configured ? kConverted : kCelMissing;
 }
 
+int Convert(const Options& options, const Inputs& inputs, Host& host, Language language, const Name& program) {
+  Messages say(host, language);
+  say.Banner();
+  const Status status = Run(host, say, program, inputs, options);
+  host.Flush(Stream::kError);
+  return status;
+}
+
 int Main(std::vector<Name> args, Host& host, Language language) {
   Messages say(host, language);
   const Name program = args.empty() ? Name{"kisscut"} : args[0];
@@ -289,12 +297,17 @@ int Main(std::vector<Name> args, Host& host, Language language) {
     host.Flush(Stream::kOutput);
     return kConverted;
   }
+  if (request == Request::kConvert && (args.size() == 2 || args.size() == 3)) {
+    const Inputs inputs{args[1], args.size() == 3 ? std::optional(args[2]) : std::nullopt};
+    return Convert(options, inputs, host, language, program);
+  }
   say.Banner();
   Status status = kCannotOpenSheet;
   if (request == Request::kInvalidOption) {
     say.InvalidOption(invalid);
   } else {
-    status = Run(host, say, args, options);
+    say.Usage(program);
+    status = kUsage;
   }
   host.Flush(Stream::kError);
   return status;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -94,9 +95,10 @@ class Host {
   // when it cannot be opened.
   virtual std::unique_ptr<Source> OpenCelNameFile(const Name& name) = 0;
   // Opens the sheet `name`, resolved against the set's directory when
-  // `inSet`, else against the starting directory. Null when it cannot be
-  // opened.
-  virtual std::unique_ptr<Source> OpenSheet(const Name& name, bool inSet) = 0;
+  // `inSet`, else against the starting directory, at once whatever it names.
+  // Null when it cannot be opened, with `notRegular` set when that is because
+  // it is no regular file (a directory, a device, a pipe).
+  virtual std::unique_ptr<Source> OpenSheet(const Name& name, bool inSet, bool& notRegular) = 0;
   // Writes `file`, its pieces one after another, as the output `name` in
   // the set's directory. A file already there under that name is replaced
   // whole or not at all, or kept, as `existing` says; no input is ever
@@ -139,6 +141,20 @@ class Messages;
 // again.
 Status ConvertDib(Host& host, Messages& say, RunNames& names, const std::string* listText, const Options& options);
 
+// The names a conversion is given: the cel name file and, in the two-name
+// form, the sheet.
+struct Inputs {
+  Name CelNameFile;
+  std::optional<Name> DibName;
+};
+
+// A conversion given as data, not as a command line: the banner, the run of
+// `inputs` with `options`, its messages in `language`, as the command line
+// `program` would run them. No name is ever taken for an option. Returns the
+// exit status.
+int Convert(const Options& options, const Inputs& inputs, Host& host, Language language,
+            const Name& program = {"kisscut"});
+
 // The program: banner, options, dispatch, the run, its messages in
 // `language`. Returns the exit status.
 int Main(std::vector<Name> args, Host& host, Language language);
@@ -163,11 +179,13 @@ class Messages {
   void ListCannotBeOpened(const Name& CelNameFile);
   void ListNamesNoSheet(const Name& CelNameFile);
   void Start(const RunNames& names);
-  // The sheet's statuses 1, 2, 3 and 5, which name it.
+  // The sheet's statuses 1 (cannot be opened, or no regular file), 2, 3 and
+  // 5 (short or damaged, in one of several ways), which name it.
   void SheetCannotBeOpened(const Name& DibName);
+  void SheetNotRegular(const Name& DibName);
   void SheetWithoutHeader(const Name& DibName);
   void SheetSizeBelowMinimum(const Name& DibName, int32_t FileSize);
-  void SheetShort(const Name& DibName, uint64_t needed, uint64_t held);
+  void BmpDamaged(const Name& DibName, int32_t FileSize, const DibProblem& problem);
   void FileSize(int64_t FileSize);
   // The message of the sheet's other statuses that have one.
   void SheetStatus(Status status);
@@ -207,7 +225,7 @@ class Messages {
 
  private:
   // Writes `text` with `args` in its places to `stream`. An argument is
-  // text the user gave, or a number.
+  // text the user gave, its controls shown escaped, or a number.
   struct Arg;
   void Say(Stream stream, Text text, std::initializer_list<Arg> args = {});
 
@@ -216,6 +234,7 @@ class Messages {
   bool lineOpen_ = false;  // progress marks stand on the line so far
   std::vector<char> plain_;  // a message's pieces that need no conversion, one after another
   std::vector<Piece> pieces_;  // a message's pieces as they go to the host
+  std::vector<std::string> escaped_;  // a message's text arguments as they show (EscapeControls), by place
 };
 
 }  // namespace kisscut

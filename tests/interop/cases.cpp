@@ -153,6 +153,12 @@ std::vector<Case> Cases() {
        .sheet = WideSheet(),
        .list = "%SET\nBODY\n",
        .cels = {{"BODY.Cel", {5, 4, 1007, 7}, 4, 3}}},
+      // GIMP's own RLE4 export of a sheet of 14 colours (tests/data/gimp-bmp):
+      // three unflagged frames, their drawings at (4, 3), (15, 3) and (26, 3).
+      {.name = "GimpRunLength4Sheet",
+       .sheet = test::ReadFile(fs::path(KISSCUT_TEST_DATA) / "gimp-bmp" / "gimp-4bit-rle4.bmp"),
+       .list = "%SET\nBODY\nSHIRT\nHAT\n",
+       .cels = {{"BODY.Cel", {4, 3, 7, 6}}, {"SHIRT.Cel", {15, 3, 18, 6}}, {"HAT.Cel", {26, 3, 33, 6}}}},
       {.name = "BackgroundNotIndexZero",
        .sheet = test::Sheet(kBackgroundSeven),
        .list = "%SET\nBODY\n",

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "platform/platform.h"
@@ -153,7 +154,7 @@ RunFiles WithInputs(const std::vector<std::string>& inputs, const Directory& dir
   RunFiles files;
   for (const std::string& name : inputs) {
     Input input = OpenInput(Name{name}, directory);
-    files.inputs.push_back({input.file.Id(), EntryOf(input.directory.Id(), input.leaf)});
+    files.inputs.push_back({input.file.Id(), EntryOf(input.directory.Id(), input.leaf, input.encoding)});
   }
   return files;
 }
@@ -403,6 +404,25 @@ TEST_F(HostTest, PipeIsReadAndSkippedButHasNoLength) {
 }
 
 TEST_F(HostTest, DirectoryIsNoInput) { EXPECT_FALSE(OpenInput(Sjis("sub")).file.IsOpen()); }
+
+// A sheet must be a regular file: a directory, a device or a pipe is refused
+// as none, at once; a name that is not there is merely not opened.
+TEST_F(HostTest, OnlyARegularFileIsASheet) {
+  Put(dir() / "DIGITS", "0123456789");
+  const std::string pipe = "\\\\.\\pipe\\kisscut-sheet-" + std::to_string(GetCurrentProcessId());
+  const std::wstring wide(pipe.begin(), pipe.end());
+  const HANDLE server = CreateNamedPipeW(wide.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 65536,
+                                         65536, 0, nullptr);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+  for (const auto& [name, opens, notRegular] : {std::tuple{std::string("DIGITS"), true, false}, {"sub", false, true},
+                                                {"NUL", false, true}, {"\\\\.\\NUL", false, true}, {pipe, false, true},
+                                                {"NONE", false, false}}) {
+    const Input input = OpenInput(Sjis(name), Directory(), InputKind::kRegularFile);
+    EXPECT_EQ(input.file.IsOpen(), opens) << name;
+    EXPECT_EQ(input.notRegular, notRegular) << name;
+  }
+  CloseHandle(server);
+}
 
 // ---------------------------------------------------------------- outputs
 

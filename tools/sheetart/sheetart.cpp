@@ -1,6 +1,7 @@
 // Pictures from text, BMP files from pictures, and KiSS cel files read back.
 #include "sheetart/sheetart.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -12,7 +13,105 @@ void Put(std::string& out, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
+// The pixels of a row from `x` on that follow the pattern of `first` and
+// `second` in turn, at most 255.
+size_t RunFrom(const std::vector<uint8_t>& row, size_t x, uint8_t first, uint8_t second) {
+  size_t n = 0;
+  while (x + n < row.size() && n < 255 && row[x + n] == (n % 2 == 0 ? first : second)) ++n;
+  return n;
+}
+
+// A row's run-length encoding, without its end mark.
+std::string RunLengthRow(const std::vector<uint8_t>& row, bool fourBits, bool movesOverZero) {
+  std::string out;
+  const auto pair = [&out](size_t first, size_t second) {
+    out.push_back(static_cast<char>(first));
+    out.push_back(static_cast<char>(second));
+  };
+  // Whether a run worth encoding as one starts at x: three pixels or more.
+  const auto runAt = [&](size_t x) {
+    const uint8_t second = fourBits && x + 1 < row.size() ? row[x + 1] : row[x];
+    return RunFrom(row, x, row[x], second) >= 3;
+  };
+  size_t x = 0;
+  while (x < row.size()) {
+    if (movesOverZero && row[x] == 0) {
+      size_t zeros = 0;
+      while (x + zeros < row.size() && row[x + zeros] == 0) ++zeros;
+      if (x + zeros == row.size()) break;  // the row's end mark passes over them
+      while (zeros > 0) {
+        const size_t right = std::min<size_t>(zeros, 255);
+        pair(0, 2);
+        pair(right, 0);
+        x += right;
+        zeros -= right;
+      }
+      continue;
+    }
+    if (runAt(x)) {
+      const uint8_t second = fourBits && x + 1 < row.size() ? row[x + 1] : row[x];
+      const size_t n = RunFrom(row, x, row[x], second);
+      pair(n, fourBits ? static_cast<size_t>(row[x] << 4 | second) : row[x]);
+      x += n;
+      continue;
+    }
+    size_t n = 1;
+    while (x + n < row.size() && n < 255 && !runAt(x + n) && !(movesOverZero && row[x + n] == 0)) ++n;
+    if (n < 3) {  // too few to be stored as they are
+      for (size_t i = 0; i < n; ++i) pair(1, fourBits ? static_cast<size_t>(row[x + i] << 4) : row[x + i]);
+    } else {
+      pair(0, n);
+      std::string stored;
+      for (size_t i = 0; i < n; ++i) {
+        if (!fourBits) {
+          stored.push_back(static_cast<char>(row[x + i]));
+        } else if (i % 2 == 0) {
+          stored.push_back(static_cast<char>(row[x + i] << 4));
+        } else {
+          stored.back() = static_cast<char>(stored.back() | row[x + i]);
+        }
+      }
+      if (stored.size() % 2 == 1) stored.push_back('\0');
+      out += stored;
+    }
+    x += n;
+  }
+  return out;
+}
+
+// The rows of `pixels` as `options` store them: uncompressed, 8, 2 or 1
+// pixels a byte, each row padded to 4 bytes; or run-length encoded.
+std::string StoredRows(const Grid& pixels, const BmpOptions& options) {
+  const bool runLength =
+      (options.compression == 1 && options.bitsPerPixel == 8) || (options.compression == 2 && options.bitsPerPixel == 4);
+  if (runLength) return RunLengthRows(pixels, options.bitsPerPixel == 4, options.movesOverZero);
+  const size_t bits = options.bitsPerPixel == 1 || options.bitsPerPixel == 4 ? options.bitsPerPixel : 8;
+  const size_t width = pixels.empty() ? 0 : pixels.front().size();
+  const size_t stride = (width * bits + 31) / 32 * 4;
+  std::string out;
+  for (size_t k = 0; k < pixels.size(); ++k) {
+    const auto& row = pixels[options.topDown ? k : pixels.size() - 1 - k];
+    std::string stored(stride, '\0');
+    for (size_t x = 0; x < width; ++x) {
+      const size_t bit = x * bits;
+      const auto index = static_cast<unsigned>(row[x]) & ((1u << bits) - 1);
+      stored[bit / 8] = static_cast<char>(stored[bit / 8] | index << (8 - bits - bit % 8));
+    }
+    out += stored;
+  }
+  return out;
+}
+
 }  // namespace
+
+std::string RunLengthRows(const Grid& pixels, bool fourBits, bool movesOverZero) {
+  std::string out;
+  for (size_t k = 0; k < pixels.size(); ++k) {
+    out += RunLengthRow(pixels[pixels.size() - 1 - k], fourBits, movesOverZero);
+    out += k + 1 < pixels.size() ? std::string("\0\0", 2) : std::string("\0\1", 2);
+  }
+  return out;
+}
 
 uint8_t IndexOf(char c) {
   if (c == '.') return 0;
@@ -70,12 +169,12 @@ Colour DefaultColour(int index) {
 std::string MakeBmp(const Grid& pixels, const BmpOptions& options) {
   const uint32_t width = pixels.empty() ? 0 : static_cast<uint32_t>(pixels.front().size());
   const uint32_t height = static_cast<uint32_t>(pixels.size());
-  const uint32_t stride = (width + 3) / 4 * 4;
   const bool core = options.infoHeaderSize == 12;
   const uint32_t entrySize = core ? 3 : 4;
   const uint32_t pixelOffset =
       14 + options.infoHeaderSize + entrySize * static_cast<uint32_t>(options.colours) + options.gapBeforePixels;
-  const uint32_t fileSize = pixelOffset + stride * height;
+  const std::string rows = options.storedRows ? *options.storedRows : StoredRows(pixels, options);
+  const auto fileSize = static_cast<uint32_t>(pixelOffset + rows.size());
 
   std::string out;
   out += "BM";
@@ -94,7 +193,7 @@ std::string MakeBmp(const Grid& pixels, const BmpOptions& options) {
     Put(out, 1, 2);
     Put(out, options.bitsPerPixel, 2);
     Put(out, options.compression, 4);
-    Put(out, stride * height, 4);
+    Put(out, static_cast<uint32_t>(rows.size()), 4);
     Put(out, 2835, 4);
     Put(out, 2835, 4);
     Put(out, options.coloursUsed, 4);
@@ -110,12 +209,7 @@ std::string MakeBmp(const Grid& pixels, const BmpOptions& options) {
     if (!core) out.push_back('\0');
   }
   out.append(options.gapBeforePixels, '\0');
-  for (uint32_t k = 0; k < height; ++k) {
-    const auto& row = pixels[options.topDown ? k : height - 1 - k];
-    out.append(row.begin(), row.end());
-    out.append(stride - width, '\0');
-  }
-  return out;
+  return out + rows;
 }
 
 void Patch(std::string& bytes, size_t at, uint32_t value, int width) {

@@ -43,14 +43,23 @@ struct BmpOptions {
   bool topDown = false;          // negative height, first stored row on top
   int colours = 256;             // entries in the colour table
   uint32_t coloursUsed = 0;      // the colours-used field
-  uint16_t bitsPerPixel = 8;
-  uint32_t compression = 0;
+  uint16_t bitsPerPixel = 8;     // 1 and 4 pack the rows; other depths only set the field
+  uint32_t compression = 0;      // 1 (RLE8) at 8 bits and 2 (RLE4) at 4 encode the rows; others only set the field
+  bool movesOverZero = false;    // run-length encoded rows pass over index 0 by moves and row ends
   uint32_t gapBeforePixels = 0;  // bytes between the colour table and the rows
   std::vector<Colour> palette = {};  // entries; DefaultColour for those not given
+  std::optional<std::string> storedRows = {};  // the rows as stored, in place of those of the pixels
 };
 
-// The bytes of an uncompressed BMP file holding `pixels`.
+// The bytes of a BMP file holding `pixels`.
 std::string MakeBmp(const Grid& pixels, const BmpOptions& options = {});
+// The run-length encoded rows of `pixels` as an editor stores them, bottom
+// row first: runs of one index (RLE4: of a pair of indices in turn), the
+// rest stored as it is, each row but the last ended by its end-of-line mark
+// and the last by the end of the bitmap. With `movesOverZero`, pixels of
+// index 0 are passed over by moves (deltas) and row ends, as pixels no run
+// sets are index 0.
+std::string RunLengthRows(const Grid& pixels, bool fourBits, bool movesOverZero = false);
 
 // Where the fields lie in a BMP file with a 40-byte info header.
 namespace field {
@@ -115,6 +124,10 @@ uint32_t Crc32(std::string_view bytes);
 std::string MakePng(const Grid& pixels, const PngOptions& options = {});
 // The zlib stream of `data` in stored deflate blocks of at most 65535 bytes.
 std::string StoredZlib(std::string_view data);
+// The zlib stream of `count` zero bytes, deflated with the fixed codes: each
+// run of 258 zeros takes 13 bits, so that a small file unpacks to a huge
+// picture.
+std::string ZerosZlib(size_t count);
 
 // A KiSS cel file, as read back.
 struct CelFile {

@@ -25,8 +25,14 @@ const malformedSheets = [
   ['SizeFieldFarBeyondTheFile', '--set=size=0x7FFFFFFF'],
   ['TooTall', '--set=height=601'],
   ['TooManyColours', '--set=colours-used=300'],
-  ['FourBitsAPixel', '--set=bits=4'],
-  ['RunLengthEncoded', '--set=compression=1'],
+  ['OneBitAPixel', '--bits=1', '--colours=2'],
+  ['FourBitsAPixel', '--bits=4', '--colours=16'],
+  ['RunLength8', '--compression=1'],
+  ['RunLength4', '--bits=4', '--colours=16', '--compression=2'],
+  ['RunLength8TopDown', '--compression=1', '--top-down'],
+  ['RunLength8PastTheLastRow', '--compression=1', '--set=height=7'],
+  ['TwentyFourBitsAPixel', '--set=bits=24'],
+  ['BitFields', '--set=compression=3'],
   ['NoWidth', '--set=width=0'],
   ['ColourTablePastTheEnd', '--colours=16'],
   ['TopDown', '--top-down'],
@@ -128,6 +134,25 @@ const cases = [
     files: { 'SET.TXT': '<SHEET.BMP\nBODY\n', 'SHEET.BMP': sheet(flaggedFrame), 'BODY.Cel': 'old' },
     args: ['SET.TXT'],
   },
+  // Names that begin with `-` are names, never options: the command line
+  // takes them written `./` before.
+  {
+    name: 'ListNamedLikeAnOption',
+    files: { '-doll.TXT': '<SHEET.BMP\nBODY\n', 'SHEET.BMP': sheet(flaggedFrame) },
+    args: ['./-doll.TXT'],
+    zipName: '-doll.zip',
+  },
+  {
+    name: 'ListNamedHelp',
+    files: { '--help': '<SHEET.BMP\nBODY\n', 'SHEET.BMP': sheet(flaggedFrame) },
+    args: ['./--help'],
+    zipName: '--help.zip',
+  },
+  {
+    name: 'SheetNamedCnf',
+    files: { 'SET.TXT': 'BODY\n', '--cnf': sheet(flaggedFrame) },
+    args: ['SET.TXT', './--cnf'],
+  },
   {
     name: 'PairedFrames',
     files: { 'SET.TXT': '<SHEET.BMP\nSHIRT\n', 'SHEET.BMP': sheet(pair) },
@@ -142,7 +167,7 @@ const cases = [
 ];
 
 // Cases run again with the browser speaking English.
-const inEnglish = ['ExampleSetConfiguration', 'TooTall', 'CutAfterTheFileHeader', 'ShiftJisList',
+const inEnglish = ['ExampleSetConfiguration', 'TooTall', 'ListNamedHelp', 'CutAfterTheFileHeader', 'ShiftJisList',
   'CelNamedAsTheSheetIsNotWritten', 'PaletteNamedAsTheList', 'ConfigurationAlreadyThere',
   'TooSmallFramesAndStraysAreErased'];
 
@@ -169,7 +194,7 @@ for (const language of ['ja', 'en-US']) {
         const shown = await convertInPage(page, c);
         await screenshot(page, `${c.name}-${language}`);
         const native = runNative(c.files, c.args, { english, shiftJisNames: c.shiftJisNames });
-        assert.equal(shown.messages, native.messages);
+        assert.equal(shown.messages, native.messages.replaceAll('./-', '-'));
         assert.equal(statusOf(shown.status), native.status);
         assert.deepEqual(filesAfter(c.files, shown.zip), native.files);
         assert.equal(shown.zipName, shown.zip.size ? (c.zipName ?? 'SET.zip') : null);

@@ -1,9 +1,11 @@
 // Draws a BMP sheet from ASCII art read on standard input, for the web
 // page's tests, which keep their sheets as art:
-//   drawsheet OUT.BMP [--top-down] [--colours=N] [--set=FIELD=VALUE]... [--cut=LENGTH]
-// --set writes VALUE into a field of the headers (size, pixels, info, width,
-// height, bits, compression, colours-used); --cut keeps the first LENGTH
-// bytes of the file.
+//   drawsheet OUT.BMP [--top-down] [--colours=N] [--bits=N] [--compression=N] [--set=FIELD=VALUE]...
+//             [--cut=LENGTH]
+// --bits and --compression write the rows with that depth (1, 4 or 8) and
+// compression (1: RLE8, 2: RLE4); --set writes VALUE into a field of the
+// headers (size, pixels, info, width, height, bits, compression,
+// colours-used) after; --cut keeps the first LENGTH bytes of the file.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -39,7 +41,10 @@ int Fail(const std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Fail("usage: drawsheet OUT.BMP [--top-down] [--colours=N] [--set=FIELD=VALUE]... [--cut=LENGTH]");
+  if (argc < 2) {
+    return Fail("usage: drawsheet OUT.BMP [--top-down] [--colours=N] [--bits=N] [--compression=N] "
+                "[--set=FIELD=VALUE]... [--cut=LENGTH]");
+  }
   sheetart::BmpOptions options;
   std::map<size_t, std::pair<uint32_t, int>> patches;
   long cut = -1;
@@ -49,6 +54,10 @@ int main(int argc, char** argv) {
       options.topDown = true;
     } else if (option.starts_with("--colours=")) {
       options.colours = std::atoi(argv[i] + 10);
+    } else if (option.starts_with("--bits=")) {
+      options.bitsPerPixel = static_cast<uint16_t>(std::atoi(argv[i] + 7));
+    } else if (option.starts_with("--compression=")) {
+      options.compression = static_cast<uint32_t>(std::atoi(argv[i] + 14));
     } else if (option.starts_with("--cut=")) {
       cut = std::atol(argv[i] + 6);
     } else if (option.starts_with("--set=")) {

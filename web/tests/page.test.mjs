@@ -6,8 +6,8 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { launch, serve } from './browser.mjs';
 import {
-  closePage, convertInPage, drawn, exampleSet, filesAfter, flaggedFrame, give, openPage, outputCases, pageResult, runNative,
-  screenshot, sheet, webFolder, withStrays,
+  closePage, convertInPage, drawn, exampleSet, filesAfter, flaggedFrame, give, gridOfFrames, openPage, outputCases,
+  pageResult, runNative, screenshot, sheet, webFolder, withStrays,
 } from './support.mjs';
 
 // A frame marked m and its partner nine columns to the right, whose m spots
@@ -34,6 +34,8 @@ async function assertConvertsAsNative(page, given, args, options = {}) {
   assert.deepEqual(filesAfter(given, shown.zip), native.files);
 }
 
+const statusOf = (line) => Number(/\d+/.exec(line)[0]);
+const setCnf = (page) => page.click('#cnf');
 const visible = (page, selector) => page.$eval(selector, (element) => !element.hidden);
 const textOf = (page, selector) => page.$eval(selector, (element) => element.textContent);
 
@@ -95,7 +97,9 @@ const marks = (page) =>
 // The colour of every pixel of the picture in `selector`'s canvas, by "x,y".
 const pixels = (page, selector) =>
   page.$eval(selector, (canvas) => {
-    const { data } = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+    const copy = new OffscreenCanvas(canvas.width, canvas.height).getContext('2d');
+    copy.drawImage(canvas, 0, 0);
+    const { data } = copy.getImageData(0, 0, canvas.width, canvas.height);
     const colours = {};
     for (let y = 0; y < canvas.height; y++) {
       for (let x = 0; x < canvas.width; x++) colours[`${x},${y}`] = Array.from(data.subarray(4 * (y * canvas.width + x), 4 * (y * canvas.width + x) + 4)).join();
@@ -136,6 +140,16 @@ describe('what the page shows', () => {
     }
   });
 
+  // The run opens the sheet the list names as written, and the page shows
+  // that one, not another given that differs in case.
+  test('shows the sheet the run read', async () => {
+    const page = await openPage(browser, server.url);
+    await give(page, { 'SET.TXT': '<SHEET.BMP\nBODY\n', 'sheet.bmp': sheet('...\n...\n'), 'SHEET.BMP': sheet(flaggedFrame) });
+    await convertInPage(page);
+    assert.deepEqual(await page.$eval('#sheet-picture canvas', (canvas) => [canvas.width, canvas.height]), [8, 8]);
+    await closePage(page);
+  });
+
   // Each cel lies where its drawing lay on the sheet, the flagged frame's
   // moved by its offsets, the partner's over the first frame, where the
   // pixels it took were drawn: the figure shows whole.
@@ -163,6 +177,9 @@ describe('what the page shows', () => {
       const native = runNative(set, ['SET.TXT', 'SHEET.BMP'], { english: true });
       assert.ok(native.messages.startsWith(shown.messages));
       assert.ok(shown.messages.length >= 1 << 20);
+      // Laid out only where in view, a block of lines at a time.
+      const blocks = await page.$$eval('#messages > span', (spans) => spans.map((span) => getComputedStyle(span).contentVisibility));
+      assert.ok(blocks.length > 100 && blocks.every((visibility) => visibility === 'auto'));
       const more = (selector) => page.$eval(selector, (element) => Number(element.textContent.replace(/[^0-9]/g, '')));
       assert.equal(await more('#messages-left-out'), native.messages.length - shown.messages.length);
       const erased = native.messages.split('\n').filter((line) => line.startsWith('Too small')).length;
@@ -173,6 +190,83 @@ describe('what the page shows', () => {
     } finally {
       await english.close();
     }
+  });
+});
+
+describe('the zip', () => {
+  const lines = (page, selector) => page.$$eval(selector, (items) => items.map((item) => item.textContent));
+  const notText = '名前が文字として読めません';
+  const device = 'Windows の装置名です';
+  const forbidden = '名前に Windows で使えない文字 (< > : " / \\ | ? *) があります';
+  const control = '名前に制御文字があります';
+  const like = (name) => `${name} と同じファイルになります (大文字と小文字、または文字の組み立て方だけの違い)`;
+  const bytes = (...parts) => Buffer.concat(parts.map((part) => Buffer.from(part)));
+
+  // Each list's cels, and what the page says of those it leaves out, by
+  // their index. Bytes that stand for no character in Shift-JIS all read as
+  // U+FFFD; ≒ has two codes in Shift-JIS; ä is one character or a and a mark.
+  const lists = [
+    {
+      name: 'Shift-JIS',
+      cels: [[0xfd], [0xfe], [0xff], [0xa0], [0x81, 0xe0], [0x87, 0x90], 'NUL', 'ab:c', 'BODY'],
+      leftOut: [[0, '\ufffd.Cel', notText], [1, '\ufffd.Cel', notText], [2, '\ufffd.Cel', notText],
+        [3, '\ufffd.Cel', notText], [5, '≒.Cel', like('≒.Cel')], [6, 'NUL.Cel', device], [7, 'ab:c.Cel', forbidden]],
+      shiftJisNames: true,
+    },
+    {
+      name: 'UTF-8',
+      cels: ['ä', 'Ä', 'a\u0308', 'COM¹', 'x\u0001y', 'nul.txt', 'BODY'],
+      leftOut: [[1, 'Ä.Cel', like('ä.Cel')], [2, 'a\u0308.Cel', like('ä.Cel')], [3, 'COM¹.Cel', device],
+        [4, 'x<U+0001>y.Cel', control], [5, 'nul.txt', device]],
+    },
+  ];
+
+  // The page leaves out what Windows, macOS or exFAT cannot unpack, as the
+  // program leaves out a cel it cannot write (here where a directory has its
+  // name), and out of the configuration too.
+  for (const list of lists) {
+    test(`holds only names every system unpacks, from a ${list.name} list`, async () => {
+      const page = await openPage(browser, server.url);
+      const names = list.cels.map((cel) => bytes(cel));
+      const listBytes = bytes('<SHEET.BMP\n', ...names.flatMap((name) => [name, '\n']));
+      const set = { 'SET.TXT': listBytes, 'SHEET.BMP': sheet(gridOfFrames(names.length, 1)) };
+      await give(page, set);
+      const shown = await convertInPage(page, { cnf: true });
+      await screenshot(page, `ZipNames-${list.name}`);
+      assert.deepEqual(await lines(page, '#zip-left-out li'),
+        list.leftOut.map(([, name, why]) => `${name} は zip に入れていません: ${why}`));
+      const output = (name) => (name.includes('.') ? name : bytes(name, '.Cel'));
+      const folders = list.leftOut.map(([index]) => output(names[index]));
+      const native = runNative(set, ['--cnf', 'SET.TXT'], { shiftJisNames: list.shiftJisNames, folders });
+      assert.equal(native.status, 12);
+      assert.equal(statusOf(shown.status), 12);
+      assert.equal(shown.messages, native.messages);
+      assert.deepEqual(filesAfter(set, shown.zip), native.files);
+      assert.deepEqual(page.problems, []);
+      await closePage(page);
+    });
+  }
+
+  // From about 126,000 cels the doll once failed, and took the zip with it.
+  // The doll and the sheet's picture come drawn from the worker; the page
+  // marks the first 10,000 frames and counts the rest.
+  test('of a sheet of 130,050 cels is offered, with the doll', async () => {
+    const page = await openPage(browser, server.url);
+    await give(page, { 'SET.TXT': '', 'SHEET.BMP': sheet(gridOfFrames(1530, 85)) });
+    await setCnf(page);
+    await page.click('#convert');
+    await page.waitForSelector('body[data-conversions="1"]');
+    assert.equal(await textOf(page, '#status'), '変換しました (終了状態 0)。');
+    assert.equal(await textOf(page, '#zip'), 'SET.zip をダウンロード (ファイル 130052 個)');
+    assert.ok(await visible(page, '#zip'));
+    assert.ok(!(await visible(page, '#no-doll')));
+    assert.equal((await marks(page)).length, 10000);
+    assert.equal(await textOf(page, '#frames-left-out'), '枠がほかに 120,050 個あります (印は付けていません)。');
+    const takenAsTheyCame = (selector) => page.$eval(selector, (canvas) => canvas.getContext('2d') === null);
+    assert.ok(await takenAsTheyCame('#doll-picture canvas'), 'the doll is drawn in the worker');
+    assert.ok(await takenAsTheyCame('#sheet-picture canvas'), 'the sheet is decoded in the worker');
+    assert.deepEqual(page.problems, []);
+    await closePage(page);
   });
 });
 
@@ -247,22 +341,28 @@ describe('save into a folder', () => {
 
   test('by the command line\'s rules', async () => {
     const page = await openPage(browser, server.url);
-    await folderWith(page, { 'SET.TXT': 'list', 'sheet.bmp': 'sheet', 'SET.CNF': 'older', 'BODY.Cel': 'older', 'DIR.Cel': null });
+    await folderWith(page, {
+      'SET.TXT': 'list', 'sheet.bmp': 'sheet', 'SET.CNF': 'older', 'BODY.Cel': 'older', 'DIR.Cel': null, 'Ä.CNF': 'older',
+    });
     const results = await page.evaluate(async () => {
       const { saveInto } = await import('./folder.js');
       const folder = await window.showDirectoryPicker();
       const output = (name, keep = false) => ({ name, keep, bytes: new TextEncoder().encode(`new ${name}`) });
       const outputs = [output('BODY.Cel'), output('NEW.Cel'), output('set.txt'), output('SHEET.BMP'),
-        output('set.cnf', true), output('NEW.CNF', true), output('DIR.Cel'), output('..'), output('in/NER.Cel')];
-      return saveInto(folder, outputs, ['SET.TXT', 'C:\\sets\\sheet.bmp']);
+        output('set.cnf', true), output('NEW.CNF', true), output('DIR.Cel'), output('..'), output('in/NER.Cel'),
+        output('ä.cnf', true), output('ö.bmp')];
+      return saveInto(folder, outputs, ['SET.TXT', 'C:\\sets\\sheet.bmp', 'Ö.BMP']);
     });
     assert.deepEqual(Object.fromEntries(results.map(({ name, result }) => [name, result])), {
       'BODY.Cel': 'written', 'NEW.Cel': 'written', 'set.txt': 'anInput', 'SHEET.BMP': 'anInput', 'set.cnf': 'exists',
       'NEW.CNF': 'written', 'DIR.Cel': 'notAFile', '..': 'notAFile', 'in/NER.Cel': 'noDirectory',
+      // Only ASCII letters fold, as on every host: ä is not Ä, nor ö Ö.
+      'ä.cnf': 'written', 'ö.bmp': 'written',
     });
     assert.deepEqual(await folderFiles(page), {
       'SET.TXT': 'list', 'sheet.bmp': 'sheet', 'SET.CNF': 'older', 'BODY.Cel': 'new BODY.Cel',
-      'NEW.Cel': 'new NEW.Cel', 'NEW.CNF': 'new NEW.CNF', 'DIR.Cel': null,
+      'NEW.Cel': 'new NEW.Cel', 'NEW.CNF': 'new NEW.CNF', 'DIR.Cel': null, 'Ä.CNF': 'older', 'ä.cnf': 'new ä.cnf',
+      'ö.bmp': 'new ö.bmp',
     });
     await closePage(page);
   });

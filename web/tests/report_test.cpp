@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <string>
+#include <vector>
 #include <tuple>
 
 #include "cnf/cnf.h"
@@ -49,13 +52,14 @@ void Give(const std::string& name, const std::string& bytes) {
   std::memcpy(kisscut_file(name.size(), bytes.size()), bytes.data(), bytes.size());
 }
 
-// Runs the page's host with `args` after the program's name; returns the
-// status and the report.
-std::pair<int, std::string> RunPage(const std::vector<std::string>& args, Language language) {
-  std::string line("kisscut", 8);
-  for (const std::string& arg : args) line += arg + '\0';
-  std::memcpy(kisscut_scratch(line.size()), line.data(), line.size());
-  const int status = kisscut_run(line.size(), language == kEn ? 1 : 0);
+// Converts `inputs` (the cel name file, then the sheet, if any) with
+// `options` through the page's host; returns the status and the report.
+std::pair<int, std::string> RunPage(const std::vector<std::string>& inputs, int options, Language language) {
+  for (const std::string& input : inputs) {
+    std::memcpy(kisscut_scratch(input.size()), input.data(), input.size());
+    kisscut_input(input.size());
+  }
+  const int status = kisscut_convert(options, language == kEn ? 1 : 0);
   const size_t size = kisscut_report();
   return {status, std::string(kisscut_report_bytes(), size)};
 }
@@ -91,7 +95,7 @@ TEST(PageReportTest, HoldsWhatTheHostInMemoryKeeps) {
     ASSERT_EQ(expected, kCelMissing);
     kisscut_begin();
     for (const auto& [name, bytes] : files) Give(name, bytes);
-    const auto [status, bytes] = RunPage({"--cnf", "SET.TXT"}, language);
+    const auto [status, bytes] = RunPage({"SET.TXT"}, KISSCUT_CONFIGURATION, language);
     EXPECT_EQ(status, expected);
 
     ReportReader report(bytes);
@@ -148,7 +152,7 @@ TEST(PageReportTest, KeepsTheStartOfWhatANoisySheetGives) {
   kisscut_begin();
   Give("SET.TXT", "");
   Give("SHEET.BMP", bmp);
-  const std::string bytes = RunPage({"SET.TXT", "SHEET.BMP"}, kJa).second;
+  const std::string bytes = RunPage({"SET.TXT", "SHEET.BMP"}, 0, kJa).second;
   ReportReader report(bytes);
   report.Number();
   ASSERT_EQ(report.Number(), 1);
@@ -181,15 +185,87 @@ TEST(PageReportTest, KeepsTheStartOfWhatANoisySheetGives) {
   EXPECT_TRUE(report.AtEnd());
 }
 
+// Whatever the names, the page's inputs are names: `-doll.TXT` is a list,
+// `--help` too, and a sheet named `--cnf` asks for no configuration. Each
+// converts as the command line converts the name written `./` before it.
+TEST(PageReportTest, InputsAreNamesNeverOptions) {
+  const std::string list = "<SHEET.BMP\nBODY\n";
+  const std::string bmp = Sheet(sheetart::kFlaggedFrame);
+  struct Case {
+    std::map<std::string, std::string> files;
+    std::vector<std::string> inputs;
+  };
+  const std::vector<Case> cases = {
+      {{{"-doll.TXT", list}, {"SHEET.BMP", bmp}}, {"-doll.TXT"}},
+      {{{"--help", list}, {"SHEET.BMP", bmp}}, {"--help"}},
+      {{{"-O-", list}, {"SHEET.BMP", bmp}}, {"-O-"}},
+      {{{"SET.TXT", "BODY\n"}, {"--cnf", bmp}}, {"SET.TXT", "--cnf"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.inputs.back());
+    MemoryHost memory;
+    memory.files = c.files;
+    std::vector<std::string> args;
+    for (const std::string& input : c.inputs) args.push_back(input[0] == '-' ? "./" + input : input);
+    ASSERT_EQ(RunInMemory(memory, args), kConverted);
+    std::string expected = memory.error.bytes;
+    for (size_t at; (at = expected.find("./-")) != std::string::npos;) expected.erase(at, 2);
+
+    kisscut_begin();
+    for (const auto& [name, bytes] : c.files) Give(name, bytes);
+    const auto [status, bytes] = RunPage(c.inputs, 0, kJa);
+    EXPECT_EQ(status, kConverted);
+    ReportReader report(bytes);
+    report.Number();
+    ASSERT_EQ(report.Number(), 1);
+    report.Named();
+    EXPECT_EQ(report.Number(), 1) << "the sheet was found";
+    EXPECT_EQ(report.Bytes(), expected);
+    for (int n = 2 * report.Number(); n > 0; --n) report.Number();  // each stretch's end and encoding
+    EXPECT_EQ(report.Number(), 0);
+    ASSERT_EQ(report.Number(), static_cast<int>(memory.written.size())) << "no configuration";
+    for (const std::string& path : memory.written) {
+      report.Named();
+      EXPECT_EQ(report.Bytes(), path);
+      report.Number();
+      EXPECT_EQ(report.Bytes(), memory.files.at(path));
+    }
+  }
+}
+
+// A path the worker refuses is no output: the cel is not written, with the
+// program's message and status, and the rest of the run goes on.
+TEST(PageReportTest, RefusedPathsAreNotWritten) {
+  kisscut_begin();
+  Give("SET.TXT", "<SHEET.BMP\nNUL\n");
+  Give("SHEET.BMP", Sheet(sheetart::kFlaggedFrame));
+  const std::string refused = "NUL.Cel";
+  std::memcpy(kisscut_scratch(refused.size()), refused.data(), refused.size());
+  kisscut_refuse(refused.size());
+  const auto [status, bytes] = RunPage({"SET.TXT"}, 0, kJa);
+  EXPECT_EQ(status, kCelMissing);
+  ReportReader report(bytes);
+  report.Number();
+  report.Number();
+  report.Named();
+  report.Number();
+  EXPECT_NE(report.Bytes().find(CannotWriteText("NUL.Cel")), std::string::npos);
+  for (int n = 2 * report.Number(); n > 0; --n) report.Number();  // each stretch's end and encoding
+  report.Number();
+  ASSERT_EQ(report.Number(), 1) << "the palette alone";
+  report.Named();
+  EXPECT_EQ(report.Bytes(), "Kiss.Kcf");
+}
+
 // Beginning anew forgets the last run's files: the list is not there to
 // name a sheet, and the run never asks for one.
 TEST(PageReportTest, NextRunBeginsWithoutTheLastOnesFiles) {
   kisscut_begin();
   Give("SET.TXT", "<SHEET.BMP\nBODY\n");
   Give("SHEET.BMP", Sheet(sheetart::kFlaggedFrame));
-  ASSERT_EQ(RunPage({"SET.TXT"}, kJa).first, kConverted);
+  ASSERT_EQ(RunPage({"SET.TXT"}, 0, kJa).first, kConverted);
   kisscut_begin();
-  const auto [status, bytes] = RunPage({"SET.TXT"}, kJa);
+  const auto [status, bytes] = RunPage({"SET.TXT"}, 0, kJa);
   EXPECT_EQ(status, kUsage);
   ReportReader report(bytes);
   EXPECT_EQ(report.Number(), kUsage);

@@ -59,6 +59,19 @@ export const withStrays = `
 ..............
 `;
 
+// `rows` rows of `columns` frames, each the smallest a cel is cut from (6
+// pixels a side) with a spot of colour a in it, one column and one row apart.
+export function gridOfFrames(columns, rows) {
+  const frame = ['######', '#....#', '#.a..#', '#....#', '#....#', '######'];
+  const lines = [];
+  for (let row = 0; row < rows; row++) {
+    lines.push('.'.repeat(7 * columns + 1));
+    for (const line of frame) lines.push(`.${`${line}.`.repeat(columns)}`);
+  }
+  lines.push('.'.repeat(7 * columns + 1));
+  return lines.join('\n');
+}
+
 // The bytes of a BMP file of the picture drawn in `art` (one character per
 // colour index: '.' is 0, '#' is 1, '0'-'9', 'a'-'z' 10-35, 'A'-'Z' 36-61),
 // with the drawsheet options given (--set=height=601, --cut=14, ...).
@@ -93,8 +106,8 @@ function nameText(bytes) {
 // Every file of `dir` by name, as text, with its bytes.
 function filesOf(dir) {
   const files = new Map();
-  for (const name of readdirSync(dir, { encoding: 'buffer' })) {
-    files.set(nameText(name), readFileSync(Buffer.concat([Buffer.from(`${dir}/`), name])));
+  for (const entry of readdirSync(dir, { encoding: 'buffer', withFileTypes: true })) {
+    if (entry.isFile()) files.set(nameText(entry.name), readFileSync(Buffer.concat([Buffer.from(`${dir}/`), entry.name])));
   }
   return files;
 }
@@ -104,11 +117,14 @@ function filesOf(dir) {
 // What a run of the native program gives for `files` and `args` (after the
 // program's name): its status, its messages as a reader sees them, and
 // every file of the set's directory afterwards. A reader sees the messages
-// in a UTF-8 terminal; names of a Shift-JIS list as Shift-JIS.
-export function runNative(files, args, { english = false, shiftJisNames = false } = {}) {
+// in a UTF-8 terminal; names of a Shift-JIS list as Shift-JIS. `folders`
+// are the names of directories in the set (their bytes), where no file can
+// be written.
+export function runNative(files, args, { english = false, shiftJisNames = false, folders = [] } = {}) {
   const dir = tempDir();
   try {
     writeFiles(dir.path, files);
+    for (const name of folders) mkdirSync(Buffer.concat([Buffer.from(`${dir.path}/`), name]));
     const locale = english ? 'en_US.UTF-8' : shiftJisNames ? 'C' : 'C.UTF-8';
     const env = { ...process.env, LC_ALL: locale, LANG: locale, LANGUAGE: '' };
     const run = spawnSync(join(nativeBuild(), 'kisscut'), args, { cwd: dir.path, env, argv0: 'kisscut', maxBuffer: 1 << 30 });
