@@ -146,7 +146,8 @@ OutputResult MemoryHost::WriteOutput(const Name& name, std::span<const Bytes> fi
   } else if (writtenKeys_.contains(key)) {
     facts.among = OutputResult::kWrittenBefore;
   }
-  facts.present = !tree.EntriesIgnoringCase(directory, leaf).empty();
+  // Listing is looked at only where it matters: a sheet's many cels replace.
+  facts.present = existing == Existing::kLeave && !tree.EntriesIgnoringCase(directory, leaf).empty();
   if (tree.IsDirectory(target)) {
     facts.entry = OutputResult::kNotAFile;
   } else if (readOnly.contains(target)) {
