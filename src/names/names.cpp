@@ -185,8 +185,8 @@ std::string WithoutDotDot(std::string_view path) {
     } else if (!parts.empty() && parts.back() != "..") {
       parts.pop_back();
     } else if (!rooted) {
-      parts.push_back(part);  // above the root lies the root itself
-    }
+      parts.push_back(part);  // up from where the name is resolved
+    }  // and above the root lies the root itself
   }
   std::string reduced = rooted ? "/" : "";
   for (const std::string_view part : parts) reduced.append(part).push_back('/');

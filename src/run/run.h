@@ -78,9 +78,9 @@ struct OutputFacts {
 
 // Whether the output `name` may be written, from what its host found out:
 // kWritten, or why not. In this order: a name that names no file, or whose
-// last component is `.` or `..`; a place outside the set; one of the run's
-// files; a file there that Existing::kLeave keeps; an entry that may not be
-// replaced.
+// last component is `.` or `..`; no directory, or one outside the set; one
+// of the run's files; a file there that Existing::kLeave keeps; an entry
+// that may not be replaced.
 OutputResult DecideOutput(const Name& name, const OutputFacts& facts, Existing existing);
 
 // What the conversion needs of the system it runs on. Inputs are read
