@@ -140,26 +140,40 @@ std::unique_ptr<Source> MemoryHost::OpenSheet(const Name& name, bool inSet, bool
 }
 
 OutputResult MemoryHost::WriteOutput(const Name& name, std::span<const Bytes> file, Existing existing) {
-  const std::optional<std::string> path = SlashedPath(name);
-  if (!path || path->front() == '/') return OutputResult::kNoFileName;
   const Tree tree(files, directories, name.encoding);
-  const auto parent = tree.Parent(*path, set_, false);
-  if (!parent) return ClimbsPastTheTop(*path, set_) ? OutputResult::kOutsideSet : OutputResult::kNoDirectory;
-  const auto& [directory, leaf] = *parent;
-  if (!LiesIn(directory, set_)) return OutputResult::kOutsideSet;
-  if (leaf.size() > kLongestFileName) return OutputResult::kNameTooLong;
-  const std::string target = Join(directory, leaf);
-  if (refused.contains(target)) return OutputResult::kNoFileName;
-  // A file the run read or wrote is never taken for one that was there.
-  const std::string key = NameKey(target, name.encoding);
-  if (inputKeys_.contains(key)) return OutputResult::kAnInput;
-  if (writtenKeys_.contains(key)) return OutputResult::kWrittenBefore;
-  if (existing == Existing::kLeave &&
-      (leaf == "." || leaf == ".." || !tree.EntriesIgnoringCase(directory, leaf).empty())) {
-    return OutputResult::kExists;
+  const std::optional<std::string> path = SlashedPath(name);
+  const auto parent = path && path->front() != '/' ? tree.Parent(*path, set_, false) : std::nullopt;
+  OutputFacts facts;
+  if (!path || path->front() == '/') {
+    facts.place = OutputResult::kNoFileName;
+  } else if (!parent) {
+    facts.place = ClimbsPastTheTop(*path, set_) ? OutputResult::kOutsideSet : OutputResult::kNoDirectory;
+  } else if (!LiesIn(parent->first, set_)) {
+    facts.place = OutputResult::kOutsideSet;
+  } else if (parent->second.size() > kLongestFileName) {
+    facts.place = OutputResult::kNameTooLong;
+  } else if (refused.contains(Join(parent->first, parent->second))) {
+    facts.place = OutputResult::kNoFileName;
   }
-  if (leaf == "." || leaf == ".." || tree.IsDirectory(target)) return OutputResult::kNotAFile;
-  if (readOnly.contains(target)) return OutputResult::kReadOnly;
+  if (facts.place != OutputResult::kWritten) return DecideOutput(name, facts, existing);
+  const auto& [directory, leaf] = *parent;
+  const std::string target = Join(directory, leaf);
+  const std::string key = NameKey(target, name.encoding);
+  if (inputKeys_.contains(key)) {
+    facts.among = OutputResult::kAnInput;
+  } else if (writtenKeys_.contains(key)) {
+    facts.among = OutputResult::kWrittenBefore;
+  }
+  // Listing is looked at only where it matters: a sheet's many cels replace.
+  facts.present = existing == Existing::kLeave && !tree.EntriesIgnoringCase(directory, leaf).empty();
+  if (tree.IsDirectory(target)) {
+    facts.entry = OutputResult::kNotAFile;
+  } else if (readOnly.contains(target)) {
+    facts.entry = OutputResult::kReadOnly;
+  }
+  if (const OutputResult decided = DecideOutput(name, facts, existing); decided != OutputResult::kWritten) {
+    return decided;
+  }
   std::string bytes;
   for (const Bytes& piece : file) bytes.append(reinterpret_cast<const char*>(piece.data()), piece.size());
   files[target] = std::move(bytes);

@@ -19,8 +19,9 @@ namespace kisscut {
 
 // A file system in memory, without links. Paths have `/` between their
 // parts and are relative to the top directory, where the program starts;
-// there is nothing above it, and `..` goes up from the directory the parts
-// before it reached, as written. Names reach it as SlashedPath makes them;
+// there is nothing above it. Names reach it as SlashedPath makes them, `..`
+// by the rule of every host (WithoutDotDot); an output's fate is decided by
+// DecideOutput, as on the native hosts;
 // an input's part that does not exist as written is looked up again
 // ignoring ASCII case, taking the one entry that matches. An output is
 // written only into the cel name file's directory or below it, never over a

@@ -50,7 +50,9 @@ Language UserLanguage();
 // component that every host follows). On POSIX a leading drive `X:` is
 // dropped and every `\` becomes `/` (SlashedPath); on Windows drive letters
 // and `\` are native and the name is converted to UTF-16 from its encoding
-// (a name that does not convert cannot be opened or created).
+// (a name that does not convert cannot be opened or created). On both, `..`
+// follows the one rule of names/ (WithoutDotDot): it takes away the
+// directory written before it, as Windows does with any path.
 
 // A name as the host's calls take it.
 #if defined(_WIN32)
@@ -182,7 +184,8 @@ Input OpenInput(const Name& path, const Directory& base = Directory(), InputKind
 // one rename: an existing output is replaced whole or not at all, whatever
 // happens to the process, and keeps its permission bits; a new one gets the
 // bits any new file gets. Refused before anything is written, leaving
-// everything as it was, when the name is absolute, when the output's
+// everything as it was, as DecideOutput decides from what the host finds:
+// when the name is absolute or names a directory, when the output's
 // directory (links followed) lies outside `set`, when an existing file of
 // that name is not a regular file or has no write permission bits at all
 // (whoever runs the program), when it is one of the run's `files`, or when

@@ -1,6 +1,7 @@
 // Run control: the conversion run in its order of stages, what the run does
-// with each frame the scan hands it and what it gathers of them, and the
-// command line over it.
+// with each frame the scan hands it and what it gathers of them, the command
+// line over it, and the one decision every host makes before writing an
+// output.
 #include "run/run.h"
 
 #include <optional>
@@ -356,6 +357,16 @@ int Main(std::vector<Name> args, Host& host, Language language) {
   request == Request::kInvalidOption ? say.InvalidOption(invalid) : say.Usage(conversion.program);
   host.Flush(Stream::kError);
   return StatusOf(request == Request::kInvalidOption ? Fault::kInvalidOption : Fault::kUsage);
+}
+
+OutputResult DecideOutput(const Name& name, const OutputFacts& facts, Existing existing) {
+  if (facts.place == OutputResult::kNoFileName) return facts.place;
+  if (NamesADirectory(name)) return OutputResult::kNotAFile;
+  if (facts.place != OutputResult::kWritten) return facts.place;
+  // A file the run read or wrote is never taken for one that was there.
+  if (facts.among != OutputResult::kWritten) return facts.among;
+  if (existing == Existing::kLeave && facts.present) return OutputResult::kExists;
+  return facts.entry;
 }
 
 }  // namespace kisscut

@@ -52,6 +52,30 @@ enum class Existing {
   kLeave,    // left as it is: nothing is written when a file of that name is there, in any case
 };
 
+// What a host found out about the place an output's name leads to before
+// writing anything. Each host gathers these its own way; DecideOutput
+// decides from them, the same way on every host.
+struct OutputFacts {
+  // kNoFileName, kNoDirectory, kOutsideSet or kNameTooLong when the name
+  // leads nowhere an output may go; nothing below matters then.
+  OutputResult place = OutputResult::kWritten;
+  // kAnInput or kWrittenBefore when the name is one of the run's files.
+  OutputResult among = OutputResult::kWritten;
+  // Something is there under that name in any case, or it cannot be told.
+  // Needed only for Existing::kLeave.
+  bool present = false;
+  // What keeps the entry there from being replaced: kNotAFile, kReadOnly,
+  // or kCannotCreate when it cannot be looked at; kWritten when nothing does.
+  OutputResult entry = OutputResult::kWritten;
+};
+
+// Whether the output `name` may be written, from what its host found out:
+// kWritten, or why not. In this order: a name that names no file, or whose
+// last component is `.` or `..`; no directory, or one outside the set; one
+// of the run's files; a file there that Existing::kLeave keeps; an entry
+// that may not be replaced.
+OutputResult DecideOutput(const Name& name, const OutputFacts& facts, Existing existing);
+
 // What the conversion needs of the system it runs on. Inputs are read
 // through it and outputs written through it; it never changes directory:
 // names are resolved against the directory current when the program
