@@ -733,7 +733,7 @@ TEST(NamesAndCaseTest, LettersBeyondAsciiFoldOnlyOnWindows) {
     const TwoHostsRun ran = RunOn(native, {{"SET.TXT", list}, {"SHEET.BMP", sheet}}, {"SET.TXT", "SHEET.BMP"});
     EXPECT_EQ(ran.status, windows ? 12 : 0);
     Progress scan(9);
-    if (windows) scan.Say(CannotWriteText("ä.Cel"));
+    if (windows) scan.Say(CannotWriteText("ä.Cel", OutputResult::kWrittenBefore));
     EXPECT_EQ(ran.err, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + Stats(static_cast<long>(sheet.size()), 256, 17, 9) +
                            scan.End());
     auto files = ran.files;
