@@ -291,6 +291,41 @@ TEST(PageReportTest, RefusedPathsAreNotWritten) {
   EXPECT_EQ(report.Bytes(), "Kiss.Kcf");
 }
 
+// Whether the run asked for its sheet, by which name, and whether it was
+// there: what the page tells of a list before it converts.
+TEST(PageReportTest, SaysWhichSheetTheRunAskedFor) {
+  struct Case {
+    std::string list;  // none: there is no SET.TXT
+    std::vector<std::string> inputs;
+    int status;
+    std::optional<std::string> asked;  // the name the run asked for
+    bool there;
+  };
+  const std::optional<std::string> none;
+  const std::vector<Case> cases = {
+      {"<SHEET.BMP\nBODY\n", {"SET.TXT"}, kConverted, "SHEET.BMP", true},
+      {"<GONE.BMP\nBODY\n", {"SET.TXT"}, kCannotOpenSheet, "GONE.BMP", false},
+      {"BODY\n", {"SET.TXT", "GONE.BMP"}, kCannotOpenSheet, "GONE.BMP", false},
+      {"BODY\n", {"SET.TXT"}, kUsage, none, false},
+      {"", {"NONE.TXT"}, kUsage, none, false},
+      {"", {}, kUsage, none, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list + (c.inputs.empty() ? "no input" : c.inputs.back()));
+    kisscut_begin();
+    Give("SET.TXT", c.list);
+    Give("SHEET.BMP", Sheet(sheetart::kFlaggedFrame));
+    const auto [status, bytes] = RunPage(c.inputs, 0, kJa);
+    EXPECT_EQ(status, c.status);
+    ReportReader report(bytes);
+    EXPECT_EQ(report.Number(), c.status);
+    ASSERT_EQ(report.Number(), c.asked.has_value());
+    if (!c.asked) continue;
+    EXPECT_EQ(report.Named().bytes, *c.asked);
+    EXPECT_EQ(report.Number(), c.there);
+  }
+}
+
 // Beginning anew forgets the last run's files: the list is not there to
 // name a sheet, and the run never asks for one.
 TEST(PageReportTest, NextRunBeginsWithoutTheLastOnesFiles) {
