@@ -49,7 +49,8 @@ namespace {
 constexpr Gathering kPageGathers{.outputs = true, .frames = true, .tooSmallFrames = 10000, .messageBytes = 1 << 20};
 
 // The host in memory, without a console: the page shows the messages the
-// result gathers, not the streams.
+// result gathers as far as it keeps them, not the streams, which the host
+// in memory would keep whole.
 class PageHost final : public Host {
  public:
   MemoryHost memory;
