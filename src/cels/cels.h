@@ -26,15 +26,13 @@ struct CelBounds {
   bool operator==(const CelBounds&) const = default;
 };
 
-// One cel of a frame: the name it got, what was cut, whether its file was
-// written (and why not), and whether the frame it was cut from carries a
-// flag pixel.
+// One cel of a frame: the name it got, what was cut, what became of its
+// file, and whether the frame it was cut from carries a flag pixel.
 struct CelReport {
   Name CelName;
   CelBounds Bounds;  // Empty(): the frame held nothing; the file holds one transparent pixel
-  bool Written = false;
   bool Flagged = false;
-  OutputResult Result = OutputResult::kWritten;  // what became of its file: Written is Result == kWritten
+  OutputResult Result = OutputResult::kWritten;  // what became of its file
 };
 
 // What became of one frame the scan met.

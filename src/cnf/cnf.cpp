@@ -87,7 +87,7 @@ bool EndsInHalfACharacter(const Name& name) {
 }  // namespace
 
 std::optional<Position> Placed(const CelReport& cel, int PartnerOffset) {
-  if (!cel.Written || cel.Bounds.Empty()) return std::nullopt;
+  if (cel.Result != OutputResult::kWritten || cel.Bounds.Empty()) return std::nullopt;
   return Position{cel.Bounds.left - cel.Bounds.xOffset - PartnerOffset, cel.Bounds.top - cel.Bounds.yOffset};
 }
 

@@ -40,14 +40,12 @@ class MemoryHost final : public Host {
   // shows it.
   Said error;
   Said output;
-  std::vector<FrameReport> frames;  // every frame the scan met, in order
 
   std::unique_ptr<Source> OpenCelNameFile(const Name& name) override;
   std::unique_ptr<Source> OpenSheet(const Name& name, bool inSet, bool& notRegular) override;
   OutputResult WriteOutput(const Name& name, std::span<const Bytes> file, Existing existing) override;
   void Say(Stream stream, std::span<const Piece> pieces) override;
   void Flush(Stream) override {}
-  void FrameDone(const FrameReport& frame) override { frames.push_back(frame); }
 
  private:
   // The path of the input file `name`, resolved against directory `base`;

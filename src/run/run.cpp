@@ -104,9 +104,8 @@ class Running {
     return written;
   }
 
-  // Tells the host of a frame the scan met, and notes it.
+  // Notes a frame the scan met.
   void FrameDone(const FrameReport& frame) {
-    host.FrameDone(frame);
     if (!gather_.frames) return;
     if (frame.TooSmall && tooSmallKept_ == gather_.tooSmallFrames) {
       ++result.tooSmallLeftOut;
@@ -150,7 +149,7 @@ class Cutting : public FrameScan {
     }
     for (const std::optional<CelReport>* cel : {&frame.Cel, &frame.Partner}) {
       if (!*cel) continue;
-      if (!(*cel)->Written) {
+      if ((*cel)->Result != OutputResult::kWritten) {
         run_.say.CannotWrite((*cel)->CelName, (*cel)->Result);
         complete_ = false;
       }
@@ -323,16 +322,6 @@ Result Convert(Host& host, const Conversion& conversion) {
   result.status = StatusOf(result.fault);
   host.Flush(Stream::kError);
   return result;
-}
-
-int Convert(const Options& options, const Inputs& inputs, Host& host, Language language, const Name& program) {
-  Conversion conversion;
-  conversion.options = options;
-  conversion.inputs = inputs;
-  conversion.program = program;
-  conversion.language = language;
-  conversion.gather = kGatherNothing;
-  return Convert(host, conversion).status;
 }
 
 int Main(std::vector<Name> args, Host& host, Language language) {

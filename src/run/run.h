@@ -101,8 +101,6 @@ class Host {
   virtual void Say(Stream stream, std::span<const Piece> pieces) = 0;
   // Sends on what `stream` holds.
   virtual void Flush(Stream stream) = 0;
-  // A frame the scan met, once it is handled.
-  virtual void FrameDone(const FrameReport& frame) { (void)frame; }
 };
 
 // ---------------------------------------------------------------- the run
@@ -223,9 +221,6 @@ struct Result {
 // `host`, and every message goes to it as it is made; the result holds what
 // `conversion.gather` asks for.
 Result Convert(Host& host, const Conversion& conversion);
-// The same, gathering nothing: the exit status alone.
-int Convert(const Options& options, const Inputs& inputs, Host& host, Language language,
-            const Name& program = {"kisscut"});
 
 // The command line: its options and inputs, or --help, --version, an
 // invalid option or the usage text, its messages in `language`. Returns the
