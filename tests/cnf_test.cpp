@@ -402,7 +402,7 @@ TEST(ConfigurationTest, ConfigurationLargerThanTheDiskTakesEndsTheRunWithStatus1
   WriteFile(dir / "SET.TXT", "");
   const RunResult result = RunKisscut(dir.path(), {"SET.TXT", "SHEET.BMP", "--cnf"}, {.fileSizeLimit = 1000});
   EXPECT_EQ(result.status, 12);
-  EXPECT_TRUE(result.err.ends_with(CannotWriteText("SET.CNF"))) << result.err;
+  EXPECT_TRUE(result.err.ends_with(ConfigurationNotWrittenText("SET.CNF", OutputResult::kIncomplete))) << result.err;
   EXPECT_TRUE(fs::exists(dir / "Kiss.Kcf"));
   EXPECT_FALSE(fs::exists(dir / "SET.CNF"));
 }

@@ -134,7 +134,7 @@ TEST(OutputsTest, CelLargerThanTheDiskTakesKeepsItsOldVersionAndTheStatusSaysSo)
   // and the signal the write past the limit sends does not end the run.
   const RunResult result = RunKisscut(dir.path(), {"SET.TXT", "SHEET.BMP"}, {.fileSizeLimit = 1000});
   EXPECT_EQ(result.status, 12);
-  EXPECT_TRUE(result.err.ends_with(CannotWriteText("LARGE.Cel") + "++\n")) << result.err;
+  EXPECT_TRUE(result.err.ends_with(CannotWriteText("LARGE.Cel", OutputResult::kIncomplete) + "++\n")) << result.err;
   EXPECT_EQ(ReadFile(dir / "LARGE.Cel"), "old large cel");
   EXPECT_EQ(ParseCel(ReadFile(dir / "SMALL.Cel")), MakeCel(0, 0, "b"));
   EXPECT_EQ(Files(dir.path()).size(), 5u) << "nothing is left but the inputs, the cels and the palette";
@@ -207,10 +207,13 @@ TEST(OutputsTest, TwoRunsAtOnceLeaveEveryOutputWholeInOneOfTheirVersions) {
     other.join();
     // Windows gives no file the name of one that another process holds open:
     // a run may find an output busy while the other replaces it, and says so
-    // with status 12. Every output is whole all the same.
-    const int busy = TestedBuild() == Build::kWindows ? 12 : 0;
-    EXPECT_TRUE(a.status == 0 || a.status == busy) << a.status;
-    EXPECT_TRUE(b.status == 0 || b.status == busy) << b.status;
+    // with status 12 for a cel, 10 for the palette. Every output is whole all
+    // the same.
+    const auto ended = [](int status) {
+      return status == 0 || (TestedBuild() == Build::kWindows && (status == 12 || status == 10));
+    };
+    EXPECT_TRUE(ended(a.status)) << a.status;
+    EXPECT_TRUE(ended(b.status)) << b.status;
     auto files = Files(dir.path());
     for (const char* input : {"A.BMP", "B.BMP", "SET.TXT"}) files.erase(input);
     ASSERT_EQ(files.size(), first.size());
@@ -282,12 +285,12 @@ TEST_P(HostileNameTest, StaysInsideTheSetAndTheRunEnds) {
 
   const bool palette = c.refused.empty();
   EXPECT_EQ(result.status, palette ? 10 : 12);
-  // Windows has no FIFO: wine cannot tell what is there, and gives no reason.
-  const bool said = !(TestedBuild() == Build::kWindows && c.name == "FifoAsTheOutput");
+  // Windows has no FIFO: wine cannot tell what is there, and cannot make
+  // the file.
+  const bool fifoUnderWine = TestedBuild() == Build::kWindows && c.name == "FifoAsTheOutput";
   const std::string refused = WithRoot(c.refused, root.path().string());
   const std::string message = palette ? CannotWritePaletteText("", c.why)
-                              : said  ? CannotWriteText(refused, c.why)
-                                      : CannotWriteText(refused);
+                                      : CannotWriteText(refused, fifoUnderWine ? OutputResult::kCannotCreate : c.why);
   EXPECT_TRUE(result.err.ends_with(message)) << result.err;
   EXPECT_EQ(Outside(root.path()), outside);
 }

@@ -230,9 +230,7 @@ TEST_P(RefusedPaletteTest, EndsWithStatus10AndChangesNoFile) {
   const RunResult result = Run({"SET.TXT", "SHEET.BMP"}, GetParam().run);
   EXPECT_EQ(result.status, 10);
   EXPECT_EQ(result.err, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + kBlankStats + "- 000 -\n" +
-                            (GetParam().why == OutputResult::kIncomplete
-                                 ? CannotWritePaletteText(GetParam().palette)
-                                 : CannotWritePaletteText(GetParam().palette, GetParam().why)));
+                            CannotWritePaletteText(GetParam().palette, GetParam().why));
   EXPECT_EQ(Files(dir.path()), before);
 }
 

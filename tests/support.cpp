@@ -549,18 +549,9 @@ std::string CannotOpenListText(std::string_view list, Language language) {
                          : "Cannot open the cel name file " + std::string(list) + ".\n";
 }
 
-std::string CannotWritePaletteText(std::string_view palette, Language language) {
-  return language == kJa ? Sjis("パレットファイルが開けません\n") : "Cannot write the palette " + std::string(palette) + ".\n";
-}
-
 std::string TooSmallText(int m, int x1, int x0, int y1, int y0, Language language) {
   return Said(language, "セルが小さ過ぎます", "Too small for a cel ") + "(" + std::to_string(m) + "=" +
          std::to_string(x1) + "-" + std::to_string(x0) + "," + std::to_string(y1) + "-" + std::to_string(y0) + ")\n";
-}
-
-std::string CannotWriteText(std::string_view name, Language language) {
-  return language == kJa ? Sjis("ファイルの ") + std::string(name) + Sjis(" が書き込めません\n")
-                         : "Cannot write the file " + std::string(name) + ".\n";
 }
 
 std::string WhyNotWrittenText(OutputResult why, Language language) {
@@ -583,6 +574,11 @@ std::string WhyNotWrittenText(OutputResult why, Language language) {
     case OutputResult::kDiskFull: return Said(language, "ディスクがいっぱいです\n", "the disk is full.\n");
     case OutputResult::kNameTooLong:
       return Said(language, "名前がファイルシステムには長過ぎます\n", "the name is too long for the file system.\n");
+    case OutputResult::kCannotCreate:
+      return Said(language, "新しいファイルを作れません\n", "the system would not make a new file there.\n");
+    case OutputResult::kIncomplete:
+      return Said(language, "最後まで書けませんでした (前のファイルはそのままです)\n",
+                  "not every byte could be written; the file there before is kept.\n");
     default: return "(no reason is said for this result)\n";
   }
 }

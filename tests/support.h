@@ -161,9 +161,7 @@ std::string PngIndexPastPaletteText(std::string_view sheet, int x, int y, int in
                                     Language language = kJa);
 std::string PngTooManyColoursText(int colours, Language language = kJa);
 std::string CannotOpenListText(std::string_view list, Language language = kJa);
-std::string CannotWritePaletteText(std::string_view palette, Language language = kJa);
 std::string TooSmallText(int m, int x1, int x0, int y1, int y0, Language language = kJa);
-std::string CannotWriteText(std::string_view name, Language language = kJa);
 // An output not written for the reason `why`, the reason said after the
 // message's name: a cel, the palette, the configuration.
 std::string WhyNotWrittenText(OutputResult why, Language language = kJa);

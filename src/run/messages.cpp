@@ -232,10 +232,6 @@ constexpr std::array<std::array<std::string_view, kLanguages>, static_cast<size_
     // セルの名前が書かれたファイルが無効です
     {"\x83Z\x83\x8B\x82\xCC\x96\xBC\x91O\x82\xAA\x8F\x91\x82\xA9\x82\xEA\x82\xBD\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x96\xB3\x8C\xF8\x82\xC5\x82\xB7\n",
      "Cannot open the cel name file %1.\n"},
-    // kCannotWritePalette
-    // パレットファイルが開けません
-    {"\x83p\x83\x8C\x83" "b\x83g\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x8AJ\x82\xAF\x82\xDC\x82\xB9\x82\xF1\n",
-     "Cannot write the palette %1.\n"},
     // kCannotWritePaletteBecause
     // パレットファイルが開けません : 
     {"\x83p\x83\x8C\x83" "b\x83g\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x8AJ\x82\xAF\x82\xDC\x82\xB9\x82\xF1 : ",
@@ -248,10 +244,6 @@ constexpr std::array<std::array<std::string_view, kLanguages>, static_cast<size_
     // セルが小さ過ぎます(%1=%2-%3,%4-%5)
     {"\x83Z\x83\x8B\x82\xAA\x8F\xAC\x82\xB3\x89\xDF\x82\xAC\x82\xDC\x82\xB7(%1=%2-%3,%4-%5)\n",
      "Too small for a cel (%1=%2-%3,%4-%5)\n"},
-    // kCannotWrite
-    // ファイルの %1 が書き込めません
-    {"\x83t\x83@\x83" "C\x83\x8B\x82\xCC %1 \x82\xAA\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1\n",
-     "Cannot write the file %1.\n"},
     // kCannotWriteBecause
     // ファイルの %1 が書き込めません : 
     {"\x83t\x83@\x83" "C\x83\x8B\x82\xCC %1 \x82\xAA\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1 : ",
@@ -310,6 +302,14 @@ constexpr std::array<std::array<std::string_view, kLanguages>, static_cast<size_
     // 名前がファイルシステムには長過ぎます
     {"\x96\xBC\x91O\x82\xAA\x83t\x83@\x83" "C\x83\x8B\x83V\x83X\x83" "e\x83\x80\x82\xC9\x82\xCD\x92\xB7\x89\xDF\x82\xAC\x82\xDC\x82\xB7\n",
      "the name is too long for the file system.\n"},
+    // kCannotCreate
+    // 新しいファイルを作れません
+    {"\x90V\x82\xB5\x82\xA2\x83t\x83@\x83" "C\x83\x8B\x82\xF0\x8D\xEC\x82\xEA\x82\xDC\x82\xB9\x82\xF1\n",
+     "the system would not make a new file there.\n"},
+    // kIncomplete
+    // 最後まで書けませんでした (前のファイルはそのままです)
+    {"\x8D\xC5\x8C\xE3\x82\xDC\x82\xC5\x8F\x91\x82\xAF\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD (\x91O\x82\xCC\x83t\x83@\x83" "C\x83\x8B\x82\xCD\x82\xBB\x82\xCC\x82\xDC\x82\xDC\x82\xC5\x82\xB7)\n",
+     "not every byte could be written; the file there before is kept.\n"},
     // kCelLeftOutOfConfiguration
     // セル %1 は設定ファイルに入れません : 名前にある空白、;、*、: や制御文字、名前の終わりの半分だけの文字は、設定ファイルでは名前の一部に読まれません
     {"\x83Z\x83\x8B %1 \x82\xCD\x90\xDD\x92\xE8\x83t\x83@\x83" "C\x83\x8B\x82\xC9\x93\xFC\x82\xEA\x82\xDC\x82\xB9\x82\xF1 : \x96\xBC\x91O\x82\xC9\x82\xA0\x82\xE9\x8B\xF3\x94\x92\x81" "A;\x81" "A*\x81" "A: \x82\xE2\x90\xA7\x8C\xE4\x95\xB6\x8E\x9A\x81" "A\x96\xBC\x91O\x82\xCC\x8FI\x82\xED\x82\xE8\x82\xCC\x94\xBC\x95\xAA\x82\xBE\x82\xAF\x82\xCC\x95\xB6\x8E\x9A\x82\xCD\x81" "A\x90\xDD\x92\xE8\x83t\x83@\x83" "C\x83\x8B\x82\xC5\x82\xCD\x96\xBC\x91O\x82\xCC\x88\xEA\x95\x94\x82\xC9\x93\xC7\x82\xDC\x82\xEA\x82\xDC\x82\xB9\x82\xF1\n",
@@ -668,7 +668,7 @@ void Messages::CannotOpenList(const Name& CelNameFile) {
 namespace {
 
 // The text that says why an output was not written, when the host knows.
-std::optional<Text> WhyNotWritten(OutputResult result) {
+Text WhyNotWritten(OutputResult result) {
   switch (result) {
     case OutputResult::kNoFileName: return Text::kNoFileName;
     case OutputResult::kNoDirectory: return Text::kNoDirectory;
@@ -679,25 +679,23 @@ std::optional<Text> WhyNotWritten(OutputResult result) {
     case OutputResult::kWrittenBefore: return Text::kWrittenBefore;
     case OutputResult::kDiskFull: return Text::kDiskFull;
     case OutputResult::kNameTooLong: return Text::kNameTooLong;
-    case OutputResult::kWritten:
+    case OutputResult::kIncomplete: return Text::kIncomplete;
     case OutputResult::kCannotCreate:
-    case OutputResult::kIncomplete:
+    case OutputResult::kWritten:  // neither of these two is ever a reason
     case OutputResult::kExists: break;
   }
-  return std::nullopt;
+  return Text::kCannotCreate;
 }
 
 }  // namespace
 
-void Messages::NotWritten(Text because, Text otherwise, const Name& name, OutputResult result) {
-  const std::optional<Text> why = WhyNotWritten(result);
-  if (!why) return Say(Stream::kError, otherwise, {name});
+void Messages::NotWritten(Text because, const Name& name, OutputResult result) {
   Say(Stream::kError, because, {name});
-  Say(Stream::kError, *why);
+  Say(Stream::kError, WhyNotWritten(result));
 }
 
 void Messages::CannotWritePalette(const Name& PaletteName, OutputResult result) {
-  NotWritten(Text::kCannotWritePaletteBecause, Text::kCannotWritePalette, PaletteName, result);
+  NotWritten(Text::kCannotWritePaletteBecause, PaletteName, result);
 }
 
 void Messages::ProgressHeader(int marks) {
@@ -724,7 +722,7 @@ void Messages::TooSmall(int m, int x1, int x0, int y1, int y0) {
 }
 
 void Messages::CannotWrite(const Name& CelName, OutputResult result) {
-  NotWritten(Text::kCannotWriteBecause, Text::kCannotWrite, CelName, result);
+  NotWritten(Text::kCannotWriteBecause, CelName, result);
 }
 
 void Messages::ConfigurationKept(const Name& name) { Say(Stream::kError, Text::kConfigurationKept, {name}); }
@@ -738,7 +736,7 @@ void Messages::PaletteNameCannotStand(const Name& name, const Name& PaletteName)
 }
 
 void Messages::ConfigurationNotWritten(const Name& name, OutputResult result) {
-  NotWritten(Text::kConfigurationNotWritten, Text::kCannotWrite, name, result);
+  NotWritten(Text::kConfigurationNotWritten, name, result);
 }
 
 void Messages::CelLeftOutOfConfiguration(const Name& CelName) {

@@ -135,9 +135,10 @@ enum class MessageText : uint8_t {
   kTooManyColours, kNotEightBit, kCompressed, kBadDimensions, kPngWithoutHeader, kPngTooManyColours, kPngTruncated,
   kPngBadChunk, kPngBadHeader, kPngBadCrc, kPngChunkOutOfPlace, kPngChunkMissing, kPngBadChunkLength,
   kPngUnknownCriticalChunk, kPngBadCompressedData, kPngIndexPastPalette, kStatistics, kCannotOpenList,
-  kCannotWritePalette, kCannotWritePaletteBecause, kProgressHeader, kTooSmall, kCannotWrite, kCannotWriteBecause,
+  kCannotWritePaletteBecause, kProgressHeader, kTooSmall, kCannotWriteBecause,
   kConfigurationKept, kConfigurationLeftOut, kPaletteNameCannotStand, kConfigurationNotWritten, kNoFileName,
-  kNoDirectory, kOutsideSet, kNotAFile, kReadOnly, kAnInput, kWrittenBefore, kDiskFull, kNameTooLong,
+  kNoDirectory, kOutsideSet, kNotAFile, kReadOnly, kAnInput, kWrittenBefore, kDiskFull, kNameTooLong, kCannotCreate,
+  kIncomplete,
   kCelLeftOutOfConfiguration, kConfigurationWithoutCels, kViewersMayNotFind, kPressAKey, kCount
 };
 
@@ -305,9 +306,8 @@ class Messages {
     if (log_ != nullptr) Heard(stream, pieces);
   }
   void Heard(Stream stream, std::span<const Piece> pieces);
-  // `because` with `name` and the reason `result` gives, or `otherwise` with
-  // `name` when the reason is not known.
-  void NotWritten(Text because, Text otherwise, const Name& name, OutputResult result);
+  // `because` with `name`, then the reason `result` gives.
+  void NotWritten(Text because, const Name& name, OutputResult result);
 
   Host& host_;
   Language language_;
