@@ -108,18 +108,30 @@ struct Shown {
 
 Shown ShownBy(const PngOptions& options, uint8_t index) {
   const bool grey = options.type == PngType::kGrey || options.type == PngType::kGreyAlpha;
-  const bool alpha = options.type == PngType::kGreyAlpha || options.type == PngType::kRgba;
+  const bool alpha = options.type == PngType::kGreyAlpha || options.type == PngType::kRgba ||
+                     options.type == PngType::kIndexed;
   const auto level = static_cast<uint8_t>(index * 255 / ((1 << std::min(options.bitDepth, 8)) - 1));
+  const bool keyed = options.transparent == index;
   return {grey ? sheetart::Colour{level, level, level} : PaletteColour(options, index),
-          alpha && index < options.alpha.size() ? options.alpha[index] : 255};
+          keyed ? 0 : alpha && index < options.alpha.size() ? options.alpha[index] : 255};
 }
 
 // The BMP twin of `pixels` drawn as a PNG with `options`: the same indices
 // and colour table, or the colours numbered as first met, each number's
-// colour its first pixel's.
+// colour its first pixel's; every pixel that shows nothing in the top-left
+// pixel's index, which is white when it shows nothing itself.
 std::string Twin(const Grid& pixels, const PngOptions& options) {
   std::vector<sheetart::Colour> palette;
   Grid numbered = pixels;
+  const auto hideTransparent = [&] {
+    const uint8_t back = numbered[0][0];
+    for (size_t y = 0; y < pixels.size(); ++y) {
+      for (size_t x = 0; x < pixels[y].size(); ++x) {
+        if (ShownBy(options, pixels[y][x]).alpha == 0) numbered[y][x] = back;
+      }
+    }
+    if (ShownBy(options, pixels[0][0]).alpha == 0) palette[back] = {255, 255, 255};
+  };
   if (options.type == PngType::kIndexed) {
     for (int i = 0; i < options.colours; ++i) palette.push_back(PaletteColour(options, i));
   } else {
@@ -136,6 +148,7 @@ std::string Twin(const Grid& pixels, const PngOptions& options) {
       }
     }
   }
+  hideTransparent();
   const int colours = static_cast<int>(palette.size());
   return sheetart::MakeBmp(numbered, {.colours = colours, .coloursUsed = static_cast<uint32_t>(colours), .palette = palette});
 }
@@ -248,7 +261,7 @@ std::vector<PngCase> Cases() {
       Converts("Indexed8BitsInterlaced", sheetart::kPair, interlaced),
       Converts("IndexedPaletteOfFewerEntriesThanTheDepthAllows", kFourColours, {.bitDepth = 4, .colours = 5}),
       Converts("IndexedSameColourTwice", kTwoIndicesOneColour, {.palette = SameColourAt({{2, 1}, {3, 5}})}),
-      Converts("IndexedTransparencyIsIgnored", sheetart::kFlaggedFrame, {.alpha = AlphaOf({{0, 0}, {10, 128}})}),
+      Converts("IndexedTransparentEntryIsBackground", sheetart::kFlaggedFrame, {.alpha = AlphaOf({{0, 0}, {10, 128}})}),
       Converts("IndexedInManyIdatChunks", sheetart::kPair, {.idatSize = 7}),
       // Grey, RGB and RGBA: colours numbered as first met.
       Converts("Grey1Bit", kTwoColours, {.type = PngType::kGrey, .bitDepth = 1}),
@@ -425,6 +438,63 @@ TEST_P(PngSheetTest, ConvertsAsItsBmpTwinOrIsRefusedWithItsStatusAndMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Sheets, PngSheetTest, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return info.param.name; });
+
+// Pixels an editor erased inside a drawing (index 9: alpha 0 over black)
+// show nothing in the cel, on an opaque background (index 0) and on a
+// transparent one (index 9 all round); colour 0 of the palette is then the
+// background's colour, or the playfield's as chosen, white unless named.
+constexpr std::string_view kErased = R"(
+............
+.########...
+.#.......#..
+.#.3993..#..
+.#.3993..#..
+.#.......#..
+.#########..
+............
+)";
+
+struct ErasedCase {
+  std::string name;
+  std::vector<std::string> options;
+  bool backTransparent;
+  sheetart::Colour colour0;
+};
+
+class ErasedPixelsTest : public ::testing::TestWithParam<ErasedCase> {};
+
+TEST_P(ErasedPixelsTest, ShowNothingAndColourZeroIsChosen) {
+  const ErasedCase& c = GetParam();
+  sheetart::Grid pixels = sheetart::Parse(kErased);
+  if (c.backTransparent) {
+    for (auto& row : pixels) std::replace(row.begin(), row.end(), uint8_t{0}, uint8_t{9});
+  }
+  std::vector<sheetart::Colour> palette = SameColourAt({});
+  palette[9] = {0, 0, 0};
+  const std::string png = MakePng(pixels, {.type = PngType::kRgba, .palette = palette, .alpha = AlphaOf({{9, 0}})});
+  MemoryHost host;
+  host.files = {{"SHEET.PNG", png}, {"SET.TXT", "BODY\n%PAL.Kcf\n"}};
+  std::vector<std::string> args = c.options;
+  args.insert(args.end(), {"SET.TXT", "SHEET.PNG"});
+  ASSERT_EQ(RunInMemory(host, args), 0) << host.error.bytes;
+  // Numbered as met: the background 0, the frame 1, index 3 as 2, the erased pixels 3.
+  EXPECT_EQ(ParseCel(host.files["BODY.Cel"]), MakeCel(0, 0, R"(
+2..2
+2..2
+)"));
+  const std::string& written = host.files["PAL.Kcf"];
+  ASSERT_EQ(written.size(), 32u + 768u);
+  EXPECT_EQ(written.substr(32, 3), std::string(c.colour0.begin(), c.colour0.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transparency, ErasedPixelsTest,
+    ::testing::Values(ErasedCase{"OpaqueBackground", {}, false, sheetart::DefaultColour(0)},
+                      ErasedCase{"OpaqueBackgroundPlayfieldNamed", {"--playfield=102030"}, false,
+                                 sheetart::DefaultColour(0)},
+                      ErasedCase{"TransparentBackgroundWhite", {}, true, {255, 255, 255}},
+                      ErasedCase{"TransparentBackgroundPlayfieldNamed", {"--playfield=10a0Ff"}, true, {0x10, 0xA0, 0xFF}}),
+    [](const auto& info) { return info.param.name; });
 
 // A PNG is told by its signature, whatever its name: named in the list, as
 // the one-argument form finds it, or named .BMP.

@@ -310,6 +310,8 @@ const std::string kHelp =
     UsageText() + Sjis("-O, -o     フラグのある枠を絵に合わせて切り抜き、位置を記録します (既定)\n"
                        "-O-, -o-   フラグのある枠を決まった大きさの箱で切り抜きます\n"
                        "--cnf      セルを絵の上の位置に並べる設定ファイル (.CNF) も書きます\n"
+                       "--playfield=RRGGBB\n"
+                       "           絵の背景が透明のとき、パレットの色 0 (プレイフィールドの色) をこの色にします (既定 FFFFFF、白)\n"
                        "--help     この説明を表示します\n"
                        "--version  バージョンを表示します\n"
                        "絵 : 1、4、8 ビットの BMP (無圧縮、RLE8、RLE4) か PNG、256 色、600 行まで\n"
@@ -360,6 +362,13 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentsCase{"Version", {"--version"}, "", 0, "", kVersion, false},
         ArgumentsCase{"VersionAfterAnOption", {"-O-", "--version", "SET.TXT"}, "", 0, "", kVersion, false},
         ArgumentsCase{"HelpMisspelt", {"--helpme"}, "", 1, InvalidOptionText("--helpme")},
+        // A playfield colour is six hexadecimal digits, no more, no fewer.
+        ArgumentsCase{"PlayfieldShort", {"--playfield=FFF", "SET.TXT"}, "", 1, InvalidOptionText("--playfield=FFF")},
+        ArgumentsCase{"PlayfieldNotHex", {"SET.TXT", "--playfield=12345G"}, "", 1,
+                      InvalidOptionText("--playfield=12345G")},
+        ArgumentsCase{"PlayfieldEmpty", {"--playfield=", "SET.TXT"}, "", 1, InvalidOptionText("--playfield=")},
+        ArgumentsCase{"PlayfieldLong", {"--playfield=1234567", "SET.TXT"}, "", 1,
+                      InvalidOptionText("--playfield=1234567")},
         ArgumentsCase{"InvalidOptionBeforeHelp", {"-x", "--help"}, "", 1, InvalidOptionText("-x")},
         ArgumentsCase{"DoubleDash", {"--"}, "", 1, InvalidOptionText("--")}),
     [](const auto& info) { return info.param.name; });

@@ -485,6 +485,18 @@ void ExchangeWithZero(uint8_t* row, int count, uint8_t back) {
   }
 }
 
+// The new index of each index when `back` and every `hidden` one become 0
+// and 0, unless it is hidden, takes `back`'s place.
+std::array<uint8_t, 256> ZeroForBackground(uint8_t back, const std::array<bool, 256>& hidden) {
+  std::array<uint8_t, 256> to{};
+  for (size_t i = 0; i < to.size(); ++i) to[i] = hidden[i] || i == back ? 0 : i == 0 ? back : static_cast<uint8_t>(i);
+  return to;
+}
+
+void Renumber(uint8_t* row, int count, const std::array<uint8_t, 256>& to) {
+  for (int x = 0; x < count; ++x) row[x] = to[row[x]];
+}
+
 }  // namespace
 
 int FirstPixelNot(const uint8_t* row, int from, int to, uint8_t value) {
@@ -539,6 +551,7 @@ int LastPixelNot(const uint8_t* row, int from, int to, uint8_t value) {
 void NormalizeBackground(DibImage& image) {
   const uint8_t back = image.Pixel(0, 0);
   image.BackColor = back;
+  image.BackTransparent = image.Transparent[back];
   const int lastX = image.Lx - 1;
   const int lastY = image.Ly - 1;
   std::memset(image.Row(0), back, static_cast<size_t>(image.Lx));
@@ -546,6 +559,13 @@ void NormalizeBackground(DibImage& image) {
   for (int y = 1; y < lastY; ++y) {
     image.Pixel(0, y) = back;
     image.Pixel(lastX, y) = back;
+  }
+  std::array<bool, 256> hidden = image.Transparent;
+  hidden[back] = false;
+  if (std::find(hidden.begin(), hidden.end(), true) != hidden.end()) {
+    const std::array<uint8_t, 256> to = ZeroForBackground(back, hidden);
+    for (int y = 0; y <= lastY; ++y) Renumber(image.Row(y), image.Lx, to);
+    return;
   }
   if (back == 0) return;
   for (int y = 0; y <= lastY; ++y) ExchangeWithZero(image.Row(y), image.Lx, back);

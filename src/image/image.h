@@ -106,6 +106,10 @@ struct DibImage {
   int n_Color = 0;                    // colours in the bitmap's colour table
   std::array<Rgb, 256> ColourTable{}; // the bitmap's colours; black past n_Color
   int BackColor = 0;                  // background index before normalisation
+  // The indices whose pixels show nothing (alpha 0, or the colour a PNG's
+  // tRNS chunk names): all of them count as background.
+  std::array<bool, 256> Transparent{};
+  bool BackTransparent = false;       // the background shows nothing: colour 0 is chosen, not painted
 
   uint8_t* Row(int y) { return RowTable[static_cast<size_t>(y)]; }
   const uint8_t* Row(int y) const { return RowTable[static_cast<size_t>(y)]; }
@@ -224,7 +228,8 @@ Status ReadSheetBytes(std::string_view bytes, SheetFile& file);
 Status DecodeSheet(SheetFile& file, DibImage& image);
 
 // Takes the top-left pixel's colour as background, clears the picture's outer
-// ring to it and exchanges it with index 0 throughout; sets BackColor.
+// ring to it and exchanges it with index 0 throughout, every Transparent
+// index becoming 0 too; sets BackColor and BackTransparent.
 void NormalizeBackground(DibImage& image);
 
 // Searches along a row a machine word at a time, for the passes over pixels.

@@ -250,10 +250,12 @@ PixelColour ColourAt(const uint8_t* pixels, size_t pixel, const LodePNGColorMode
   const bool grey = mode.colortype == LCT_GREY || mode.colortype == LCT_GREY_ALPHA;
   const Rgb rgb = grey ? Rgb{Eight(sample[0], depth), Eight(sample[0], depth), Eight(sample[0], depth)}
                        : Rgb{Eight(sample[0], depth), Eight(sample[1], depth), Eight(sample[2], depth)};
-  // A grey or RGB picture's tRNS chunk names one colour transparent: those
-  // pixels are one colour all the same, and need no alpha.
+  // A grey or RGB picture's tRNS chunk names the samples of one colour that
+  // shows nothing.
   const bool withAlpha = mode.colortype == LCT_GREY_ALPHA || mode.colortype == LCT_RGBA;
-  const unsigned alpha = withAlpha ? Eight(sample[channels - 1], depth) : 255;
+  const bool keyed = mode.key_defined != 0 && sample[0] == mode.key_r &&
+                     (grey || (sample[1] == mode.key_g && sample[2] == mode.key_b));
+  const unsigned alpha = keyed ? 0 : withAlpha ? Eight(sample[channels - 1], depth) : 255;
   const uint32_t key = alpha == 0 ? 0
                                   : static_cast<uint32_t>(rgb.Red) | static_cast<uint32_t>(rgb.Green) << 8 |
                                         static_cast<uint32_t>(rgb.Blue) << 16 | alpha << 24;
@@ -310,7 +312,10 @@ Status NumberColours(const uint8_t* pixels, const LodePNGColorMode& mode, DibIma
       if (number < 0) return CountColours(pixels, mode, static_cast<size_t>(picture.Ly) * picture.Lx, problem);
       // The colour's entry holds the RGB of the first pixel met, also for
       // the transparent ones.
-      if (added) picture.ColourTable[static_cast<size_t>(number)] = colour.rgb;
+      if (added) {
+        picture.ColourTable[static_cast<size_t>(number)] = colour.rgb;
+        picture.Transparent[static_cast<size_t>(number)] = colour.key == 0;
+      }
       picture.Pixel(x, y) = static_cast<uint8_t>(number);
     }
   }
@@ -323,6 +328,7 @@ Status CopyIndices(const uint8_t* pixels, const LodePNGColorMode& mode, DibImage
   for (int i = 0; i < colours; ++i) {
     const unsigned char* entry = mode.palette + 4 * i;
     picture.ColourTable[static_cast<size_t>(i)] = Rgb{entry[0], entry[1], entry[2]};
+    picture.Transparent[static_cast<size_t>(i)] = entry[3] == 0;  // tRNS
   }
   picture.n_Color = colours;
   for (int y = 0; y < picture.Ly; ++y) {

@@ -11,7 +11,10 @@ namespace kisscut {
 
 // Makes the KiSS palette file of `image`'s 256 colours, entries 0 and
 // BackColor exchanged, and hands it to `write` as its header and entries.
-// Returns what `write` returns.
-bool WritePalette(const DibImage& image, const std::function<bool(std::span<const Bytes> file)>& write);
+// When the background shows nothing (BackTransparent), colour 0, which
+// viewers paint the playfield with, is `playfield`. Returns what `write`
+// returns.
+bool WritePalette(const DibImage& image, const Rgb& playfield,
+                  const std::function<bool(std::span<const Bytes> file)>& write);
 
 }  // namespace kisscut

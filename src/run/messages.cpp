@@ -59,6 +59,8 @@ constexpr std::array<std::array<std::string_view, kLanguages>, static_cast<size_
     // -O, -o     フラグのある枠を絵に合わせて切り抜き、位置を記録します (既定)
     // -O-, -o-   フラグのある枠を決まった大きさの箱で切り抜きます
     // --cnf      セルを絵の上の位置に並べる設定ファイル (.CNF) も書きます
+    // --playfield=RRGGBB
+    //            絵の背景が透明のとき、パレットの色 0 (プレイフィールドの色) をこの色にします (既定 FFFFFF、白)
     // --help     この説明を表示します
     // --version  バージョンを表示します
     // 絵 : 1、4、8 ビットの BMP (無圧縮、RLE8、RLE4) か PNG、256 色、600 行まで
@@ -69,6 +71,7 @@ constexpr std::array<std::array<std::string_view, kLanguages>, static_cast<size_
     {"-O, -o     \x83t\x83\x89\x83O\x82\xCC\x82\xA0\x82\xE9\x98g\x82\xF0\x8AG\x82\xC9\x8D\x87\x82\xED\x82\xB9\x82\xC4\x90\xD8\x82\xE8\x94\xB2\x82\xAB\x81" "A\x88\xCA\x92u\x82\xF0\x8BL\x98^\x82\xB5\x82\xDC\x82\xB7 (\x8A\xF9\x92\xE8)\n"
      "-O-, -o-   \x83t\x83\x89\x83O\x82\xCC\x82\xA0\x82\xE9\x98g\x82\xF0\x8C\x88\x82\xDC\x82\xC1\x82\xBD\x91\xE5\x82\xAB\x82\xB3\x82\xCC\x94\xA0\x82\xC5\x90\xD8\x82\xE8\x94\xB2\x82\xAB\x82\xDC\x82\xB7\n"
      "--cnf      \x83Z\x83\x8B\x82\xF0\x8AG\x82\xCC\x8F\xE3\x82\xCC\x88\xCA\x92u\x82\xC9\x95\xC0\x82\xD7\x82\xE9\x90\xDD\x92\xE8\x83t\x83@\x83" "C\x83\x8B (.CNF) \x82\xE0\x8F\x91\x82\xAB\x82\xDC\x82\xB7\n"
+     "--playfield=RRGGBB\n           \x8AG\x82\xCC\x94w\x8Ci\x82\xAA\x93\xA7\x96\xBE\x82\xCC\x82\xC6\x82\xAB\x81" "A\x83p\x83\x8C\x83" "b\x83g\x82\xCC\x90" "F 0 (\x83v\x83\x8C\x83" "C\x83t\x83" "B\x81[\x83\x8B\x83h\x82\xCC\x90" "F) \x82\xF0\x82\xB1\x82\xCC\x90" "F\x82\xC9\x82\xB5\x82\xDC\x82\xB7 (\x8A\xF9\x92\xE8 FFFFFF\x81" "A\x94\x92)\n"
      "--help     \x82\xB1\x82\xCC\x90\xE0\x96\xBE\x82\xF0\x95\\\x8E\xA6\x82\xB5\x82\xDC\x82\xB7\n"
      "--version  \x83o\x81[\x83W\x83\x87\x83\x93\x82\xF0\x95\\\x8E\xA6\x82\xB5\x82\xDC\x82\xB7\n"
      "\x8AG : 1\x81" "A4\x81" "A8 \x83r\x83" "b\x83g\x82\xCC BMP (\x96\xB3\x88\xB3\x8Fk\x81" "ARLE8\x81" "ARLE4) \x82\xA9 PNG\x81" "A256 \x90" "F\x81" "A600 \x8Ds\x82\xDC\x82\xC5\n"
@@ -79,6 +82,9 @@ constexpr std::array<std::array<std::string_view, kLanguages>, static_cast<size_
      "-O, -o     cut a flagged frame trimmed to its drawing, with offsets (the default)\n"
      "-O-, -o-   cut a flagged frame as its fixed box\n"
      "--cnf      also write a configuration (.CNF) that places the cels as on the sheet\n"
+     "--playfield=RRGGBB\n"
+     "           colour 0 of the palette (the playfield's) when the sheet's background is\n"
+     "           transparent (default FFFFFF, white)\n"
      "--help     show this text\n"
      "--version  show the version\n"
      "Sheets: BMP of 1, 4 or 8 bits (uncompressed, RLE8 or RLE4) or PNG; at most 256 colours, 600 rows\n"

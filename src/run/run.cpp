@@ -213,6 +213,22 @@ Status Run(Host& host, Messages& say, const Name& program, const Inputs& inputs,
   return ConvertDib(host, say, names, &text, options);
 }
 
+constexpr std::string_view kPlayfieldOption = "--playfield=";
+
+// A colour written as six hexadecimal digits, red, green and blue.
+bool ParseColour(std::string_view digits, Rgb& colour) {
+  if (digits.size() != 6) return false;
+  uint8_t bytes[3] = {};
+  for (size_t i = 0; i < digits.size(); ++i) {
+    const char c = digits[i];
+    const int value = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (value < 0) return false;
+    bytes[i / 2] = static_cast<uint8_t>(bytes[i / 2] << 4 | value);
+  }
+  colour = {bytes[0], bytes[1], bytes[2]};
+  return true;
+}
+
 }  // namespace
 
 Request ParseOptions(std::vector<Name>& args, Options& options, Name& invalid) {
@@ -223,6 +239,11 @@ Request ParseOptions(std::vector<Name>& args, Options& options, Name& invalid) {
     if (argument == "--version") return Request::kVersion;
     if (argument == "--cnf") {
       options.Configuration = true;
+    } else if (argument.starts_with(kPlayfieldOption)) {
+      if (!ParseColour(std::string_view(argument).substr(kPlayfieldOption.size()), options.Playfield)) {
+        invalid = args[i];
+        return Request::kInvalidOption;
+      }
     } else if (argument.empty() || argument[0] != '-') {
       if (n != i) args[n] = std::move(args[i]);
       ++n;
@@ -261,7 +282,7 @@ Status ConvertDib(Host& host, Messages& say, RunNames& names, const std::string*
   // Names no frame used are read and dropped: a `%` line may still follow.
   SkipRestOfList(list, names);
   const Name& PaletteName = names.PaletteName;
-  if (!WritePalette(image, [&](std::span<const Bytes> file) {
+  if (!WritePalette(image, options.Playfield, [&](std::span<const Bytes> file) {
         return host.WriteOutput(PaletteName, file, Existing::kReplace) == OutputResult::kWritten;
       })) {
     say.CannotWritePalette(PaletteName);

@@ -101,6 +101,7 @@ enum class Request {
 struct Options {
   bool OffsetMode = true;      // false (-O-): a flagged frame is cut as its fixed box
   bool Configuration = false;  // --cnf: write a starter configuration too
+  Rgb Playfield{255, 255, 255};  // --playfield=RRGGBB: colour 0 when the background shows nothing
 };
 
 // Takes the options out of `args`, keeping argument 0 and then the
