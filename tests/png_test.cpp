@@ -261,7 +261,9 @@ std::vector<PngCase> Cases() {
       Converts("Indexed8BitsInterlaced", sheetart::kPair, interlaced),
       Converts("IndexedPaletteOfFewerEntriesThanTheDepthAllows", kFourColours, {.bitDepth = 4, .colours = 5}),
       Converts("IndexedSameColourTwice", kTwoIndicesOneColour, {.palette = SameColourAt({{2, 1}, {3, 5}})}),
-      Converts("IndexedTransparentEntryIsBackground", sheetart::kFlaggedFrame, {.alpha = AlphaOf({{0, 0}, {10, 128}})}),
+      Converts("IndexedTransparentEntryIsBackground", sheetart::kFlaggedFrame, {.alpha = AlphaOf({{0, 0}, {10, 0}})}),
+      // A partly transparent entry no pixel takes needs no 32-bit cels.
+      Converts("IndexedTranslucentEntryUnused", sheetart::kFlaggedFrame, {.alpha = AlphaOf({{0, 0}, {200, 128}})}),
       Converts("IndexedInManyIdatChunks", sheetart::kPair, {.idatSize = 7}),
       // Grey, RGB and RGBA: colours numbered as first met.
       Converts("Grey1Bit", kTwoColours, {.type = PngType::kGrey, .bitDepth = 1}),
@@ -270,7 +272,7 @@ std::vector<PngCase> Cases() {
       Converts("Grey8Bits", kTwoIndicesOneColour, {.type = PngType::kGrey}),
       Converts("Grey16Bits", sheetart::kFlaggedFrame, {.type = PngType::kGrey, .bitDepth = 16}),
       Converts("GreyWithTransparentColour", sheetart::kFlaggedFrame, {.type = PngType::kGrey, .transparent = 0}),
-      Converts("GreyAlpha8Bits", kTransparency, {.type = PngType::kGreyAlpha, .alpha = AlphaOf({{5, 0}, {10, 128}})}),
+      Converts("GreyAlpha8Bits", kTransparency, {.type = PngType::kGreyAlpha, .alpha = AlphaOf({{5, 0}, {10, 255}})}),
       Converts("GreyAlpha16Bits", kTransparency,
                {.type = PngType::kGreyAlpha, .bitDepth = 16, .alpha = AlphaOf({{0, 0}, {5, 0}})}),
       Converts("Rgb8Bits", sheetart::kPair, {.type = PngType::kRgb}),
@@ -279,10 +281,10 @@ std::vector<PngCase> Cases() {
       Converts("Rgb16Bits", sheetart::kPair, {.type = PngType::kRgb, .bitDepth = 16}),
       Converts("Rgb8BitsInterlaced", sheetart::kPair, {.type = PngType::kRgb, .interlaced = true}),
       Converts("RgbWithTransparentColour", sheetart::kFlaggedFrame, {.type = PngType::kRgb, .transparent = 10}),
-      // Every fully transparent pixel is one colour, the first one's; a partly
-      // transparent one is a colour of its own.
+      // Every fully transparent pixel is background, whatever its RGB; two
+      // indices of one colour are one colour.
       Converts("Rgba8BitsTransparentBackground", kTransparency,
-               {.type = PngType::kRgba, .palette = SameColourAt({{12, 10}}), .alpha = AlphaOf({{0, 0}, {5, 0}, {10, 128}})}),
+               {.type = PngType::kRgba, .palette = SameColourAt({{12, 10}}), .alpha = AlphaOf({{0, 0}, {5, 0}})}),
       Converts("Rgba16BitsInterlaced", kTransparency,
                {.type = PngType::kRgba, .bitDepth = 16, .interlaced = true, .alpha = AlphaOf({{0, 0}, {5, 0}})}),
   };
@@ -303,10 +305,8 @@ std::vector<PngCase> Cases() {
       {"Rows600", MakePng(sheetart::Blank(3, 600), {.bitDepth = 1, .colours = 2}), 0, "",
        sheetart::MakeBmp(sheetart::Blank(3, 600), {.colours = 2, .coloursUsed = 2})},
       Refused("Rows601", MakePng(sheetart::Blank(3, 601), {.bitDepth = 1, .colours = 2}), 6, SheetText(6)),
-      // 256 colours convert; one more is too many, and the message counts them.
+      // 256 colours convert to 8-bit cels (more to 32-bit ones, below).
       {"Rgb256Colours", EveryPixelItsColour(16, 16), 0, "", EveryPixelItsColourTwin(16, 16)},
-      Refused("Rgb257Colours", EveryPixelItsColour(257, 1), 7, PngTooManyColoursText(257)),
-      Refused("Rgb600By20Colours", EveryPixelItsColour(600, 20), 7, PngTooManyColoursText(12000)),
       // Shorter than the signature: not a PNG, so read as a BMP. Shorter than
       // the header: status 2.
       Refused("SevenBytes", frame.substr(0, 7), 2, SheetWithoutHeaderText("SHEET.PNG")),

@@ -310,6 +310,8 @@ const std::string kHelp =
     UsageText() + Sjis("-O, -o     フラグのある枠を絵に合わせて切り抜き、位置を記録します (既定)\n"
                        "-O-, -o-   フラグのある枠を決まった大きさの箱で切り抜きます\n"
                        "--cnf      セルを絵の上の位置に並べる設定ファイル (.CNF) も書きます\n"
+                       "--cels=8   8 ビットのセルを書きます (256 色を超える絵は変換しません)\n"
+                       "--cels=32  32 ビットのセルを書きます (既定は、絵が 8 ビットのセルに収まらないときだけ)\n"
                        "--playfield=RRGGBB\n"
                        "           絵の背景が透明のとき、パレットの色 0 (プレイフィールドの色) をこの色にします (既定 FFFFFF、白)\n"
                        "--help     この説明を表示します\n"
@@ -363,6 +365,8 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentsCase{"VersionAfterAnOption", {"-O-", "--version", "SET.TXT"}, "", 0, "", kVersion, false},
         ArgumentsCase{"HelpMisspelt", {"--helpme"}, "", 1, InvalidOptionText("--helpme")},
         // A playfield colour is six hexadecimal digits, no more, no fewer.
+        ArgumentsCase{"CelsOfNoDepth", {"--cels=16", "SET.TXT"}, "", 1, InvalidOptionText("--cels=16")},
+        ArgumentsCase{"CelsWithoutDepth", {"SET.TXT", "--cels"}, "", 1, InvalidOptionText("--cels")},
         ArgumentsCase{"PlayfieldShort", {"--playfield=FFF", "SET.TXT"}, "", 1, InvalidOptionText("--playfield=FFF")},
         ArgumentsCase{"PlayfieldNotHex", {"SET.TXT", "--playfield=12345G"}, "", 1,
                       InvalidOptionText("--playfield=12345G")},

@@ -423,6 +423,19 @@ Status DecodeSheet(SheetFile& file, DibImage& image) {
   return file.Format == SheetFormat::kPng ? DecodePng(file.Png, image) : DecodeDib(std::move(file.Dib), image);
 }
 
+bool FullColourOf(const DibImage& image, RgbaImage& full) {
+  if (!MakeGrid(image.Lx, image.Ly, image.Lx, full)) return false;
+  std::array<Bgra, 256> colours;
+  for (size_t i = 0; i < colours.size(); ++i) {
+    const Rgb& rgb = image.ColourTable[i];
+    colours[i] = Bgra{rgb.Blue, rgb.Green, rgb.Red, static_cast<uint8_t>(image.Transparent[i] ? 0 : 255)};
+  }
+  for (int y = 0; y < image.Ly; ++y) {
+    for (int x = 0; x < image.Lx; ++x) full.At(x, y) = colours[image.Pixel(x, y)];
+  }
+  return true;
+}
+
 Status DecodeDib(DibFile file, DibImage& image) {
   image = DibImage();
   const DibLayout layout = ReadLayout(file);
@@ -546,6 +559,33 @@ int LastPixelNot(const uint8_t* row, int from, int to, uint8_t value) {
     if (row[x - 1] != value) return x - 1;
   }
   return from - 1;
+}
+
+int FirstPixelNot(const Bgra* row, int from, int to, Bgra value) {
+  return static_cast<int>(std::find_if(row + from, row + to, [value](Bgra pixel) { return pixel != value; }) - row);
+}
+
+int LastPixelNot(const Bgra* row, int from, int to, Bgra value) {
+  for (int x = to - 1; x >= from; --x) {
+    if (row[x] != value) return x;
+  }
+  return from - 1;
+}
+
+void NormalizeBackground(RgbaImage& image) {
+  const Bgra back = image.At(0, 0);
+  image.Background = back;
+  image.BackTransparent = back.Alpha == 0;
+  const int lastX = image.Lx - 1;
+  const int lastY = image.Ly - 1;
+  for (int y = 0; y <= lastY; ++y) {
+    Bgra* row = image.Row(y);
+    for (int x = 0; x <= lastX; ++x) {
+      if (row[x].Alpha == 0 || row[x] == back) row[x] = Bgra{};
+    }
+    row[0] = row[lastX] = Bgra{};
+    if (y == 0 || y == lastY) std::fill(row, row + image.Lx, Bgra{});
+  }
 }
 
 void NormalizeBackground(DibImage& image) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -96,13 +97,39 @@ struct Rgb {
   bool operator==(const Rgb&) const = default;
 };
 
-// The decoded sheet: one colour index a byte, reached through RowTable.
-struct DibImage {
-  std::unique_ptr<uint8_t[]> Block;   // the bytes the rows lie in
-  std::vector<uint8_t*> RowTable;     // start of each picture row, top row first
+// A picture of `Pixel`s, reached through RowTable: the frame scan and the
+// cel writer work on one of colour indices and on one of full colours alike.
+template <typename Pixel>
+struct PixelGrid {
+  using PixelType = Pixel;
+  std::unique_ptr<Pixel[]> Block;     // the pixels the rows lie in
+  std::vector<Pixel*> RowTable;       // start of each picture row, top row first
   int Lx = 0;                         // width in pixels
   int Ly = 0;                         // height in rows
-  int ALx = 0;                        // row stride in bytes
+  int ALx = 0;                        // row stride in pixels
+
+  Pixel* Row(int y) { return RowTable[static_cast<size_t>(y)]; }
+  const Pixel* Row(int y) const { return RowTable[static_cast<size_t>(y)]; }
+  Pixel& At(int x, int y) { return Row(y)[x]; }
+  Pixel At(int x, int y) const { return Row(y)[x]; }
+};
+
+// Makes `grid` a picture of `width` × `height` pixels, top row first,
+// `stride` pixels a row, all zero; false when there is no memory for it.
+template <typename Pixel>
+bool MakeGrid(int width, int height, int stride, PixelGrid<Pixel>& grid) {
+  grid.Lx = width;
+  grid.Ly = height;
+  grid.ALx = stride;
+  grid.Block.reset(new (std::nothrow) Pixel[static_cast<size_t>(stride) * static_cast<size_t>(height)]());
+  if (!grid.Block) return false;
+  grid.RowTable.resize(static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y) grid.RowTable[static_cast<size_t>(y)] = grid.Block.get() + static_cast<size_t>(y) * stride;
+  return true;
+}
+
+// The decoded sheet: one colour index a byte.
+struct DibImage : PixelGrid<uint8_t> {
   int n_Color = 0;                    // colours in the bitmap's colour table
   std::array<Rgb, 256> ColourTable{}; // the bitmap's colours; black past n_Color
   int BackColor = 0;                  // background index before normalisation
@@ -111,10 +138,44 @@ struct DibImage {
   std::array<bool, 256> Transparent{};
   bool BackTransparent = false;       // the background shows nothing: colour 0 is chosen, not painted
 
-  uint8_t* Row(int y) { return RowTable[static_cast<size_t>(y)]; }
-  const uint8_t* Row(int y) const { return RowTable[static_cast<size_t>(y)]; }
-  uint8_t& Pixel(int x, int y) { return Row(y)[x]; }
-  uint8_t Pixel(int x, int y) const { return Row(y)[x]; }
+  uint8_t& Pixel(int x, int y) { return At(x, y); }
+  uint8_t Pixel(int x, int y) const { return At(x, y); }
+};
+
+// A pixel of a full-colour sheet as a 32-bit cel holds it: blue, green, red
+// and straight (not premultiplied) alpha. All zero is the background.
+struct Bgra {
+  uint8_t Blue = 0;
+  uint8_t Green = 0;
+  uint8_t Red = 0;
+  uint8_t Alpha = 0;
+  bool operator==(const Bgra&) const = default;
+};
+static_assert(sizeof(Bgra) == 4, "a row of pixels is a row of a 32-bit cel");
+
+// The decoded sheet in full colour, for 32-bit cels.
+struct RgbaImage : PixelGrid<Bgra> {
+  Bgra Background;               // the top-left pixel's colour before normalisation
+  bool BackTransparent = false;  // it shows nothing: colour 0 is chosen, not painted
+};
+
+// Why a sheet's cels are 32-bit ones, or that they are not.
+enum class FullColour : uint8_t {
+  kNo,
+  kManyColours,  // more than 256 colours
+  kTranslucent,  // a pixel whose alpha is neither 0 nor 255
+  kAsked,        // the options ask for 32-bit cels
+};
+
+// Which cels the options ask for.
+enum class CelDepth : uint8_t { kFitting, kEight, kThirtyTwo };
+
+// A decoded sheet: colour indices, or, when they do not hold it or the
+// options ask, full colours.
+struct Sheet {
+  FullColour Why = FullColour::kNo;
+  DibImage Indexed;  // Why == kNo
+  RgbaImage Full;    // otherwise
 };
 
 // Reads the sheet's file from `source` and keeps what the decoder needs; the
@@ -208,6 +269,12 @@ Status ReadPng(Source& source, PngFile& file);
 // (with the colours counted in file.Problem.Colours); `image` then holds
 // nothing. Prints nothing and opens nothing.
 Status DecodePng(PngFile& file, DibImage& image);
+// The same, for the cels `depth` asks for: with kFitting, the 8-bit picture
+// when it holds the sheet, otherwise every pixel as painted, 16-bit samples
+// rounded to 8 bits, and sheet.Why saying why; with kEight always the 8-bit
+// picture (a partly transparent pixel a colour of its own); with kThirtyTwo
+// always full colour.
+Status DecodePng(PngFile& file, CelDepth depth, Sheet& sheet);
 
 // ---------------------------------------------------------------- either kind
 
@@ -227,6 +294,15 @@ Status ReadSheetBytes(std::string_view bytes, SheetFile& file);
 // Decodes what ReadSheet kept, with DecodeDib or DecodePng.
 Status DecodeSheet(SheetFile& file, DibImage& image);
 
+// The sheet in full colour: each pixel its index's colour, opaque, or alpha
+// 0 when its index is Transparent. False when there is no memory for it.
+bool FullColourOf(const DibImage& image, RgbaImage& full);
+
+// Takes the top-left pixel's colour as background: it, every pixel whose
+// alpha is 0 and the picture's outer ring become all zero; sets Background
+// and BackTransparent.
+void NormalizeBackground(RgbaImage& image);
+
 // Takes the top-left pixel's colour as background, clears the picture's outer
 // ring to it and exchanges it with index 0 throughout, every Transparent
 // index becoming 0 too; sets BackColor and BackTransparent.
@@ -238,6 +314,9 @@ void NormalizeBackground(DibImage& image);
 int FirstPixelNot(const uint8_t* row, int from, int to, uint8_t value);
 // The column of the last such pixel, or `from` - 1 when there is none.
 int LastPixelNot(const uint8_t* row, int from, int to, uint8_t value);
+// The same for full-colour rows, a pixel at a time.
+int FirstPixelNot(const Bgra* row, int from, int to, Bgra value);
+int LastPixelNot(const Bgra* row, int from, int to, Bgra value);
 
 // Sixteen pixels as one value, for passes that change many pixels at once:
 // the compilers turn operations on it into vector instructions where the

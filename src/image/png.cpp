@@ -231,14 +231,15 @@ unsigned SampleAt(const uint8_t* pixels, size_t i, unsigned depth) {
   return (pixels[bit / 8] >> (8 - depth - bit % 8)) & ((1u << depth) - 1);
 }
 
-// A sample as 8 bits: a 16-bit one's high byte, a shorter grey level spread
+// A sample as 8 bits: a 16-bit one rounded, a shorter grey level spread
 // over 0 to 255.
 uint8_t Eight(unsigned sample, unsigned depth) {
-  return static_cast<uint8_t>(depth == 16 ? sample >> 8 : sample * 255 / ((1u << depth) - 1));
+  return static_cast<uint8_t>(depth == 16 ? (sample * 255 + 32767) / 65535 : sample * 255 / ((1u << depth) - 1));
 }
 
 struct PixelColour {
   Rgb rgb;
+  uint8_t alpha;
   uint32_t key;  // the colour and its alpha; 0 for every fully transparent pixel
 };
 
@@ -259,8 +260,10 @@ PixelColour ColourAt(const uint8_t* pixels, size_t pixel, const LodePNGColorMode
   const uint32_t key = alpha == 0 ? 0
                                   : static_cast<uint32_t>(rgb.Red) | static_cast<uint32_t>(rgb.Green) << 8 |
                                         static_cast<uint32_t>(rgb.Blue) << 16 | alpha << 24;
-  return {rgb, key};
+  return {rgb, static_cast<uint8_t>(alpha), key};
 }
+
+bool Translucent(unsigned alpha) { return alpha != 0 && alpha != 255; }
 
 // The colours met so far, numbered in the order met, in a table of open
 // addressing.
@@ -302,14 +305,18 @@ Status CountColours(const uint8_t* pixels, const LodePNGColorMode& mode, size_t 
   return kTooManyColours;
 }
 
-Status NumberColours(const uint8_t* pixels, const LodePNGColorMode& mode, DibImage& picture, PngProblem& problem) {
+// Numbers the colours of a grey, RGB or RGBA picture: kConverted, or
+// kTooManyColours as soon as there are more than 256; `translucent` tells
+// whether a pixel is partly transparent.
+Status NumberColours(const uint8_t* pixels, const LodePNGColorMode& mode, DibImage& picture, bool& translucent) {
   ColourNumbers numbers;
   for (int y = 0; y < picture.Ly; ++y) {
     for (int x = 0; x < picture.Lx; ++x) {
       const PixelColour colour = ColourAt(pixels, static_cast<size_t>(y) * picture.Lx + x, mode);
       bool added = false;
       const int number = numbers.NumberOf(colour.key, added);
-      if (number < 0) return CountColours(pixels, mode, static_cast<size_t>(picture.Ly) * picture.Lx, problem);
+      if (number < 0) return kTooManyColours;
+      translucent = translucent || Translucent(colour.alpha);
       // The colour's entry holds the RGB of the first pixel met, also for
       // the transparent ones.
       if (added) {
@@ -323,22 +330,54 @@ Status NumberColours(const uint8_t* pixels, const LodePNGColorMode& mode, DibIma
   return kConverted;
 }
 
-Status CopyIndices(const uint8_t* pixels, const LodePNGColorMode& mode, DibImage& picture, PngProblem& problem) {
+// The palette index of pixel (x, y) of an indexed picture, or -1, with the
+// fault in `problem`, when it lies past the palette's end.
+int IndexAt(const uint8_t* pixels, const LodePNGColorMode& mode, int width, int x, int y, PngProblem& problem) {
+  const auto index = static_cast<int>(SampleAt(pixels, static_cast<size_t>(y) * width + x, mode.bitdepth));
   const int colours = static_cast<int>(mode.palettesize);
+  if (index < colours) return index;
+  problem = {PngFault::kIndexPastPalette, {}, x, y, index, colours};
+  return -1;
+}
+
+// Copies an indexed picture's indices; `translucent` tells whether a pixel
+// is of a partly transparent entry.
+Status CopyIndices(const uint8_t* pixels, const LodePNGColorMode& mode, DibImage& picture, PngProblem& problem,
+                   bool& translucent) {
+  const int colours = static_cast<int>(mode.palettesize);
+  std::array<bool, 256> partly{};
   for (int i = 0; i < colours; ++i) {
     const unsigned char* entry = mode.palette + 4 * i;
     picture.ColourTable[static_cast<size_t>(i)] = Rgb{entry[0], entry[1], entry[2]};
     picture.Transparent[static_cast<size_t>(i)] = entry[3] == 0;  // tRNS
+    partly[static_cast<size_t>(i)] = Translucent(entry[3]);
   }
   picture.n_Color = colours;
   for (int y = 0; y < picture.Ly; ++y) {
     for (int x = 0; x < picture.Lx; ++x) {
-      const auto index = static_cast<int>(SampleAt(pixels, static_cast<size_t>(y) * picture.Lx + x, mode.bitdepth));
-      if (index >= colours) {
-        problem = {PngFault::kIndexPastPalette, {}, x, y, index, colours};
-        return kFileShort;
-      }
+      const int index = IndexAt(pixels, mode, picture.Lx, x, y, problem);
+      if (index < 0) return kFileShort;
+      translucent = translucent || partly[static_cast<size_t>(index)];
       picture.Pixel(x, y) = static_cast<uint8_t>(index);
+    }
+  }
+  return kConverted;
+}
+
+// Every pixel as painted, for 32-bit cels: kConverted, or kFileShort for an
+// index past the palette's end.
+Status CopyColours(const uint8_t* pixels, const LodePNGColorMode& mode, RgbaImage& picture, PngProblem& problem) {
+  for (int y = 0; y < picture.Ly; ++y) {
+    for (int x = 0; x < picture.Lx; ++x) {
+      if (mode.colortype == LCT_PALETTE) {
+        const int index = IndexAt(pixels, mode, picture.Lx, x, y, problem);
+        if (index < 0) return kFileShort;
+        const unsigned char* entry = mode.palette + 4 * index;
+        picture.At(x, y) = Bgra{entry[2], entry[1], entry[0], entry[3]};
+        continue;
+      }
+      const PixelColour colour = ColourAt(pixels, static_cast<size_t>(y) * picture.Lx + x, mode);
+      picture.At(x, y) = Bgra{colour.rgb.Blue, colour.rgb.Green, colour.rgb.Red, colour.alpha};
     }
   }
   return kConverted;
@@ -349,19 +388,28 @@ Status DecodeFailed(unsigned error, PngFile& file) {
   return error == kNoMemoryError ? kNoMemory : Damaged(file, PngFault::kBadCompressedData, Type("IDAT"));
 }
 
-// A picture of `width` × `height` pixels, top row first, rows ALx bytes apart
-// as a BMP's; false when there is no memory for it.
-bool MakePicture(unsigned width, unsigned height, DibImage& picture) {
-  picture.Lx = static_cast<int>(width);
-  picture.Ly = static_cast<int>(height);
-  picture.ALx = (picture.Lx + 3) / 4 * 4;
-  picture.Block.reset(new (std::nothrow) uint8_t[static_cast<size_t>(picture.ALx) * height]());
-  if (!picture.Block) return false;
-  picture.RowTable.resize(height);
-  for (int y = 0; y < picture.Ly; ++y) picture.RowTable[static_cast<size_t>(y)] = picture.Block.get() + y * picture.ALx;
-  return true;
+// The 8-bit picture of a PNG that `depth` lets have one: kConverted with
+// `why` kNo; kConverted with `why` saying why it does not hold the sheet;
+// or kNoMemory, kFileShort, or kTooManyColours when it must and cannot.
+Status IndexedPicture(const uint8_t* pixels, const LodePNGColorMode& mode, unsigned width, unsigned height,
+                      CelDepth depth, PngFile& file, DibImage& picture, FullColour& why) {
+  if (!MakeGrid(static_cast<int>(width), static_cast<int>(height), (static_cast<int>(width) + 3) / 4 * 4, picture)) {
+    return kNoMemory;
+  }
+  bool translucent = false;
+  const Status status = mode.colortype == LCT_PALETTE ? CopyIndices(pixels, mode, picture, file.Problem, translucent)
+                                                      : NumberColours(pixels, mode, picture, translucent);
+  why = status == kTooManyColours ? FullColour::kManyColours
+        : translucent             ? FullColour::kTranslucent
+                                  : FullColour::kNo;
+  if (status == kTooManyColours && depth == CelDepth::kEight) {
+    return CountColours(pixels, mode, static_cast<size_t>(width) * height, file.Problem);
+  }
+  if (status != kConverted && status != kTooManyColours) return status;
+  // Asked for 8-bit cels, a partly transparent pixel is a colour of its own.
+  if (depth == CelDepth::kEight) why = FullColour::kNo;
+  return kConverted;
 }
-
 }  // namespace
 
 uint8_t* GrowingBytes::Extend(size_t size) {
@@ -388,8 +436,8 @@ Status ReadPng(Source& source, PngFile& file) {
   return status;
 }
 
-Status DecodePng(PngFile& file, DibImage& image) {
-  image = DibImage();
+Status DecodePng(PngFile& file, CelDepth depth, Sheet& sheet) {
+  sheet = Sheet();
   Decoder decoder;
   decoder.state.decoder.color_convert = 0;  // the indices or samples as stored
   decoder.state.decoder.ignore_crc = 1;     // the reader has checked every chunk's
@@ -398,12 +446,30 @@ Status DecodePng(PngFile& file, DibImage& image) {
   const unsigned error = lodepng_decode(&decoded, &width, &height, &decoder.state, file.Kept.data(), file.Kept.size());
   const std::unique_ptr<unsigned char, FreeDecoded> pixels(decoded);
   if (error != 0) return DecodeFailed(error, file);
-  DibImage picture;
-  if (!MakePicture(width, height, picture)) return kNoMemory;
   const LodePNGColorMode& mode = decoder.state.info_png.color;
-  const Status status = mode.colortype == LCT_PALETTE ? CopyIndices(pixels.get(), mode, picture, file.Problem)
-                                                      : NumberColours(pixels.get(), mode, picture, file.Problem);
-  if (status == kConverted) image = std::move(picture);
+  FullColour why = FullColour::kAsked;
+  if (depth != CelDepth::kThirtyTwo) {
+    DibImage picture;
+    const Status status = IndexedPicture(pixels.get(), mode, width, height, depth, file, picture, why);
+    if (status != kConverted) return status;
+    if (why == FullColour::kNo) {
+      sheet.Indexed = std::move(picture);
+      return kConverted;
+    }
+  }
+  RgbaImage picture;
+  if (!MakeGrid(static_cast<int>(width), static_cast<int>(height), static_cast<int>(width), picture)) return kNoMemory;
+  const Status status = CopyColours(pixels.get(), mode, picture, file.Problem);
+  if (status != kConverted) return status;
+  sheet.Why = why;
+  sheet.Full = std::move(picture);
+  return kConverted;
+}
+
+Status DecodePng(PngFile& file, DibImage& image) {
+  Sheet sheet;
+  const Status status = DecodePng(file, CelDepth::kEight, sheet);
+  image = std::move(sheet.Indexed);
   return status;
 }
 

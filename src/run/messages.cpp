@@ -20,7 +20,8 @@ enum class Messages::Text : uint8_t {
   kPngUnknownCriticalChunk, kPngBadCompressedData, kPngIndexPastPalette, kStatistics, kCannotOpenList,
   kCannotWritePalette, kProgressHeader, kTooSmall, kCannotWrite, kConfigurationKept, kConfigurationLeftOut,
   kPaletteNameCannotStand, kConfigurationNameWritten, kConfigurationNameAnInput, kCelLeftOutOfConfiguration,
-  kConfigurationWithoutCels, kViewersMayNotFind, kPressAKey, kCount
+  kConfigurationWithoutCels, kViewersMayNotFind, kPressAKey, kFullColourManyColours, kFullColourTranslucent,
+  kFullColourAsked, kCount
 };
 
 namespace {
@@ -59,6 +60,8 @@ constexpr std::array<std::array<std::string_view, kLanguages>, static_cast<size_
     // -O, -o     フラグのある枠を絵に合わせて切り抜き、位置を記録します (既定)
     // -O-, -o-   フラグのある枠を決まった大きさの箱で切り抜きます
     // --cnf      セルを絵の上の位置に並べる設定ファイル (.CNF) も書きます
+    // --cels=8   8 ビットのセルを書きます (256 色を超える絵は変換しません)
+    // --cels=32  32 ビットのセルを書きます (既定は、絵が 8 ビットのセルに収まらないときだけ)
     // --playfield=RRGGBB
     //            絵の背景が透明のとき、パレットの色 0 (プレイフィールドの色) をこの色にします (既定 FFFFFF、白)
     // --help     この説明を表示します
@@ -71,6 +74,8 @@ constexpr std::array<std::array<std::string_view, kLanguages>, static_cast<size_
     {"-O, -o     \x83t\x83\x89\x83O\x82\xCC\x82\xA0\x82\xE9\x98g\x82\xF0\x8AG\x82\xC9\x8D\x87\x82\xED\x82\xB9\x82\xC4\x90\xD8\x82\xE8\x94\xB2\x82\xAB\x81" "A\x88\xCA\x92u\x82\xF0\x8BL\x98^\x82\xB5\x82\xDC\x82\xB7 (\x8A\xF9\x92\xE8)\n"
      "-O-, -o-   \x83t\x83\x89\x83O\x82\xCC\x82\xA0\x82\xE9\x98g\x82\xF0\x8C\x88\x82\xDC\x82\xC1\x82\xBD\x91\xE5\x82\xAB\x82\xB3\x82\xCC\x94\xA0\x82\xC5\x90\xD8\x82\xE8\x94\xB2\x82\xAB\x82\xDC\x82\xB7\n"
      "--cnf      \x83Z\x83\x8B\x82\xF0\x8AG\x82\xCC\x8F\xE3\x82\xCC\x88\xCA\x92u\x82\xC9\x95\xC0\x82\xD7\x82\xE9\x90\xDD\x92\xE8\x83t\x83@\x83" "C\x83\x8B (.CNF) \x82\xE0\x8F\x91\x82\xAB\x82\xDC\x82\xB7\n"
+     "--cels=8   8 \x83r\x83" "b\x83g\x82\xCC\x83Z\x83\x8B\x82\xF0\x8F\x91\x82\xAB\x82\xDC\x82\xB7 (256 \x90" "F\x82\xF0\x92\xB4\x82\xA6\x82\xE9\x8AG\x82\xCD\x95\xCF\x8A\xB7\x82\xB5\x82\xDC\x82\xB9\x82\xF1)\n"
+     "--cels=32  32 \x83r\x83" "b\x83g\x82\xCC\x83Z\x83\x8B\x82\xF0\x8F\x91\x82\xAB\x82\xDC\x82\xB7 (\x8A\xF9\x92\xE8\x82\xCD\x81" "A\x8AG\x82\xAA 8 \x83r\x83" "b\x83g\x82\xCC\x83Z\x83\x8B\x82\xC9\x8E\xFB\x82\xDC\x82\xE7\x82\xC8\x82\xA2\x82\xC6\x82\xAB\x82\xBE\x82\xAF)\n"
      "--playfield=RRGGBB\n           \x8AG\x82\xCC\x94w\x8Ci\x82\xAA\x93\xA7\x96\xBE\x82\xCC\x82\xC6\x82\xAB\x81" "A\x83p\x83\x8C\x83" "b\x83g\x82\xCC\x90" "F 0 (\x83v\x83\x8C\x83" "C\x83t\x83" "B\x81[\x83\x8B\x83h\x82\xCC\x90" "F) \x82\xF0\x82\xB1\x82\xCC\x90" "F\x82\xC9\x82\xB5\x82\xDC\x82\xB7 (\x8A\xF9\x92\xE8 FFFFFF\x81" "A\x94\x92)\n"
      "--help     \x82\xB1\x82\xCC\x90\xE0\x96\xBE\x82\xF0\x95\\\x8E\xA6\x82\xB5\x82\xDC\x82\xB7\n"
      "--version  \x83o\x81[\x83W\x83\x87\x83\x93\x82\xF0\x95\\\x8E\xA6\x82\xB5\x82\xDC\x82\xB7\n"
@@ -82,6 +87,8 @@ constexpr std::array<std::array<std::string_view, kLanguages>, static_cast<size_
      "-O, -o     cut a flagged frame trimmed to its drawing, with offsets (the default)\n"
      "-O-, -o-   cut a flagged frame as its fixed box\n"
      "--cnf      also write a configuration (.CNF) that places the cels as on the sheet\n"
+     "--cels=8   write 8-bit cels (a sheet of more than 256 colours is refused)\n"
+     "--cels=32  write 32-bit cels (by default only when 8-bit ones cannot hold the sheet)\n"
      "--playfield=RRGGBB\n"
      "           colour 0 of the palette (the playfield's) when the sheet's background is\n"
      "           transparent (default FFFFFF, white)\n"
@@ -298,6 +305,18 @@ constexpr std::array<std::array<std::string_view, kLanguages>, static_cast<size_
     // 終わるには何かキーを押してください
     {"\x8FI\x82\xED\x82\xE9\x82\xC9\x82\xCD\x89\xBD\x82\xA9\x83L\x81[\x82\xF0\x89\x9F\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\n",
      "Press a key to close this window.\n"},
+    // kFullColourManyColours
+    // 32 ビットのセルを書きます (絵の色が 256 より多いです)
+    {"32 \x83r\x83" "b\x83g\x82\xCC\x83Z\x83\x8B\x82\xF0\x8F\x91\x82\xAB\x82\xDC\x82\xB7 (\x8AG\x82\xCC\x90" "F\x82\xAA 256 \x82\xE6\x82\xE8\x91\xBD\x82\xA2\x82\xC5\x82\xB7)\n",
+     "Writing 32-bit cels: the sheet has more than 256 colours.\n"},
+    // kFullColourTranslucent
+    // 32 ビットのセルを書きます (半透明の点があります)
+    {"32 \x83r\x83" "b\x83g\x82\xCC\x83Z\x83\x8B\x82\xF0\x8F\x91\x82\xAB\x82\xDC\x82\xB7 (\x94\xBC\x93\xA7\x96\xBE\x82\xCC\x93_\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7)\n",
+     "Writing 32-bit cels: the sheet has partly transparent pixels.\n"},
+    // kFullColourAsked
+    // 32 ビットのセルを書きます (--cels=32 の指定です)
+    {"32 \x83r\x83" "b\x83g\x82\xCC\x83Z\x83\x8B\x82\xF0\x8F\x91\x82\xAB\x82\xDC\x82\xB7 (--cels=32 \x82\xCC\x8Ew\x92\xE8\x82\xC5\x82\xB7)\n",
+     "Writing 32-bit cels, as --cels=32 asks.\n"},
 }};
 
 // A part of a text: a run of the program's own characters beyond ASCII,
@@ -657,5 +676,14 @@ void Messages::ConfigurationWithoutCels(const Name& name) {
 void Messages::ViewersMayNotFind(const Name& name) { Say(Stream::kError, Text::kViewersMayNotFind, {name}); }
 
 void Messages::PressAKey() { Say(Stream::kError, Text::kPressAKey); }
+
+void Messages::FullColourCels(FullColour why) {
+  switch (why) {
+    case FullColour::kNo: return;
+    case FullColour::kManyColours: return Say(Stream::kError, Text::kFullColourManyColours);
+    case FullColour::kTranslucent: return Say(Stream::kError, Text::kFullColourTranslucent);
+    case FullColour::kAsked: return Say(Stream::kError, Text::kFullColourAsked);
+  }
+}
 
 }  // namespace kisscut

@@ -28,7 +28,7 @@ Name ListPath(const Name& CelNameFile) {
 
 // A BMP sheet's statuses, statistics and messages, from `status` on, which
 // ReadSheet gave.
-Status LoadBmp(Messages& say, const Name& DibName, Status status, DibFile& file, DibImage& image) {
+Status LoadBmp(Messages& say, const Name& DibName, Status status, DibFile& file, CelDepth depth, Sheet& sheet) {
   if (status == kNoFileHeader) {
     say.SheetWithoutHeader(DibName);
     return status;
@@ -40,7 +40,12 @@ Status LoadBmp(Messages& say, const Name& DibName, Status status, DibFile& file,
   say.FileSize(file.FileSize);
   const int32_t FileSize = file.FileSize;
   const DibProblem problem = file.Problem;
-  if (status == kConverted) status = DecodeDib(std::move(file), image);
+  if (status == kConverted) status = DecodeDib(std::move(file), sheet.Indexed);
+  if (status == kConverted && depth == CelDepth::kThirtyTwo) {
+    sheet.Why = FullColour::kAsked;
+    status = FullColourOf(sheet.Indexed, sheet.Full) ? kConverted : kNoMemory;
+    sheet.Indexed = DibImage();
+  }
   if (status == kFileShort) {
     say.BmpDamaged(DibName, FileSize, problem);
   } else {
@@ -50,13 +55,13 @@ Status LoadBmp(Messages& say, const Name& DibName, Status status, DibFile& file,
 }
 
 // The same for a PNG sheet.
-Status LoadPng(Messages& say, const Name& DibName, Status status, PngFile& file, DibImage& image) {
+Status LoadPng(Messages& say, const Name& DibName, Status status, PngFile& file, CelDepth depth, Sheet& sheet) {
   if (status == kNoFileHeader) {
     say.PngWithoutHeader(DibName);
     return status;
   }
   say.FileSize(file.FileSize);
-  if (status == kConverted) status = DecodePng(file, image);
+  if (status == kConverted) status = DecodePng(file, depth, sheet);
   if (status == kFileShort) {
     say.PngDamaged(DibName, file.Problem);
   } else if (status == kTooManyColours) {
@@ -69,7 +74,7 @@ Status LoadPng(Messages& say, const Name& DibName, Status status, PngFile& file,
 
 // Reads, checks and decodes the sheet, a BMP or a PNG, with its statistics
 // and messages.
-Status LoadDib(Host& host, Messages& say, const Name& DibName, bool inSet, DibImage& image) {
+Status LoadDib(Host& host, Messages& say, const Name& DibName, bool inSet, CelDepth depth, Sheet& sheet) {
   const std::unique_ptr<Source> source = host.OpenSheet(DibName, inSet);
   if (!source) {
     say.SheetCannotBeOpened(DibName);
@@ -77,9 +82,16 @@ Status LoadDib(Host& host, Messages& say, const Name& DibName, bool inSet, DibIm
   }
   SheetFile file;
   Status status = ReadSheet(*source, file);
-  status = file.Format == SheetFormat::kPng ? LoadPng(say, DibName, status, file.Png, image)
-                                            : LoadBmp(say, DibName, status, file.Dib, image);
-  if (status == kConverted) say.Statistics(image.n_Color, image.Lx, image.Ly, image.ALx);
+  status = file.Format == SheetFormat::kPng ? LoadPng(say, DibName, status, file.Png, depth, sheet)
+                                            : LoadBmp(say, DibName, status, file.Dib, depth, sheet);
+  if (status != kConverted) return status;
+  // A full-colour sheet has no colour table; its rows are four bytes a pixel.
+  if (sheet.Why == FullColour::kNo) {
+    say.Statistics(sheet.Indexed.n_Color, sheet.Indexed.Lx, sheet.Indexed.Ly, sheet.Indexed.ALx);
+  } else {
+    say.Statistics(0, sheet.Full.Lx, sheet.Full.Ly, 4 * sheet.Full.ALx);
+  }
+  say.FullColourCels(sheet.Why);
   return status;
 }
 
@@ -149,7 +161,7 @@ void SayNotWritten(Messages& say, const Name& name, OutputResult result) {
 // when no cel is placed, there is none (a configuration without cels is an
 // error to some viewers), and a line says so. False when it could not be
 // written, or was written without a cel the run placed.
-bool WriteStarter(Host& host, Messages& say, const RunNames& names, const DibImage& image,
+bool WriteStarter(Host& host, Messages& say, const RunNames& names, int width, int height,
                   const Arrangement& arrangement) {
   const Name name = ConfigurationName(names.CelNameFile);
   const std::optional<Name> palette = NameInConfiguration(names.PaletteName);
@@ -164,7 +176,7 @@ bool WriteStarter(Host& host, Messages& say, const RunNames& names, const DibIma
     say.ConfigurationWithoutCels(name);
     return left.empty();
   }
-  const Configuration configuration{names.DibName, names.CelNameFile, image.Lx, image.Ly, *palette, listed};
+  const Configuration configuration{names.DibName, names.CelNameFile, width, height, *palette, listed};
   OutputResult result = OutputResult::kWritten;
   WriteConfiguration(configuration, [&](std::span<const Bytes> file) {
     result = host.WriteOutput(name, file, Existing::kLeave);
@@ -229,6 +241,30 @@ bool ParseColour(std::string_view digits, Rgb& colour) {
   return true;
 }
 
+// Cuts the picture's frames into cels and writes the palette and, when
+// asked, the configuration.
+template <typename Image>
+Status CutSheet(Host& host, Messages& say, RunNames& names, CelNameList& list, Image& image, const Options& options) {
+  NormalizeBackground(image);
+  say.ProgressHeader((image.Ly - 1) / kRowsPerMark);
+  Cutting cutting(host, say, list, names, options.Configuration);
+  ScanFrames(image, options.OffsetMode, cutting);
+  say.ProgressEnd();
+  // Names no frame used are read and dropped: a `%` line may still follow.
+  SkipRestOfList(list, names);
+  const Name& PaletteName = names.PaletteName;
+  if (!WritePalette(PaletteOf(image, options.Playfield), [&](std::span<const Bytes> file) {
+        return host.WriteOutput(PaletteName, file, Existing::kReplace) == OutputResult::kWritten;
+      })) {
+    say.CannotWritePalette(PaletteName);
+    if (options.Configuration) say.ConfigurationLeftOut(ConfigurationName(names.CelNameFile));
+    return kListOrPaletteFailed;
+  }
+  const bool configured =
+      !options.Configuration || WriteStarter(host, say, names, image.Lx, image.Ly, cutting.Arranged());
+  return cutting.Complete() && configured ? kConverted : kCelMissing;
+}
+
 }  // namespace
 
 Request ParseOptions(std::vector<Name>& args, Options& options, Name& invalid) {
@@ -239,6 +275,8 @@ Request ParseOptions(std::vector<Name>& args, Options& options, Name& invalid) {
     if (argument == "--version") return Request::kVersion;
     if (argument == "--cnf") {
       options.Configuration = true;
+    } else if (argument == "--cels=8" || argument == "--cels=32") {
+      options.Cels = argument == "--cels=8" ? CelDepth::kEight : CelDepth::kThirtyTwo;
     } else if (argument.starts_with(kPlayfieldOption)) {
       if (!ParseColour(std::string_view(argument).substr(kPlayfieldOption.size()), options.Playfield)) {
         invalid = args[i];
@@ -260,8 +298,9 @@ Request ParseOptions(std::vector<Name>& args, Options& options, Name& invalid) {
 
 Status ConvertDib(Host& host, Messages& say, RunNames& names, const std::string* listText, const Options& options) {
   say.Start(names);
-  DibImage image;
-  if (const Status status = LoadDib(host, say, names.DibName, listText != nullptr, image); status != kConverted) {
+  Sheet sheet;
+  if (const Status status = LoadDib(host, say, names.DibName, listText != nullptr, options.Cels, sheet);
+      status != kConverted) {
     return status;
   }
   std::string text;
@@ -274,23 +313,8 @@ Status ConvertDib(Host& host, Messages& say, RunNames& names, const std::string*
     listText = &text;
   }
   CelNameList list = OpenCelNameFile(*listText, names);
-  NormalizeBackground(image);
-  say.ProgressHeader((image.Ly - 1) / kRowsPerMark);
-  Cutting cutting(host, say, list, names, options.Configuration);
-  ScanFrames(image, options.OffsetMode, cutting);
-  say.ProgressEnd();
-  // Names no frame used are read and dropped: a `%` line may still follow.
-  SkipRestOfList(list, names);
-  const Name& PaletteName = names.PaletteName;
-  if (!WritePalette(image, options.Playfield, [&](std::span<const Bytes> file) {
-        return host.WriteOutput(PaletteName, file, Existing::kReplace) == OutputResult::kWritten;
-      })) {
-    say.CannotWritePalette(PaletteName);
-    if (options.Configuration) say.ConfigurationLeftOut(ConfigurationName(names.CelNameFile));
-    return kListOrPaletteFailed;
-  }
-  const bool configured = !options.Configuration || WriteStarter(host, say, names, image, cutting.Arranged());
-  return cutting.Complete() && configured ? kConverted : kCelMissing;
+  return sheet.Why == FullColour::kNo ? CutSheet(host, say, names, list, sheet.Indexed, options)
+                                      : CutSheet(host, say, names, list, sheet.Full, options);
 }
 
 int Convert(const Options& options, const Inputs& inputs, Host& host, Language language, const Name& program) {

@@ -102,6 +102,7 @@ struct Options {
   bool OffsetMode = true;      // false (-O-): a flagged frame is cut as its fixed box
   bool Configuration = false;  // --cnf: write a starter configuration too
   Rgb Playfield{255, 255, 255};  // --playfield=RRGGBB: colour 0 when the background shows nothing
+  CelDepth Cels = CelDepth::kFitting;  // --cels=8, --cels=32: the cels whatever the sheet
 };
 
 // Takes the options out of `args`, keeping argument 0 and then the
@@ -170,6 +171,8 @@ class Messages {
   void PngDamaged(const Name& DibName, const PngProblem& problem);
   void PngTooManyColours(int colours);
   void Statistics(int n_Color, int Lx, int Ly, int ALx);
+  // Why the cels are 32-bit ones; nothing for 8-bit ones.
+  void FullColourCels(FullColour why);
   void CannotOpenList(const Name& CelNameFile);
   void CannotWritePalette(const Name& PaletteName);
   void ProgressHeader(int marks);
