@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <functional>
 
 #include "support.h"
@@ -284,6 +285,125 @@ TEST(FullColourRunTest, EightBitCelsAsAsked) {
   EXPECT_EQ(host.error.bytes.find("32-bit"), std::string::npos) << host.error.bytes;
   EXPECT_EQ(host.files["B.Cel"].substr(0, 6), std::string("KiSS\x20\x08", 6));
   EXPECT_EQ(ParseCel(host.files["B.Cel"]).width, 4);
+}
+
+// ---------------------------------------------------------------- 32-bit BMP sheets
+
+void PutLe(std::string& out, uint32_t value, int width) {
+  for (int i = 0; i < width; ++i) out.push_back(static_cast<char>(value >> (8 * i) & 0xFF));
+}
+
+struct Bmp32Options {
+  uint32_t infoSize = 40;
+  uint32_t compression = 0;                                    // 0, or 3: bit fields
+  std::array<uint32_t, 4> masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};  // red, green, blue, alpha
+  bool alpha = true;                                           // false: every alpha byte 0
+};
+
+// A 32-bit BMP of `picture`, bottom row first, each channel in the byte its
+// mask names (masks of whole bytes; others only set the fields).
+std::string Bmp32(const Picture& picture, const Bmp32Options& o) {
+  const auto width = static_cast<uint32_t>(picture[0].size());
+  const auto height = static_cast<uint32_t>(picture.size());
+  const bool masksAfter = o.compression == 3 && o.infoSize == 40;
+  const uint32_t offset = 14 + o.infoSize + (masksAfter ? 12 : 0);
+  std::string out = "BM";
+  PutLe(out, offset + 4 * width * height, 4);
+  PutLe(out, 0, 4);
+  PutLe(out, offset, 4);
+  for (uint32_t v : {o.infoSize, width, height}) PutLe(out, v, 4);
+  PutLe(out, 1, 2);
+  PutLe(out, 32, 2);
+  for (uint32_t v : {o.compression, 4 * width * height, 2835u, 2835u, 0u, 0u}) PutLe(out, v, 4);
+  if (o.infoSize > 40 || masksAfter) {
+    for (size_t i = 0; i < (masksAfter ? 3u : 4u); ++i) PutLe(out, o.masks[i], 4);
+  }
+  out.resize(offset, '\0');
+  for (size_t k = 0; k < height; ++k) {
+    for (const Rgba& c : picture[height - 1 - k]) {
+      uint32_t pixel = 0;
+      for (size_t i = 0; i < 4; ++i) {
+        const uint32_t mask = i == 3 && !o.alpha ? 0 : o.masks[i];
+        if (mask != 0) pixel |= static_cast<uint32_t>(c[i]) << std::countr_zero(mask) & mask;
+      }
+      PutLe(out, pixel, 4);
+    }
+  }
+  return out;
+}
+
+// What a conversion in memory writes and says from the statistics on.
+std::pair<std::map<std::string, std::string>, std::string> Converted(const std::string& sheet) {
+  MemoryHost host;
+  host.files = {{"SHEET", sheet}, {"SET.TXT", "A\nB\nC\n"}};
+  EXPECT_EQ(RunInMemory(host, {"--cnf", "SET.TXT", "SHEET"}, kEn), 0) << host.error.bytes;
+  host.files.erase("SHEET");
+  const std::string& err = host.error.bytes;
+  return {host.files, err.substr(std::min(err.size(), err.find("n_Color")))};
+}
+
+struct Bmp32Case {
+  std::string name;
+  std::string art;
+  Rgba back;
+  Bmp32Options options;
+  PngType twin;  // the PNG of the same picture, which gives the same files
+};
+
+class Bmp32Test : public ::testing::TestWithParam<Bmp32Case> {};
+
+TEST_P(Bmp32Test, ConvertsAsItsPngTwin) {
+  const Bmp32Case& c = GetParam();
+  Picture painted = Paint(c.art, c.back, false);
+  if (!c.options.alpha) {
+    for (auto& row : painted) {
+      for (Rgba& pixel : row) pixel[3] = 255;
+    }
+  }
+  const auto [files, said] = Converted(Bmp32(painted, c.options));
+  const auto [twinFiles, twinSaid] = Converted(PngOf(painted, c.twin, 8));
+  EXPECT_EQ(said, twinSaid);
+  EXPECT_EQ(files, twinFiles);
+  EXPECT_EQ(files.size(), c.art == kSoftSheet ? 6u : 4u);  // the cels, the palette, the configuration, the list
+}
+
+constexpr Bmp32Options kV5RedFirst{.infoSize = 124, .compression = 3, .masks = {0xFF, 0xFF00, 0xFF0000, 0xFF000000}};
+const std::string kOpaqueFrame = "\n........\n.######.\n.#....#.\n.#.gg.#.\n.#.gg.#.\n.#....#.\n.######.\n........\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Sheets, Bmp32Test,
+    ::testing::Values(
+        // Alpha in the fourth byte: 32-bit cels.
+        Bmp32Case{"WithAlphaSoftEdges", std::string(kSoftSheet), kTransparentBack, {}, PngType::kRgba},
+        Bmp32Case{"V5AlphaMaskRedInTheLowByte", std::string(kSoftSheet), kTransparentBack, kV5RedFirst, PngType::kRgba},
+        Bmp32Case{"V4AlphaMask", std::string(kSoftSheet), kOpaqueBack, {.infoSize = 108, .compression = 3}, PngType::kRgba},
+        // Every alpha byte 0, or no alpha mask: opaque, and 8-bit cels when they hold the sheet.
+        Bmp32Case{"AlphaBytesAllZero", kOpaqueFrame, kOpaqueBack, {.alpha = false}, PngType::kRgb},
+        Bmp32Case{"BitFieldsWithoutAlphaMask", kOpaqueFrame, kOpaqueBack, {.compression = 3, .alpha = false}, PngType::kRgb},
+        Bmp32Case{"ManyColoursWithoutAlpha", ManyColoursSheet(), kOpaqueBack, {.alpha = false}, PngType::kRgb}),
+    [](const auto& info) { return info.param.name; });
+
+// Masks that lie: the sheet is damaged, says so, and nothing is written.
+TEST(Bmp32Test, MasksThatLieAreRefused) {
+  const Picture painted = Paint(kOpaqueFrame, kOpaqueBack, false);
+  const std::vector<std::pair<std::string, std::array<uint32_t, 4>>> lies = {
+      {"AlphaOverRed", {0xFF0000, 0xFF00, 0xFF, 0xFFFF0000}},
+      {"NoRunOfBits", {0xFF0000, 0xFF00, 0x0F0F, 0xFF000000}},
+      {"WiderThanEightBits", {0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000}},
+      {"NoBlue", {0xFF0000, 0xFF00, 0, 0xFF000000}},
+  };
+  for (const auto& [name, masks] : lies) {
+    SCOPED_TRACE(name);
+    MemoryHost host;
+    const std::string bmp = Bmp32(painted, {.infoSize = 108, .compression = 3, .masks = masks});
+    host.files = {{"SHEET.BMP", bmp}, {"SET.TXT", "A\n"}};
+    EXPECT_EQ(RunInMemory(host, {"SET.TXT", "SHEET.BMP"}, kEn), 5);
+    EXPECT_TRUE(host.error.bytes.ends_with(
+        "FileSize = " + std::to_string(bmp.size()) +
+        " \nThe sheet SHEET.BMP is damaged: its 32-bit colour masks overlap, are no run of bits, or are wider than 8 bits.\n"))
+        << host.error.bytes;
+    EXPECT_EQ(host.written, std::vector<std::string>{});
+  }
 }
 
 }  // namespace

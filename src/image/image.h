@@ -64,6 +64,7 @@ enum class DibFault : uint8_t {
   kMovePastPicture,  // a move (delta) of run-length encoded rows leads out of the picture
   kPastLastRow,      // run-length encoded pixels or moves after the last row
   kNoEndOfBitmap,    // the run-length encoded rows end, at the size field, before their end mark
+  kBadMasks,         // a 32-bit sheet's colour masks overlap, are no run of bits, or are wider than 8 bits
 };
 
 // Why a BMP sheet was refused as damaged, as its message tells it.
@@ -80,12 +81,15 @@ struct DibProblem {
 // its size field; nothing after the rows, nothing between the parts. The
 // rows are kept one colour index a byte, `ALx` bytes a row, bottom row first
 // unless the height is negative: 1- and 4-bit rows are unpacked and
-// run-length encoded ones (RLE8, RLE4) decoded as they are read.
+// run-length encoded ones (RLE8, RLE4) decoded as they are read; 32-bit rows
+// are kept as stored.
 struct DibFile {
   int32_t FileSize = 0;                  // the file header's size field
   DibProblem Problem;                    // why it was refused, with kFileShort
   std::array<uint8_t, 14> FileHeader{};
-  std::array<uint8_t, 40> InfoHeader{};  // its first 40 bytes, or the 12 of an OS/2 core header
+  // Its first 40 bytes, or the 12 of an OS/2 core header; for a 32-bit sheet
+  // of bit fields, then its red, green, blue and alpha masks.
+  std::array<uint8_t, 56> InfoHeader{};
   std::array<uint8_t, 256 * 4> ColourTable{};  // when it lies within the size field
   std::unique_ptr<uint8_t[]> Rows;             // the rows, when the headers pass every check and the rows decode
 };
@@ -198,6 +202,11 @@ Status ReadDibBytes(std::string_view bytes, DibFile& file);
 // kFileShort with file.Problem saying how); `image` then holds nothing.
 // Prints nothing and opens nothing.
 Status DecodeDib(DibFile file, DibImage& image);
+// The same for the cels `depth` asks for, as DecodePng does: a 32-bit sheet
+// (uncompressed, its fourth byte alpha unless every pixel's is 0, or of bit
+// fields, with or without an alpha mask) is numbered into 8-bit colours when
+// they hold it, any sheet made full colour with kThirtyTwo.
+Status DecodeDib(DibFile file, CelDepth depth, Sheet& sheet);
 
 // ---------------------------------------------------------------- PNG sheets
 
@@ -293,6 +302,42 @@ Status ReadSheet(Source& source, SheetFile& file);
 Status ReadSheetBytes(std::string_view bytes, SheetFile& file);
 // Decodes what ReadSheet kept, with DecodeDib or DecodePng.
 Status DecodeSheet(SheetFile& file, DibImage& image);
+
+// The colours met so far, numbered in the order met, in a table of open
+// addressing.
+class ColourNumbers {
+ public:
+  // The number of `key`, numbering it next when it is new (`added`); -1 when
+  // it is new and 256 colours are numbered already.
+  int NumberOf(uint32_t key, bool& added) {
+    added = false;
+    size_t slot = static_cast<uint32_t>(key * 2654435761u) >> (32 - kBits);
+    for (; used_[slot]; slot = (slot + 1) % kSlots) {
+      if (keys_[slot] == key) return numbers_[slot];
+    }
+    if (count_ == 256) return -1;
+    used_[slot] = true;
+    keys_[slot] = key;
+    numbers_[slot] = static_cast<uint8_t>(count_);
+    added = true;
+    return count_++;
+  }
+  int Count() const { return count_; }
+
+ private:
+  static constexpr int kBits = 9;
+  static constexpr size_t kSlots = size_t{1} << kBits;  // twice the most colours, so that searches stay short
+  std::array<uint32_t, kSlots> keys_{};
+  std::array<uint8_t, kSlots> numbers_{};
+  std::array<bool, kSlots> used_{};
+  int count_ = 0;
+};
+
+// Numbers the colours of a full-colour sheet as first met, row by row from
+// the top-left pixel, every fully transparent pixel one Transparent colour:
+// `why` says why `indexed` cannot hold it (more than 256 colours, or a partly
+// transparent pixel), or is kNo. False when there is no memory.
+bool IndexedOf(const RgbaImage& full, DibImage& indexed, FullColour& why);
 
 // The sheet in full colour: each pixel its index's colour, opaque, or alpha
 // 0 when its index is Transparent. False when there is no memory for it.

@@ -265,36 +265,6 @@ PixelColour ColourAt(const uint8_t* pixels, size_t pixel, const LodePNGColorMode
 
 bool Translucent(unsigned alpha) { return alpha != 0 && alpha != 255; }
 
-// The colours met so far, numbered in the order met, in a table of open
-// addressing.
-class ColourNumbers {
- public:
-  // The number of `key`, numbering it next when it is new (`added`); -1 when
-  // it is new and 256 colours are numbered already.
-  int NumberOf(uint32_t key, bool& added) {
-    added = false;
-    size_t slot = static_cast<uint32_t>(key * 2654435761u) >> (32 - kBits);
-    for (; used_[slot]; slot = (slot + 1) % kSlots) {
-      if (keys_[slot] == key) return numbers_[slot];
-    }
-    if (count_ == 256) return -1;
-    used_[slot] = true;
-    keys_[slot] = key;
-    numbers_[slot] = static_cast<uint8_t>(count_);
-    added = true;
-    return count_++;
-  }
-  int Count() const { return count_; }
-
- private:
-  static constexpr int kBits = 9;
-  static constexpr size_t kSlots = size_t{1} << kBits;  // twice the most colours, so that searches stay short
-  std::array<uint32_t, kSlots> keys_{};
-  std::array<uint8_t, kSlots> numbers_{};
-  std::array<bool, kSlots> used_{};
-  int count_ = 0;
-};
-
 // More than 256 colours: counts them all, for the message.
 Status CountColours(const uint8_t* pixels, const LodePNGColorMode& mode, size_t count, PngProblem& problem) {
   const std::unique_ptr<uint32_t[]> keys(new (std::nothrow) uint32_t[count]);

@@ -14,7 +14,7 @@ enum class Messages::Text : uint8_t {
   kBanner, kInvalidOption, kUsage, kHelp, kVersion, kListCannotBeOpened, kListNamesNoSheet, kStart,
   kSheetCannotBeOpened, kSheetWithoutHeader, kSheetSizeBelowMinimum, kFileSize, kNoMemory, kSheetShort,
   kSheetPastSizeField, kSheetPastSizeFieldOfUnknownLength, kRunLengthTopDown, kRunPastRow, kMovePastPicture,
-  kPastLastRow, kNoEndOfBitmap, kTooTall,
+  kPastLastRow, kNoEndOfBitmap, kBadMasks, kTooTall,
   kTooManyColours, kNotEightBit, kCompressed, kBadDimensions, kPngWithoutHeader, kPngTooManyColours, kPngTruncated,
   kPngBadChunk, kPngBadHeader, kPngBadCrc, kPngChunkOutOfPlace, kPngChunkMissing, kPngBadChunkLength,
   kPngUnknownCriticalChunk, kPngBadCompressedData, kPngIndexPastPalette, kStatistics, kCannotOpenList,
@@ -169,6 +169,10 @@ constexpr std::array<std::array<std::string_view, kLanguages>, static_cast<size_
     // 絵のファイル %1 が壊れています (ランレングス圧縮 (RLE) の行が終わりの印の前で切れています)
     {"\x8AG\x82\xCC\x83t\x83@\x83" "C\x83\x8B %1 \x82\xAA\x89\xF3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7 (\x83\x89\x83\x93\x83\x8C\x83\x93\x83O\x83X\x88\xB3\x8Fk (RLE) \x82\xCC\x8Ds\x82\xAA\x8FI\x82\xED\x82\xE8\x82\xCC\x88\xF3\x82\xCC\x91O\x82\xC5\x90\xD8\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7)\n",
      "The sheet %1 is damaged: its run-length encoded (RLE) rows end before their end mark.\n"},
+    // kBadMasks
+    // 絵のファイル %1 が壊れています (32 ビットの色のマスクが重なっているか、続いたビットでないか、8 ビットより広いです)
+    {"\x8AG\x82\xCC\x83t\x83@\x83" "C\x83\x8B %1 \x82\xAA\x89\xF3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7 (32 \x83r\x83" "b\x83g\x82\xCC\x90" "F\x82\xCC\x83}\x83X\x83N\x82\xAA\x8F" "d\x82\xC8\x82\xC1\x82\xC4\x82\xA2\x82\xE9\x82\xA9\x81" "A\x91\xB1\x82\xA2\x82\xBD\x83r\x83" "b\x83g\x82\xC5\x82\xC8\x82\xA2\x82\xA9\x81" "A8 \x83r\x83" "b\x83g\x82\xE6\x82\xE8\x8DL\x82\xA2\x82\xC5\x82\xB7)\n",
+     "The sheet %1 is damaged: its 32-bit colour masks overlap, are no run of bits, or are wider than 8 bits.\n"},
     // kTooTall
     // 絵の縦が長過ぎます
     {"\x8AG\x82\xCC\x8F" "c\x82\xAA\x92\xB7\x89\xDF\x82\xAC\x82\xDC\x82\xB7\n",
@@ -554,6 +558,7 @@ void Messages::BmpDamaged(const Name& DibName, int32_t FileSize, const DibProble
       return Say(Stream::kError, Text::kMovePastPicture, {DibName, problem.X, problem.Y});
     case DibFault::kPastLastRow: return Say(Stream::kError, Text::kPastLastRow, {DibName});
     case DibFault::kNoEndOfBitmap: return Say(Stream::kError, Text::kNoEndOfBitmap, {DibName});
+    case DibFault::kBadMasks: return Say(Stream::kError, Text::kBadMasks, {DibName});
     case DibFault::kShort:
     case DibFault::kNone: break;
   }

@@ -40,12 +40,7 @@ Status LoadBmp(Messages& say, const Name& DibName, Status status, DibFile& file,
   say.FileSize(file.FileSize);
   const int32_t FileSize = file.FileSize;
   const DibProblem problem = file.Problem;
-  if (status == kConverted) status = DecodeDib(std::move(file), sheet.Indexed);
-  if (status == kConverted && depth == CelDepth::kThirtyTwo) {
-    sheet.Why = FullColour::kAsked;
-    status = FullColourOf(sheet.Indexed, sheet.Full) ? kConverted : kNoMemory;
-    sheet.Indexed = DibImage();
-  }
+  if (status == kConverted) status = DecodeDib(std::move(file), depth, sheet);
   if (status == kFileShort) {
     say.BmpDamaged(DibName, FileSize, problem);
   } else {
