@@ -235,6 +235,9 @@ INSTANTIATE_TEST_SUITE_P(
                        PngType::kRgba, 16, {}, kTranslucent, 3},
         FullColourCase{"SoftEdgesOnOpaqueGreyAlpha16", std::string(kSoftSheet), kOpaqueBack, PngType::kGreyAlpha, 16,
                        {}, kTranslucent, 3},
+        // A translucent background: its colour, exactly, is background.
+        FullColourCase{"SoftEdgesOnTranslucentBackground", std::string(kSoftSheet), {250, 240, 230, 128}, PngType::kRgba,
+                       8, {}, kTranslucent, 3},
         FullColourCase{"SoftEdgesInFixedBoxes", std::string(kSoftSheet), kTransparentBack, PngType::kRgba, 8, {"-O-"},
                        kTranslucent, 3},
         FullColourCase{"ManyColoursOnOpaqueRgb", ManyColoursSheet(), kOpaqueBack, PngType::kRgb, 8, {}, kManyColours,

@@ -305,6 +305,9 @@ std::vector<PngCase> Cases() {
       {"Rows600", MakePng(sheetart::Blank(3, 600), {.bitDepth = 1, .colours = 2}), 0, "",
        sheetart::MakeBmp(sheetart::Blank(3, 600), {.colours = 2, .coloursUsed = 2})},
       Refused("Rows601", MakePng(sheetart::Blank(3, 601), {.bitDepth = 1, .colours = 2}), 6, SheetText(6)),
+      // The same limits for a sheet that would give 32-bit cels.
+      Refused("Rgba16Rows601", MakePng(sheetart::Blank(3, 601), {.type = PngType::kRgba, .bitDepth = 16}), 6, SheetText(6)),
+      Refused("RgbaWidth32768", MakePng(sheetart::Blank(32768, 1), {.type = PngType::kRgba}), 11, SheetText(11)),
       // 256 colours convert to 8-bit cels (more to 32-bit ones, below).
       {"Rgb256Colours", EveryPixelItsColour(16, 16), 0, "", EveryPixelItsColourTwin(16, 16)},
       // Shorter than the signature: not a PNG, so read as a BMP. Shorter than
