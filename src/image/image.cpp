@@ -584,10 +584,7 @@ bool IndexedOf(const RgbaImage& full, DibImage& indexed, FullColour& why) {
     for (int x = 0; x < full.Lx; ++x) {
       const Bgra pixel = full.At(x, y);
       if (pixel.Alpha != 0 && pixel.Alpha != 255) why = FullColour::kTranslucent;
-      const uint32_t key = pixel.Alpha == 0 ? 0
-                                            : static_cast<uint32_t>(pixel.Red) | static_cast<uint32_t>(pixel.Green) << 8 |
-                                                  static_cast<uint32_t>(pixel.Blue) << 16 |
-                                                  static_cast<uint32_t>(pixel.Alpha) << 24;
+      const uint32_t key = ColourKey(pixel.Red, pixel.Green, pixel.Blue, pixel.Alpha);
       bool added = false;
       const int number = numbers.NumberOf(key, added);
       if (number < 0) {

@@ -303,6 +303,14 @@ Status ReadSheetBytes(std::string_view bytes, SheetFile& file);
 // Decodes what ReadSheet kept, with DecodeDib or DecodePng.
 Status DecodeSheet(SheetFile& file, DibImage& image);
 
+// A colour and its alpha as one value, for numbering colours: 0 for every
+// fully transparent one, whatever its red, green and blue.
+inline uint32_t ColourKey(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) {
+  return alpha == 0 ? 0
+                    : static_cast<uint32_t>(red) | static_cast<uint32_t>(green) << 8 |
+                          static_cast<uint32_t>(blue) << 16 | static_cast<uint32_t>(alpha) << 24;
+}
+
 // The colours met so far, numbered in the order met, in a table of open
 // addressing.
 class ColourNumbers {

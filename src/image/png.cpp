@@ -257,10 +257,7 @@ PixelColour ColourAt(const uint8_t* pixels, size_t pixel, const LodePNGColorMode
   const bool keyed = mode.key_defined != 0 && sample[0] == mode.key_r &&
                      (grey || (sample[1] == mode.key_g && sample[2] == mode.key_b));
   const unsigned alpha = keyed ? 0 : withAlpha ? Eight(sample[channels - 1], depth) : 255;
-  const uint32_t key = alpha == 0 ? 0
-                                  : static_cast<uint32_t>(rgb.Red) | static_cast<uint32_t>(rgb.Green) << 8 |
-                                        static_cast<uint32_t>(rgb.Blue) << 16 | alpha << 24;
-  return {rgb, static_cast<uint8_t>(alpha), key};
+  return {rgb, static_cast<uint8_t>(alpha), ColourKey(rgb.Red, rgb.Green, rgb.Blue, static_cast<uint8_t>(alpha))};
 }
 
 bool Translucent(unsigned alpha) { return alpha != 0 && alpha != 255; }
