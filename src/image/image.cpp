@@ -477,6 +477,11 @@ Status DecodeSheet(SheetFile& file, DibImage& image) {
   return file.Format == SheetFormat::kPng ? DecodePng(file.Png, image) : DecodeDib(std::move(file.Dib), image);
 }
 
+Status DecodeSheet(SheetFile& file, CelDepth depth, Sheet& sheet) {
+  return file.Format == SheetFormat::kPng ? DecodePng(file.Png, depth, sheet)
+                                          : DecodeDib(std::move(file.Dib), depth, sheet);
+}
+
 bool FullColourOf(const DibImage& image, RgbaImage& full) {
   if (!MakeGrid(image.Lx, image.Ly, image.Lx, full)) return false;
   std::array<Bgra, 256> colours;

@@ -302,6 +302,7 @@ Status ReadSheet(Source& source, SheetFile& file);
 Status ReadSheetBytes(std::string_view bytes, SheetFile& file);
 // Decodes what ReadSheet kept, with DecodeDib or DecodePng.
 Status DecodeSheet(SheetFile& file, DibImage& image);
+Status DecodeSheet(SheetFile& file, CelDepth depth, Sheet& sheet);
 
 // A colour and its alpha as one value, for numbering colours: 0 for every
 // fully transparent one, whatever its red, green and blue.
