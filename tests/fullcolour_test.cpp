@@ -409,5 +409,18 @@ TEST(Bmp32Test, MasksThatLieAreRefused) {
   }
 }
 
+// A size field that ends before the masks after a 40-byte header: the masks
+// are not read, and the sheet is told as damaged for its size field.
+TEST(Bmp32Test, MasksPastTheSizeFieldAreNotRead) {
+  std::string bmp = Bmp32(Paint(kOpaqueFrame, kOpaqueBack, false), {.compression = 3});
+  Patch(bmp, 2, 58, 4);
+  MemoryHost host;
+  host.files = {{"SHEET.BMP", bmp}, {"SET.TXT", "A\n"}};
+  EXPECT_EQ(RunInMemory(host, {"SET.TXT", "SHEET.BMP"}, kEn), 5);
+  EXPECT_TRUE(host.error.bytes.ends_with("FileSize = 58 \n" + SheetPastSizeFieldText("SHEET.BMP", 58, 66 + 256, static_cast<long>(bmp.size()), kEn)))
+      << host.error.bytes;
+  EXPECT_EQ(host.written, std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace kisscut::test

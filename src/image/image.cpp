@@ -186,8 +186,8 @@ Status CheckLayout(const DibLayout& layout, DibFault& fault) {
   if (layout.width < 1 || layout.rows == 0) return kBadDimensions;
   if (layout.colours < 0) return kTooManyColours;
   fault = layout.runLength && layout.height < 0 ? DibFault::kRunLengthTopDown
-          : layout.fullColour && !MasksFit(layout.masks)                            ? DibFault::kBadMasks
           : layout.tableEnd > layout.blockSize || layout.rowsEnd > layout.blockSize ? DibFault::kPastSizeField
+          : layout.fullColour && !MasksFit(layout.masks)                            ? DibFault::kBadMasks
                                                                                     : DibFault::kNone;
   return fault == DibFault::kNone ? kConverted : kFileShort;
 }
@@ -368,8 +368,8 @@ Status KeepDib(Source& source, DibFile& file) {
   uint8_t* const info = file.InfoHeader.data();
   if (!reader.Keep(0, 4, info) || !reader.Keep(4, KeptInfoHeader(info), info + 4)) return shortBy(reader.Reached());
   DibLayout layout = ReadLayout(file);
-  if (layout.masksEnd > 0) {
-    if (layout.masksEnd > layout.blockSize) return shortBy(reader.Reached());
+  // Masks past the size field are not read: the check of the layout tells so.
+  if (layout.masksEnd > 0 && layout.masksEnd <= layout.blockSize) {
     if (!reader.Keep(kMasksAt, layout.masksEnd, info + kMasksAt)) return shortBy(reader.Reached());
     layout = ReadLayout(file);
   }
