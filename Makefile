@@ -6,6 +6,9 @@ PREFIX ?= /usr/local
 CMAKE_FLAGS ?=
 BENCH_BUILD ?= build-bench
 BENCH_PAIRS ?= 11
+# Parallel builds use the machine's processors: an unlimited -j can start
+# more compilers than memory holds.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Release builds: optimised, without tests or tools.
 RELEASE_BUILD ?= build-release
 RELEASE_FLAGS = -DCMAKE_BUILD_TYPE=Release -DKISSCUT_TESTS=OFF -DKISSCUT_TOOLS=OFF
@@ -15,7 +18,7 @@ DIST ?= dist
 
 all:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
-	cmake --build $(BUILD) -j
+	cmake --build $(BUILD) -j $(JOBS)
 
 # ctest names the tests it skipped; tests/skipped says why.
 check: all
@@ -70,7 +73,7 @@ pictures: demo
 # DESTDIR): a release build of only what is installed, stripped.
 install:
 	cmake -S . -B $(RELEASE_BUILD) $(RELEASE_FLAGS)
-	cmake --build $(RELEASE_BUILD) -j
+	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 	cmake --install $(RELEASE_BUILD) --prefix $(PREFIX) --strip
 
 # Release products in $(DIST)/: the source tarball and the Debian package.
@@ -82,7 +85,7 @@ dist:
 
 deb:
 	cmake -S . -B $(RELEASE_BUILD) $(RELEASE_FLAGS)
-	cmake --build $(RELEASE_BUILD) -j
+	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 	mkdir -p $(DIST)
 	cd $(RELEASE_BUILD) && cpack -G DEB -B "$(CURDIR)/$(DIST)"
 	rm -rf $(DIST)/_CPack_Packages
@@ -96,7 +99,7 @@ clean:
 
 bench:
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKISSCUT_BENCH=ON -DKISSCUT_TESTS=OFF
-	cmake --build $(BENCH_BUILD) -j
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	$(BENCH_BUILD)/bench/benchrun $(BENCH_BUILD)/kisscut $(BENCH_BUILD)/sheets $(BENCH_PAIRS)
 	$(BENCH_BUILD)/bench/pixel_passes
 
@@ -114,7 +117,7 @@ sanitize:
 
 fuzz:
 	cmake -S . -B $(FUZZ_BUILD) -DKISSCUT_FUZZ=ON -DKISSCUT_TESTS=OFF -DCMAKE_CXX_COMPILER=clang++
-	cmake --build $(FUZZ_BUILD) -j
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 # `make windows` cross-compiles kisscut.exe for Windows into WINDOWS_BUILD;

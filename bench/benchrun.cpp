@@ -6,7 +6,8 @@
 // that already exist, N being the number of files kisscut writes. The two are
 // timed in pairs, alternating which goes first, and the medians reported.
 // Peak memory is the largest maximum resident set of kisscut's timed runs;
-// CPU work is callgrind's instruction count for one whole run.
+// CPU work is callgrind's instruction count for one whole run. Then the peak
+// memory of kisscut on each PNG sheet, against the sheet's picture.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/utsname.h>
@@ -272,6 +273,53 @@ void PrintTargets(const std::vector<Row>& rows) {
   }
 }
 
+// ---------------------------------------------------------------- PNG sheets
+
+struct PngRow {
+  std::string name;
+  uintmax_t fileBytes = 0;
+  uint64_t pictureBytes = 0;  // the sheet's picture as kisscut holds it: ALx × Ly bytes
+  int status = -1;
+  double seconds = 0;  // median
+  long peakKiB = 0;
+};
+
+uint32_t Be32(const std::string& bytes, size_t at) {
+  uint32_t value = 0;
+  for (size_t i = 0; i < 4 && at + i < bytes.size(); ++i) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
+  return value;
+}
+
+PngRow MeasurePng(const std::string& kisscut, const fs::path& sheets, const std::string& name, int runs) {
+  const fs::path dir = sheets / name;
+  PngRow row;
+  row.name = name;
+  row.fileBytes = fs::file_size(dir / "SHEET.PNG");
+  const std::string header = ReadStart(dir / "SHEET.PNG", 24);
+  row.pictureBytes = (uint64_t{Be32(header, 16)} + 3) / 4 * 4 * Be32(header, 20);
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    const Outcome run = Run({kisscut, "SET.TXT", "SHEET.PNG"}, dir, sheets / (name + ".err"));
+    row.status = run.status;
+    times.push_back(run.seconds);
+    row.peakKiB = std::max(row.peakKiB, run.maxRssKiB);
+  }
+  row.seconds = Median(times);
+  return row;
+}
+
+void PrintPngTable(const std::vector<PngRow>& rows) {
+  std::printf("\nPNG sheets (the target: peak memory <= the sheet's picture, ALx x Ly bytes, + 4 MiB):\n\n");
+  std::printf("| sheet | file MiB | picture MiB | status | kisscut ms | peak MiB | limit MiB | |\n");
+  std::printf("|---|--:|--:|--:|--:|--:|--:|---|\n");
+  for (const PngRow& r : rows) {
+    const double limit = static_cast<double>(r.pictureBytes) + 4 * kMiB;
+    std::printf("| %s | %.1f | %.1f | %d | %.1f | %.1f | %.1f | %s |\n", r.name.c_str(), r.fileBytes / kMiB,
+                r.pictureBytes / kMiB, r.status, r.seconds * 1000, r.peakKiB / 1024.0, limit / kMiB,
+                r.peakKiB * 1024.0 <= limit ? "met" : "NOT met");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -294,5 +342,11 @@ int main(int argc, char** argv) {
               bench::kHeight, bench::kWidestSheet, bench::kHeight);
   PrintTable(rows);
   PrintTargets(rows);
+  std::vector<PngRow> pngRows;
+  for (const std::string& name : bench::PngSheetNames()) {
+    std::fprintf(stderr, "measuring %s ...\n", name.c_str());
+    pngRows.push_back(MeasurePng(kisscut, sheets, name, 3));
+  }
+  PrintPngTable(pngRows);
   return 0;
 }

@@ -1,5 +1,6 @@
 // Writes the benchmark sheets: for every class, DIR/<class>/SHEET.BMP and its
-// cel name file DIR/<class>/SET.TXT.
+// cel name file DIR/<class>/SET.TXT; for every PNG sheet DIR/<name>/SHEET.PNG
+// and its SET.TXT.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +40,17 @@ int main(int argc, char** argv) {
     for (const bench::Frame& frame : sheet.frames) partners += frame.partner != 0;
     std::printf("%-10s %zu frames to cut, %zu of them paired; %s\n", name.c_str(), sheet.frames.size(), partners,
                 sheet.about.c_str());
+  }
+  for (const std::string& name : bench::PngSheetNames()) {
+    const bench::PngSheet sheet = bench::MakePngSheet(name);
+    const fs::path dir = root / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    if (!Write(dir / "SHEET.PNG", sheet.png) || !Write(dir / "SET.TXT", sheet.list)) {
+      std::fprintf(stderr, "cannot write the sheet %s\n", name.c_str());
+      return 1;
+    }
+    std::printf("%-16s %s\n", name.c_str(), sheet.about.c_str());
   }
   return 0;
 }

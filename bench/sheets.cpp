@@ -270,4 +270,53 @@ Sheet MakeSheet(std::string_view name) {
   throw std::invalid_argument("no benchmark sheet " + std::string(name));
 }
 
+// ---------------------------------------------------------------- PNG sheets
+
+namespace {
+
+// A PNG whose header is of `width` × `height` RGBA pixels of 16 bits and
+// whose picture data unpacks to `zeros` zero bytes.
+std::string Bomb(uint32_t width, uint32_t height, size_t zeros) {
+  const sheetart::PngOptions rgba{.type = sheetart::PngType::kRgba, .bitDepth = 16};
+  std::vector<sheetart::PngChunk> chunks = sheetart::PngChunks(sheetart::SamplesOf(sheetart::Blank(1, 1), rgba), 1, rgba);
+  std::string& header = chunks.front().data;
+  for (int i = 0; i < 4; ++i) {
+    header[static_cast<size_t>(i)] = static_cast<char>(width >> (24 - 8 * i));
+    header[static_cast<size_t>(4 + i)] = static_cast<char>(height >> (24 - 8 * i));
+  }
+  chunks[1].data = sheetart::ZerosZlib(zeros);
+  return sheetart::JoinPng(chunks);
+}
+
+}  // namespace
+
+std::vector<std::string> PngSheetNames() {
+  return {"png-typical", "png-interlaced", "png-rgb", "png-widest", "png-bomb", "png-bomb-largest"};
+}
+
+PngSheet MakePngSheet(std::string_view name) {
+  constexpr size_t kGiB = size_t{1} << 30;
+  if (name == "png-bomb") {
+    return {"png-bomb", "an 8 x 8 RGBA picture whose data unpacks to 1 GiB of zeros", Bomb(8, 8, kGiB), ""};
+  }
+  if (name == "png-bomb-largest") {
+    return {"png-bomb-largest", "the largest picture a header may give, 32767 x 600 RGBA of 16 bits (150 MiB unpacked), whose data unpacks to 1 GiB",
+            Bomb(kWidestSheet, kHeight, kGiB), ""};
+  }
+  // The picture data of sheetart's PNGs is stored, not compressed: the file
+  // is as large as the picture, as one of noise would be.
+  const bool widest = name == "png-widest";
+  const Sheet sheet = MakeSheet(widest ? "strays" : "typical");
+  if (name == "png-interlaced") {
+    return {"png-interlaced", "the typical sheet, indexed, 8 bits, interlaced",
+            sheetart::MakePng(sheet.pixels, {.interlaced = true}), sheet.list};
+  }
+  if (name == "png-rgb") {
+    return {"png-rgb", "the typical sheet in RGB, 8 bits a sample", sheetart::MakePng(sheet.pixels, {.type = sheetart::PngType::kRgb}),
+            sheet.list};
+  }
+  return {std::string(name), widest ? "the strays sheet, 32767 x 600, indexed, 8 bits" : "the typical sheet, indexed, 8 bits",
+          sheetart::MakePng(sheet.pixels), sheet.list};
+}
+
 }  // namespace bench

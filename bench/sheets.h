@@ -44,4 +44,15 @@ std::vector<std::string> SheetNames();
 // alone, which the micro-benchmarks scan.
 Sheet MakeSheet(std::string_view name);
 
+// The PNG sheets whose peak memory is measured, each written as
+// DIR/<name>/SHEET.PNG with its cel name file.
+struct PngSheet {
+  std::string name;
+  std::string about;
+  std::string png;   // the file
+  std::string list;  // the cel name file
+};
+std::vector<std::string> PngSheetNames();
+PngSheet MakePngSheet(std::string_view name);
+
 }  // namespace bench

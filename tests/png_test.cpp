@@ -247,6 +247,48 @@ constexpr size_t kIdat = kPlte + 12 + 768;
 constexpr size_t kIdatData = kIdat + 8;
 constexpr size_t kIend = kIdat + 12 + 83;
 
+// A blank picture whose data unpacks to `size` zero bytes, in pictures whose
+// rows end inside a byte and whose interlaced passes are partly empty.
+struct BlankPicture {
+  std::string name;
+  int width, height;
+  PngOptions options;
+  size_t size;  // the bytes its rows take with their filter bytes
+};
+
+std::string BlankOfZeros(const BlankPicture& blank, size_t size) {
+  const Grid pixels = sheetart::Blank(blank.width, blank.height);
+  const auto chunks = sheetart::PngChunks(sheetart::SamplesOf(pixels, blank.options), blank.width, blank.options);
+  return Joined(Replaced(chunks, chunks.size() - 2, PngChunk{"IDAT", sheetart::ZerosZlib(size)}));
+}
+
+// The picture data must unpack to exactly what the header's picture takes:
+// a byte more or less is a damaged file.
+std::vector<PngCase> PictureDataOfEachLength() {
+  const std::vector<BlankPicture> blanks = {
+      {"Indexed8Bits11By9", 11, 9, {}, 9 * (1 + 11)},
+      {"Indexed1Bit11By9", 11, 9, {.bitDepth = 1, .colours = 2}, 9 * (1 + 2)},
+      // The seven passes' rows: 2 × (1 + 2), 2 × (1 + 1), 1 × (1 + 3),
+      // 3 × (1 + 3), 2 × (1 + 6), 5 × (1 + 5) and 4 × (1 + 11).
+      {"Indexed8Bits11By9Interlaced", 11, 9, {.interlaced = true}, 6 + 4 + 4 + 12 + 14 + 30 + 48},
+      // Rows of 2, 1, 1, 1, 1, 1 and 2 bytes.
+      {"Indexed1Bit11By9Interlaced", 11, 9, {.bitDepth = 1, .interlaced = true, .colours = 2}, 4 + 4 + 2 + 6 + 4 + 10 + 12},
+      // One pixel: the first pass alone has any.
+      {"Indexed8Bits1By1Interlaced", 1, 1, {.interlaced = true}, 2},
+      // Zeros are black.
+      {"Rgb16Bits3By2Interlaced", 3, 2, {.type = PngType::kRgb, .bitDepth = 16, .interlaced = true, .palette = {{0, 0, 0}}},
+       (1 + 6) + (1 + 6) + (1 + 6) + 1 * (1 + 18)},
+  };
+  std::vector<PngCase> cases;
+  for (const BlankPicture& blank : blanks) {
+    cases.push_back({blank.name + "DataExactlyAsLong", BlankOfZeros(blank, blank.size), 0, "",
+                     Twin(sheetart::Blank(blank.width, blank.height), blank.options)});
+    cases.push_back(Damaged(blank.name + "DataAByteLonger", BlankOfZeros(blank, blank.size + 1), PngFault::kBadCompressedData));
+    cases.push_back(Damaged(blank.name + "DataAByteShorter", BlankOfZeros(blank, blank.size - 1), PngFault::kBadCompressedData));
+  }
+  return cases;
+}
+
 std::vector<PngCase> Cases() {
   const PngOptions indexed;
   const PngOptions interlaced{.interlaced = true};
@@ -390,6 +432,8 @@ std::vector<PngCase> Cases() {
               PngIndexPastPaletteText("SHEET.PNG", 13, 3, 11, 11)),
   };
   cases.insert(cases.end(), more.begin(), more.end());
+  const std::vector<PngCase> lengths = PictureDataOfEachLength();
+  cases.insert(cases.end(), lengths.begin(), lengths.end());
   return cases;
 }
 
@@ -523,31 +567,26 @@ TEST(PngNamesTest, APngIsReadAsOneWhateverItsNameAndWhereverItIsNamed) {
   }
 }
 
-// What is read of a PNG file: its length on disk, or all a pipe gives; a
-// chunk the picture does not need is passed over unread, and one whose
-// length the file does not back is never held.
+// What is read of a PNG file: a chunk the picture does not need is passed
+// over unread, one whose length the file does not back is never held, and
+// picture data that unpacks past the picture is not unpacked further.
 class PngFileTest : public ::testing::Test {
  protected:
   TempDir dir;
   const std::string png = MakePng(sheetart::Parse(sheetart::kFlaggedFrame));
   const std::string tail = "n_Color  = 256 \nLx       = 8 \nLy       = 8 \nALx = 8 \n- 000 -\n";
   RunResult Run(const std::string& sheet) { return RunKisscut(dir.path(), {"SET.TXT", sheet}); }
+  // Runs `bytes` as the sheet `name`, which is damaged by `fault`, in at most
+  // `peakMiB` more memory than a run that reads nothing.
+  void ExpectDamaged(const std::string& name, const std::string& bytes, PngFault fault, long peakMiB) {
+    WriteFile(dir / name, bytes);
+    const RunResult result = Run(name);
+    EXPECT_EQ(result.status, 5);
+    EXPECT_EQ(result.err, Banner() + MakeLine(name, "SET.TXT") + FileSizeOf(bytes) + PngDamagedText(fault, name));
+    EXPECT_LT(result.peakKiB - StartingPeakKiB(), peakMiB * 1024);
+  }
   void SetUp() override { WriteFile(dir / "SET.TXT", ""); }
 };
-
-TEST_F(PngFileTest, FromAPipeIsReadToItsEnd) {
-  const std::string after = png + "after";
-  for (const auto& [bytes, status] : {std::pair{after, 0}, {png.substr(0, png.size() - 1), 5}}) {
-    ASSERT_EQ(mkfifo((dir / "PIPE.PNG").c_str(), 0644), 0);
-    std::thread writer([&, bytes = bytes] { WriteFile(dir / "PIPE.PNG", bytes); });
-    const RunResult result = Run("PIPE.PNG");
-    writer.join();
-    EXPECT_EQ(result.status, status);
-    EXPECT_EQ(result.err, Banner() + MakeLine("PIPE.PNG", "SET.TXT") + FileSizeOf(bytes) +
-                              (status == 0 ? tail : PngDamagedText(PngFault::kTruncated, "PIPE.PNG")));
-    fs::remove(dir / "PIPE.PNG");
-  }
-}
 
 TEST_F(PngFileTest, AHugeChunkThePictureDoesNotNeedCostsNothing) {
   // 2 GiB of a private chunk (its type's first letter lower case: ancillary)
@@ -568,12 +607,20 @@ TEST_F(PngFileTest, AHugeChunkThePictureDoesNotNeedCostsNothing) {
 TEST_F(PngFileTest, PictureDataLongerThanTheFileIsNeverHeld) {
   std::string sheet = png;
   sheet.replace(kIdat, 4, "\x7F\xFF\xFF\xF0");
-  WriteFile(dir / "LIAR.PNG", sheet);
-  const RunResult result = Run("LIAR.PNG");
-  EXPECT_EQ(result.status, 5);
-  EXPECT_EQ(result.err, Banner() + MakeLine("LIAR.PNG", "SET.TXT") + FileSizeOf(sheet) +
-                            PngDamagedText(PngFault::kTruncated, "LIAR.PNG"));
-  EXPECT_LT(result.peakKiB - StartingPeakKiB(), 16 * 1024);
+  ExpectDamaged("LIAR.PNG", sheet, PngFault::kTruncated, 16);
+}
+
+// A bomb: a picture of 8 × 8 pixels whose data unpacks to 64 MiB of zeros
+// from 400 kB. It is damaged as soon as the data passes what the picture
+// takes, and the memory it costs is the file's.
+TEST_F(PngFileTest, PictureDataThatUnpacksPastThePictureIsDamagedAtOnce) {
+  for (const bool interlaced : {false, true}) {
+    SCOPED_TRACE(interlaced);
+    auto chunks = FrameChunks({.interlaced = interlaced});
+    chunks[2] = {"IDAT", sheetart::ZerosZlib(size_t{64} << 20)};
+    ExpectDamaged("BOMB.PNG", Joined(chunks), PngFault::kBadCompressedData, 16);
+    EXPECT_EQ(Files(dir.path()).size(), 2u);  // the sheet and the list alone
+  }
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ TEST_F(RunTest, FileNamesInMessagesAreWrittenAsTheyAre) {
   const RunResult result = Run({list, "SHEET.BMP"}, {.locale = "C.UTF-8"});
   EXPECT_EQ(result.status, 10);
   EXPECT_EQ(result.err, std::string(kBannerUtf8) + MakeLine("SHEET.BMP", list) + kBlankStats + "- 000 -\n" +
-                            "パレットファイルが開けません\n");
+                            "パレットファイルが開けません : ディレクトリがありません\n");
 }
 
 // The widest and tallest sheet that decodes, 32767 × 600 pixels, as a sparse
@@ -147,32 +147,43 @@ TEST_F(RunTest, SparseSheetWithAHugeSizeFieldCostsOnlyItsRows) {
   EXPECT_LT(result.peakKiB - StartingPeakKiB(), 16 * 1024);
 }
 
-// A sheet that is no regular file is read through to its size field; its
-// length is not known, so a size field below the rows is told without it.
-TEST_F(RunTest, SheetFromAPipeIsReadToItsSizeField) {
-  WriteFile(dir / "SET.TXT", "");
-  const std::string sheet = Sheet(kBlank);
-  const std::string encoded = Sheet(kBlank, {.compression = 1});  // 1078 bytes and 32 of rows
-  std::string belowRows = sheet;
-  Patch(belowRows, sheetart::field::kFileSize, 1136, 4);
-  const std::string loaded = Stats(1142, 256, 8, 8) + "- 000 -\n";
-  const std::string pipe = "PIPE.BMP";
-  const std::vector<std::tuple<std::string, int, std::string>> cases = {
-      {sheet, 0, loaded},
-      {sheet.substr(0, sheet.size() - 1), 5, "FileSize = 1142 \n" + SheetShortText(pipe, 1142, 1141)},
-      {belowRows, 5, "FileSize = 1136 \n" + SheetPastSizeFieldText(pipe, 1136, 1142, -1)},
-      {encoded, 0, Stats(1110, 256, 8, 8) + "- 000 -\n"},
-      {encoded.substr(0, 1100), 5, "FileSize = 1110 \n" + SheetShortText(pipe, 1110, 1100)},
+// A sheet must be a regular file: a FIFO no one writes to, a device or a
+// directory is refused at once, named on the command line or by the list's
+// `<` line, and nothing is written.
+TEST_F(RunTest, SheetThatIsNoRegularFileIsRefusedAtOnce) {
+  ASSERT_EQ(mkfifo((dir / "PIPE.DIB").c_str(), 0644), 0);
+  fs::create_directory(dir / "SUB.DIB");
+  struct Case {
+    std::string list;
+    std::vector<std::string> args;
+    std::string sheet;  // as the messages name it
   };
-  for (const auto& [bytes, status, err] : cases) {
-    ASSERT_EQ(mkfifo((dir / pipe).c_str(), 0644), 0);
-    std::thread writer([&, bytes = bytes] { WriteFile(dir / pipe, bytes); });
-    const RunResult result = Run({"SET.TXT", pipe});
-    writer.join();
-    EXPECT_EQ(result.status, status);
-    EXPECT_EQ(result.err, Banner() + MakeLine(pipe, "SET.TXT") + err);
-    fs::remove(dir / pipe);
+  const std::vector<Case> cases = {
+      {"", {"SET.TXT", "PIPE.DIB"}, "PIPE.DIB"},
+      {"<PIPE\n", {"SET.TXT"}, "PIPE.DIB"},
+      {"", {"SET.TXT", "/dev/null"}, "/dev/null"},
+      {"", {"SET.TXT", "SUB.DIB"}, "SUB.DIB"},
+      {"<SUB\n", {"SET.TXT"}, "SUB.DIB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list + c.sheet);
+    WriteFile(dir / "SET.TXT", c.list);
+    const RunResult result = Run(c.args, {.killAfter = std::chrono::seconds(10)});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, Banner() + MakeLine(c.sheet, "SET.TXT") + SheetNotRegularText(c.sheet));
+    EXPECT_EQ(Files(dir.path()).size(), 2u);  // the list and the fixture's sheet alone
   }
+}
+
+// The host in memory, the page's, refuses a directory as the sheet as the
+// command line's hosts do.
+TEST(MemoryHostTest, DirectoryAsTheSheetIsNoRegularFile) {
+  MemoryHost host;
+  host.files = {{"SET.TXT", "<SUB\n"}};
+  host.directories = {"SUB.DIB"};
+  EXPECT_EQ(RunInMemory(host, {"SET.TXT"}), 1);
+  EXPECT_EQ(host.error.bytes, Banner() + MakeLine("SUB.DIB", "SET.TXT") + SheetNotRegularText("SUB.DIB"));
+  EXPECT_EQ(host.files.size(), 1u);
 }
 
 // A list that is no regular file is opened once in the one-argument form
@@ -205,6 +216,7 @@ struct RefusedPaletteCase {
   std::string name;
   std::string list;
   std::string palette;
+  OutputResult why;  // as the message says; kIncomplete: no reason is said
   std::function<void(const fs::path&)> prepare = [](const fs::path&) {};
   RunOptions run = {};
 };
@@ -218,27 +230,30 @@ TEST_P(RefusedPaletteTest, EndsWithStatus10AndChangesNoFile) {
   const RunResult result = Run({"SET.TXT", "SHEET.BMP"}, GetParam().run);
   EXPECT_EQ(result.status, 10);
   EXPECT_EQ(result.err, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + kBlankStats + "- 000 -\n" +
-                            CannotWritePaletteText(GetParam().palette));
+                            (GetParam().why == OutputResult::kIncomplete
+                                 ? CannotWritePaletteText(GetParam().palette)
+                                 : CannotWritePaletteText(GetParam().palette, GetParam().why)));
   EXPECT_EQ(Files(dir.path()), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Palettes, RefusedPaletteTest,
     ::testing::Values(
-        RefusedPaletteCase{"InAMissingDirectory", "%NODIR\\SET\n", "NODIR\\SET.Kcf"},
+        RefusedPaletteCase{"InAMissingDirectory", "%NODIR\\SET\n", "NODIR\\SET.Kcf", OutputResult::kNoDirectory},
         // Files may grow to 500 bytes, the palette takes 800: as on a full
         // disk, the old palette stays whole and nothing else is left.
-        RefusedPaletteCase{"OnAFullDisk", "", "Kiss.Kcf", [](const fs::path& dir) { WriteFile(dir / "Kiss.Kcf", "old palette"); },
+        RefusedPaletteCase{"OnAFullDisk", "", "Kiss.Kcf", OutputResult::kIncomplete,
+                           [](const fs::path& dir) { WriteFile(dir / "Kiss.Kcf", "old palette"); },
                            {.fileSizeLimit = 500}},
-        RefusedPaletteCase{"ReadOnlyEvenForTheSuperuser", "", "Kiss.Kcf",
+        RefusedPaletteCase{"ReadOnlyEvenForTheSuperuser", "", "Kiss.Kcf", OutputResult::kReadOnly,
                            [](const fs::path& dir) {
                              WriteFile(dir / "Kiss.Kcf", "old palette");
                              fs::permissions(dir / "Kiss.Kcf",
                                              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
                            }},
-        RefusedPaletteCase{"NamedLikeTheSheet", "%SHEET.BMP\n", "SHEET.BMP"},
-        RefusedPaletteCase{"NamedLikeTheList", "%SET.TXT\n", "SET.TXT"},
-        RefusedPaletteCase{"ALinkToTheSheet", "%sheet.bmp\n", "sheet.bmp",
+        RefusedPaletteCase{"NamedLikeTheSheet", "%SHEET.BMP\n", "SHEET.BMP", OutputResult::kAnInput},
+        RefusedPaletteCase{"NamedLikeTheList", "%SET.TXT\n", "SET.TXT", OutputResult::kAnInput},
+        RefusedPaletteCase{"ALinkToTheSheet", "%sheet.bmp\n", "sheet.bmp", OutputResult::kAnInput,
                            [](const fs::path& dir) { fs::create_symlink("SHEET.BMP", dir / "sheet.bmp"); }}),
     [](const auto& info) { return info.param.name; });
 
@@ -329,7 +344,7 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentsCase{"TwoArguments", {"SET.TXT", "SHEET.BMP"}, "", 0, MakeLine("SHEET.BMP", "SET.TXT") + kConverted},
         ArgumentsCase{"MissingSheet", {"SET.TXT", "NONE.BMP"}, "", 1,
                       MakeLine("NONE.BMP", "SET.TXT") + SheetCannotBeOpenedText("NONE.BMP")},
-        ArgumentsCase{"SheetIsADirectory", {"SET.TXT", "."}, "", 1, MakeLine(".", "SET.TXT") + SheetCannotBeOpenedText(".")},
+        ArgumentsCase{"SheetIsADirectory", {"SET.TXT", "."}, "", 1, MakeLine(".", "SET.TXT") + SheetNotRegularText(".")},
         ArgumentsCase{"SheetShorterThanAHeader", {"SET.TXT", "SET.TXT"}, "", 2,
                       MakeLine("SET.TXT", "SET.TXT") + SheetWithoutHeaderText("SET.TXT")},
         // The sheet is opened as named, no extension added; `<` lines count

@@ -72,8 +72,8 @@ class PageHost final : public Host {
 
   std::unique_ptr<Source> OpenCelNameFile(const Name& name) override { return memory.OpenCelNameFile(name); }
 
-  std::unique_ptr<Source> OpenSheet(const Name& name, bool inSet) override {
-    std::unique_ptr<Source> source = memory.OpenSheet(name, inSet);
+  std::unique_ptr<Source> OpenSheet(const Name& name, bool inSet, bool& notRegular) override {
+    std::unique_ptr<Source> source = memory.OpenSheet(name, inSet, notRegular);
     sheet = {true, name, source != nullptr};
     return source;
   }

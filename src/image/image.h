@@ -54,7 +54,7 @@ class MemorySource : public Source {
   size_t length_;
 };
 
-// What is wrong with a BMP sheet that is refused as damaged (kFileShort).
+// What is wrong with a BMP sheet that is refused as damaged (Fault::kSheetShort).
 enum class DibFault : uint8_t {
   kNone,
   kShort,            // the file is shorter than its size field says
@@ -85,7 +85,7 @@ struct DibProblem {
 // are kept as stored.
 struct DibFile {
   int32_t FileSize = 0;                  // the file header's size field
-  DibProblem Problem;                    // why it was refused, with kFileShort
+  DibProblem Problem;                    // why it was refused, with Fault::kSheetShort
   std::array<uint8_t, 14> FileHeader{};
   // Its first 40 bytes, or the 12 of an OS/2 core header; for a 32-bit sheet
   // of bit fields, then its red, green, blue and alpha masks.
@@ -186,27 +186,27 @@ struct Sheet {
 // rows only when the headers pass every check, so that memory is bounded by
 // the largest sheet that decodes whatever the size field says. A regular
 // file's length is checked against its size field; anything else is read
-// through to it. kConverted, or the first of kNoFileHeader,
-// kSizeBelowMinimum, kNoMemory and kFileShort (with file.Problem saying
-// how) that applies; file.FileSize is set from kSizeBelowMinimum on. Damaged
-// run-length encoded rows are kConverted with file.Problem set and no rows,
-// for the decoder to tell after the checks of the headers.
-Status ReadDib(Source& source, DibFile& file);
+// through to it. Fault::kNone, or the first of Fault::kNoFileHeader,
+// Fault::kSizeBelowMinimum, Fault::kNoMemory and kSheetShort (with file.Problem saying
+// how) that applies; file.FileSize is set from Fault::kSizeBelowMinimum on. Damaged
+// run-length encoded rows are Fault::kNone with file.Problem set and no
+// rows, for the decoder to tell after the checks of the headers.
+Fault ReadDib(Source& source, DibFile& file);
 // The same for the bytes of a sheet's file held in memory.
-Status ReadDibBytes(std::string_view bytes, DibFile& file);
+Fault ReadDibBytes(std::string_view bytes, DibFile& file);
 
-// Checks what the file holds, in order, and builds the picture: kConverted,
-// or the status of the first check that fails (kTooTall, kTooManyColours,
-// kNotEightBit for a depth other than 1, 4 and 8, kCompressed for a
-// compression other than none, RLE8 at 8 bits and RLE4 at 4, kBadDimensions,
-// kFileShort with file.Problem saying how); `image` then holds nothing.
+// Checks what the file holds, in order, and builds the picture: Fault::kNone,
+// or the fault of the first check that fails (Fault::kTooTall, Fault::kTooManyColours,
+// Fault::kNotEightBit for a depth other than 1, 4 and 8, Fault::kCompressed for a
+// compression other than none, RLE8 at 8 bits and RLE4 at 4, Fault::kBadDimensions,
+// kSheetShort with file.Problem saying how); `image` then holds nothing.
 // Prints nothing and opens nothing.
-Status DecodeDib(DibFile file, DibImage& image);
+Fault DecodeDib(DibFile file, DibImage& image);
 // The same for the cels `depth` asks for, as DecodePng does: a 32-bit sheet
 // (uncompressed, its fourth byte alpha unless every pixel's is 0, or of bit
 // fields, with or without an alpha mask) is numbered into 8-bit colours when
 // they hold it, any sheet made full colour with kThirtyTwo.
-Status DecodeDib(DibFile file, CelDepth depth, Sheet& sheet);
+Fault DecodeDib(DibFile file, CelDepth depth, Sheet& sheet);
 
 // ---------------------------------------------------------------- PNG sheets
 
@@ -229,7 +229,7 @@ class GrowingBytes {
   size_t capacity_ = 0;
 };
 
-// What is wrong with a PNG sheet that is refused as damaged (kFileShort).
+// What is wrong with a PNG sheet that is refused as damaged (Fault::kPngDamaged).
 enum class PngFault : uint8_t {
   kNone,
   kTruncated,            // the file ends inside a chunk or before IEND
@@ -250,7 +250,7 @@ struct PngProblem {
   std::array<char, 4> Chunk{};  // the chunk's type, for the faults that concern one chunk
   int X = 0, Y = 0;             // kIndexPastPalette: the pixel,
   int Index = 0;                // its index,
-  int Colours = 0;              // and the palette's entries; kTooManyColours: the colours counted
+  int Colours = 0;              // and the palette's entries; Fault::kTooManyColours: the colours counted
 };
 
 // What the reader keeps of a PNG sheet, for the decoder: the signature and
@@ -258,32 +258,32 @@ struct PngProblem {
 // the other chunks are passed over unread.
 struct PngFile {
   int64_t FileSize = 0;  // the file's length
-  PngProblem Problem;    // why it was refused, with kFileShort or kTooManyColours
+  PngProblem Problem;    // why it was refused, with Fault::kPngDamaged or Fault::kTooManyColours
   GrowingBytes Kept;
 };
 
 // Reads a PNG sheet from `source`, whose signature has been read already,
 // checking its header and its chunks' order, lengths and checksums as they
-// come: kConverted, or the first of kNoFileHeader (shorter than the
-// signature and header), kTooTall, kBadDimensions (wider than kMaxWidth),
-// kNoMemory and kFileShort (damaged, with file.Problem saying how) that
-// applies. file.FileSize is set from kTooTall on.
-Status ReadPng(Source& source, PngFile& file);
+// come: Fault::kNone, or the first of Fault::kNoFileHeader (shorter than the
+// signature and header), Fault::kTooTall, Fault::kBadDimensions (wider than kMaxWidth),
+// Fault::kNoMemory and kPngDamaged (with file.Problem saying how) that applies.
+// file.FileSize is set from Fault::kTooTall on.
+Fault ReadPng(Source& source, PngFile& file);
 
 // Decodes what ReadPng kept into the picture. An indexed PNG keeps its
 // indices and palette as stored; any other gets one colour table entry for
 // each distinct colour, numbered as first met from the top-left pixel row by
-// row, all fully transparent pixels one colour. kConverted, kNoMemory,
-// kFileShort (damaged, with file.Problem saying how) or kTooManyColours
+// row, all fully transparent pixels one colour. Fault::kNone, Fault::kNoMemory,
+// kPngDamaged (with file.Problem saying how) or Fault::kTooManyColours
 // (with the colours counted in file.Problem.Colours); `image` then holds
 // nothing. Prints nothing and opens nothing.
-Status DecodePng(PngFile& file, DibImage& image);
+Fault DecodePng(PngFile& file, DibImage& image);
 // The same, for the cels `depth` asks for: with kFitting, the 8-bit picture
 // when it holds the sheet, otherwise every pixel as painted, 16-bit samples
 // rounded to 8 bits, and sheet.Why saying why; with kEight always the 8-bit
 // picture (a partly transparent pixel a colour of its own); with kThirtyTwo
 // always full colour.
-Status DecodePng(PngFile& file, CelDepth depth, Sheet& sheet);
+Fault DecodePng(PngFile& file, CelDepth depth, Sheet& sheet);
 
 // ---------------------------------------------------------------- either kind
 
@@ -298,11 +298,11 @@ struct SheetFile {
 
 // Reads a sheet's file: a PNG when it begins with the PNG signature,
 // whatever its name, otherwise a BMP exactly as ReadDib reads it.
-Status ReadSheet(Source& source, SheetFile& file);
-Status ReadSheetBytes(std::string_view bytes, SheetFile& file);
+Fault ReadSheet(Source& source, SheetFile& file);
+Fault ReadSheetBytes(std::string_view bytes, SheetFile& file);
 // Decodes what ReadSheet kept, with DecodeDib or DecodePng.
-Status DecodeSheet(SheetFile& file, DibImage& image);
-Status DecodeSheet(SheetFile& file, CelDepth depth, Sheet& sheet);
+Fault DecodeSheet(SheetFile& file, DibImage& image);
+Fault DecodeSheet(SheetFile& file, CelDepth depth, Sheet& sheet);
 
 // A colour and its alpha as one value, for numbering colours: 0 for every
 // fully transparent one, whatever its red, green and blue.

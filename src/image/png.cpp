@@ -48,10 +48,10 @@ bool IsRead(const ChunkType& type) {
          type == Type("IEND");
 }
 
-Status Damaged(PngFile& file, PngFault fault, ChunkType chunk = {}) {
+Fault Damaged(PngFile& file, PngFault fault, ChunkType chunk = {}) {
   file.Problem.Fault = fault;
   file.Problem.Chunk = chunk;
-  return kFileShort;
+  return Fault::kPngDamaged;
 }
 
 // lodepng's state, cleaned up on every path.
@@ -124,10 +124,10 @@ class PngReader {
   PngReader(Source& source, PngFile& file) : source_(source), file_(file), length_(source.RegularLength()) {}
 
   // Reads the header and the chunks up to IEND.
-  Status Read() {
+  Fault Read() {
     unsigned colourType = 0;
-    const Status status = ReadHeader(colourType);
-    return status == kConverted ? ReadChunks(colourType) : status;
+    const Fault found = ReadHeader(colourType);
+    return found == Fault::kNone ? ReadChunks(colourType) : found;
   }
 
   // The file's length: a regular file's, else every byte the source gives.
@@ -138,26 +138,26 @@ class PngReader {
   }
 
  private:
-  Status ReadHeader(unsigned& colourType) {
+  Fault ReadHeader(unsigned& colourType) {
     uint8_t* head = file_.Kept.Extend(kPngHeadSize);
-    if (head == nullptr) return kNoMemory;
+    if (head == nullptr) return Fault::kNoMemory;
     std::memcpy(head, kPngSignature.data(), kPngSignature.size());
     const size_t rest = kPngHeadSize - kPngSignature.size();
     const size_t got = source_.Read(head + kPngSignature.size(), rest);
     at_ += got;
-    if (got < rest) return kNoFileHeader;
+    if (got < rest) return Fault::kNoFileHeader;
     Decoder decoder;
     unsigned width = 0, height = 0;
     const unsigned error = lodepng_inspect(&width, &height, &decoder.state, file_.Kept.data(), kPngHeadSize);
     if (error == kCrcError) return Damaged(file_, PngFault::kBadCrc, Type("IHDR"));
     if (error != 0) return Damaged(file_, PngFault::kBadHeader);
-    if (height > static_cast<unsigned>(kMaxRows)) return kTooTall;
-    if (width > static_cast<unsigned>(kMaxWidth)) return kBadDimensions;
+    if (height > static_cast<unsigned>(kMaxRows)) return Fault::kTooTall;
+    if (width > static_cast<unsigned>(kMaxWidth)) return Fault::kBadDimensions;
     colourType = decoder.state.info_png.color.colortype;
-    return kConverted;
+    return Fault::kNone;
   }
 
-  Status ReadChunks(unsigned colourType) {
+  Fault ReadChunks(unsigned colourType) {
     ChunkOrder order;
     uint32_t paletteEntries = 0;
     for (;;) {
@@ -187,31 +187,31 @@ class PngReader {
       }
       if (!LengthFits(type, length, colourType, paletteEntries)) return Damaged(file_, PngFault::kBadChunkLength, type);
       if (type == Type("PLTE")) paletteEntries = length / 3;
-      if (const Status status = Keep(frame, rest); status != kConverted) return status;
+      if (const Fault found = Keep(frame, rest); found != Fault::kNone) return found;
       // The CRC covers the type and the data.
       const uint8_t* typeAt = file_.Kept.data() + file_.Kept.size() - rest - 4;
       if (lodepng_crc32(typeAt, length + 4) != Be32(typeAt + 4 + length)) {
         return Damaged(file_, PngFault::kBadCrc, type);
       }
-      if (type == Type("IEND")) return kConverted;
+      if (type == Type("IEND")) return Fault::kNone;
     }
   }
 
   // Keeps the chunk's frame and the `rest` bytes that follow it.
-  Status Keep(const uint8_t (&frame)[8], uint64_t rest) {
+  Fault Keep(const uint8_t (&frame)[8], uint64_t rest) {
     uint8_t* at = file_.Kept.Extend(sizeof frame);
-    if (at == nullptr) return kNoMemory;
+    if (at == nullptr) return Fault::kNoMemory;
     std::memcpy(at, frame, sizeof frame);
     while (rest > 0) {
       const auto piece = static_cast<size_t>(std::min<uint64_t>(rest, kReadPiece));
       at = file_.Kept.Extend(piece);
-      if (at == nullptr) return kNoMemory;
+      if (at == nullptr) return Fault::kNoMemory;
       const size_t got = source_.Read(at, piece);
       at_ += got;
       if (got < piece) return Damaged(file_, PngFault::kTruncated);
       rest -= piece;
     }
-    return kConverted;
+    return Fault::kNone;
   }
 
   Source& source_;
@@ -263,26 +263,26 @@ PixelColour ColourAt(const uint8_t* pixels, size_t pixel, const LodePNGColorMode
 bool Translucent(unsigned alpha) { return alpha != 0 && alpha != 255; }
 
 // More than 256 colours: counts them all, for the message.
-Status CountColours(const uint8_t* pixels, const LodePNGColorMode& mode, size_t count, PngProblem& problem) {
+Fault CountColours(const uint8_t* pixels, const LodePNGColorMode& mode, size_t count, PngProblem& problem) {
   const std::unique_ptr<uint32_t[]> keys(new (std::nothrow) uint32_t[count]);
-  if (!keys) return kNoMemory;
+  if (!keys) return Fault::kNoMemory;
   for (size_t p = 0; p < count; ++p) keys[p] = ColourAt(pixels, p, mode).key;
   std::sort(keys.get(), keys.get() + count);
   problem.Colours = static_cast<int>(std::unique(keys.get(), keys.get() + count) - keys.get());
-  return kTooManyColours;
+  return Fault::kTooManyColours;
 }
 
-// Numbers the colours of a grey, RGB or RGBA picture: kConverted, or
-// kTooManyColours as soon as there are more than 256; `translucent` tells
+// Numbers the colours of a grey, RGB or RGBA picture: Fault::kNone, or
+// Fault::kTooManyColours as soon as there are more than 256; `translucent` tells
 // whether a pixel is partly transparent.
-Status NumberColours(const uint8_t* pixels, const LodePNGColorMode& mode, DibImage& picture, bool& translucent) {
+Fault NumberColours(const uint8_t* pixels, const LodePNGColorMode& mode, DibImage& picture, bool& translucent) {
   ColourNumbers numbers;
   for (int y = 0; y < picture.Ly; ++y) {
     for (int x = 0; x < picture.Lx; ++x) {
       const PixelColour colour = ColourAt(pixels, static_cast<size_t>(y) * picture.Lx + x, mode);
       bool added = false;
       const int number = numbers.NumberOf(colour.key, added);
-      if (number < 0) return kTooManyColours;
+      if (number < 0) return Fault::kTooManyColours;
       translucent = translucent || Translucent(colour.alpha);
       // The colour's entry holds the RGB of the first pixel met, also for
       // the transparent ones.
@@ -294,7 +294,7 @@ Status NumberColours(const uint8_t* pixels, const LodePNGColorMode& mode, DibIma
     }
   }
   picture.n_Color = numbers.Count();
-  return kConverted;
+  return Fault::kNone;
 }
 
 // The palette index of pixel (x, y) of an indexed picture, or -1, with the
@@ -309,7 +309,7 @@ int IndexAt(const uint8_t* pixels, const LodePNGColorMode& mode, int width, int 
 
 // Copies an indexed picture's indices; `translucent` tells whether a pixel
 // is of a partly transparent entry.
-Status CopyIndices(const uint8_t* pixels, const LodePNGColorMode& mode, DibImage& picture, PngProblem& problem,
+Fault CopyIndices(const uint8_t* pixels, const LodePNGColorMode& mode, DibImage& picture, PngProblem& problem,
                    bool& translucent) {
   const int colours = static_cast<int>(mode.palettesize);
   std::array<bool, 256> partly{};
@@ -323,22 +323,22 @@ Status CopyIndices(const uint8_t* pixels, const LodePNGColorMode& mode, DibImage
   for (int y = 0; y < picture.Ly; ++y) {
     for (int x = 0; x < picture.Lx; ++x) {
       const int index = IndexAt(pixels, mode, picture.Lx, x, y, problem);
-      if (index < 0) return kFileShort;
+      if (index < 0) return Fault::kPngDamaged;
       translucent = translucent || partly[static_cast<size_t>(index)];
       picture.Pixel(x, y) = static_cast<uint8_t>(index);
     }
   }
-  return kConverted;
+  return Fault::kNone;
 }
 
-// Every pixel as painted, for 32-bit cels: kConverted, or kFileShort for an
+// Every pixel as painted, for 32-bit cels: Fault::kNone, or Fault::kPngDamaged for an
 // index past the palette's end.
-Status CopyColours(const uint8_t* pixels, const LodePNGColorMode& mode, RgbaImage& picture, PngProblem& problem) {
+Fault CopyColours(const uint8_t* pixels, const LodePNGColorMode& mode, RgbaImage& picture, PngProblem& problem) {
   for (int y = 0; y < picture.Ly; ++y) {
     for (int x = 0; x < picture.Lx; ++x) {
       if (mode.colortype == LCT_PALETTE) {
         const int index = IndexAt(pixels, mode, picture.Lx, x, y, problem);
-        if (index < 0) return kFileShort;
+        if (index < 0) return Fault::kPngDamaged;
         const unsigned char* entry = mode.palette + 4 * index;
         picture.At(x, y) = Bgra{entry[2], entry[1], entry[0], entry[3]};
         continue;
@@ -347,35 +347,55 @@ Status CopyColours(const uint8_t* pixels, const LodePNGColorMode& mode, RgbaImag
       picture.At(x, y) = Bgra{colour.rgb.Blue, colour.rgb.Green, colour.rgb.Red, colour.alpha};
     }
   }
-  return kConverted;
+  return Fault::kNone;
 }
 
-// The status of one of lodepng's errors in decoding what the reader kept.
-Status DecodeFailed(unsigned error, PngFile& file) {
-  return error == kNoMemoryError ? kNoMemory : Damaged(file, PngFault::kBadCompressedData, Type("IDAT"));
+// The fault of one of lodepng's errors in decoding what the reader kept.
+Fault DecodeFailed(unsigned error, PngFile& file) {
+  return error == kNoMemoryError ? Fault::kNoMemory : Damaged(file, PngFault::kBadCompressedData, Type("IDAT"));
 }
 
-// The 8-bit picture of a PNG that `depth` lets have one: kConverted with
-// `why` kNo; kConverted with `why` saying why it does not hold the sheet;
-// or kNoMemory, kFileShort, or kTooManyColours when it must and cannot.
-Status IndexedPicture(const uint8_t* pixels, const LodePNGColorMode& mode, unsigned width, unsigned height,
+// The bytes the picture data of a PNG with `header` unpacks to: each row of
+// the picture, or of each of the seven passes of an interlaced one, led by
+// its filter byte. A pass without pixels has no rows.
+size_t InflatedSize(unsigned width, unsigned height, const LodePNGInfo& header) {
+  const size_t bits = lodepng_get_bpp(&header.color);
+  const auto rows = [bits](size_t w, size_t h) { return w == 0 ? 0 : h * (1 + (w * bits + 7) / 8); };
+  if (header.interlace_method == 0) return rows(width, height);
+  // Each pass's first column and row, and its steps across and down.
+  constexpr unsigned kStart[7][2] = {{0, 0}, {4, 0}, {0, 4}, {2, 0}, {0, 2}, {1, 0}, {0, 1}};
+  constexpr unsigned kStep[7][2] = {{8, 8}, {8, 8}, {4, 8}, {4, 4}, {2, 4}, {2, 2}, {1, 2}};
+  size_t size = 0;
+  for (int pass = 0; pass < 7; ++pass) {
+    const auto count = [](unsigned length, unsigned start, unsigned step) {
+      return length > start ? (length - start + step - 1) / step : 0u;
+    };
+    size += rows(count(width, kStart[pass][0], kStep[pass][0]), count(height, kStart[pass][1], kStep[pass][1]));
+  }
+  return size;
+}
+
+// The 8-bit picture of a PNG that `depth` lets have one: Fault::kNone with
+// `why` kNo; Fault::kNone with `why` saying why it does not hold the sheet;
+// or Fault::kNoMemory, Fault::kPngDamaged, or Fault::kTooManyColours when it must and cannot.
+Fault IndexedPicture(const uint8_t* pixels, const LodePNGColorMode& mode, unsigned width, unsigned height,
                       CelDepth depth, PngFile& file, DibImage& picture, FullColour& why) {
   if (!MakeGrid(static_cast<int>(width), static_cast<int>(height), (static_cast<int>(width) + 3) / 4 * 4, picture)) {
-    return kNoMemory;
+    return Fault::kNoMemory;
   }
   bool translucent = false;
-  const Status status = mode.colortype == LCT_PALETTE ? CopyIndices(pixels, mode, picture, file.Problem, translucent)
+  const Fault status = mode.colortype == LCT_PALETTE ? CopyIndices(pixels, mode, picture, file.Problem, translucent)
                                                       : NumberColours(pixels, mode, picture, translucent);
-  why = status == kTooManyColours ? FullColour::kManyColours
+  why = status == Fault::kTooManyColours ? FullColour::kManyColours
         : translucent             ? FullColour::kTranslucent
                                   : FullColour::kNo;
-  if (status == kTooManyColours && depth == CelDepth::kEight) {
+  if (status == Fault::kTooManyColours && depth == CelDepth::kEight) {
     return CountColours(pixels, mode, static_cast<size_t>(width) * height, file.Problem);
   }
-  if (status != kConverted && status != kTooManyColours) return status;
+  if (status != Fault::kNone && status != Fault::kTooManyColours) return status;
   // Asked for 8-bit cels, a partly transparent pixel is a colour of its own.
   if (depth == CelDepth::kEight) why = FullColour::kNo;
-  return kConverted;
+  return Fault::kNone;
 }
 }  // namespace
 
@@ -395,21 +415,27 @@ uint8_t* GrowingBytes::Extend(size_t size) {
   return at;
 }
 
-Status ReadPng(Source& source, PngFile& file) {
+Fault ReadPng(Source& source, PngFile& file) {
   file = PngFile();
   PngReader reader(source, file);
-  const Status status = reader.Read();
+  const Fault found = reader.Read();
   file.FileSize = reader.Length();
-  return status;
+  return found;
 }
 
-Status DecodePng(PngFile& file, CelDepth depth, Sheet& sheet) {
+Fault DecodePng(PngFile& file, CelDepth depth, Sheet& sheet) {
   sheet = Sheet();
   Decoder decoder;
   decoder.state.decoder.color_convert = 0;  // the indices or samples as stored
   decoder.state.decoder.ignore_crc = 1;     // the reader has checked every chunk's
   unsigned char* decoded = nullptr;
   unsigned width = 0, height = 0;
+  // The picture data may unpack to what the header's picture needs and not
+  // a byte more: more is a damaged file, not a reason to find the memory.
+  if (lodepng_inspect(&width, &height, &decoder.state, file.Kept.data(), file.Kept.size()) != 0) {
+    return Damaged(file, PngFault::kBadHeader);
+  }
+  decoder.state.decoder.zlibsettings.max_output_size = InflatedSize(width, height, decoder.state.info_png);
   const unsigned error = lodepng_decode(&decoded, &width, &height, &decoder.state, file.Kept.data(), file.Kept.size());
   const std::unique_ptr<unsigned char, FreeDecoded> pixels(decoded);
   if (error != 0) return DecodeFailed(error, file);
@@ -417,25 +443,25 @@ Status DecodePng(PngFile& file, CelDepth depth, Sheet& sheet) {
   FullColour why = FullColour::kAsked;
   if (depth != CelDepth::kThirtyTwo) {
     DibImage picture;
-    const Status status = IndexedPicture(pixels.get(), mode, width, height, depth, file, picture, why);
-    if (status != kConverted) return status;
+    const Fault status = IndexedPicture(pixels.get(), mode, width, height, depth, file, picture, why);
+    if (status != Fault::kNone) return status;
     if (why == FullColour::kNo) {
       sheet.Indexed = std::move(picture);
-      return kConverted;
+      return Fault::kNone;
     }
   }
   RgbaImage picture;
-  if (!MakeGrid(static_cast<int>(width), static_cast<int>(height), static_cast<int>(width), picture)) return kNoMemory;
-  const Status status = CopyColours(pixels.get(), mode, picture, file.Problem);
-  if (status != kConverted) return status;
+  if (!MakeGrid(static_cast<int>(width), static_cast<int>(height), static_cast<int>(width), picture)) return Fault::kNoMemory;
+  const Fault status = CopyColours(pixels.get(), mode, picture, file.Problem);
+  if (status != Fault::kNone) return status;
   sheet.Why = why;
   sheet.Full = std::move(picture);
-  return kConverted;
+  return Fault::kNone;
 }
 
-Status DecodePng(PngFile& file, DibImage& image) {
+Fault DecodePng(PngFile& file, DibImage& image) {
   Sheet sheet;
-  const Status status = DecodePng(file, CelDepth::kEight, sheet);
+  const Fault status = DecodePng(file, CelDepth::kEight, sheet);
   image = std::move(sheet.Indexed);
   return status;
 }

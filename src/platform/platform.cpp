@@ -115,8 +115,9 @@ class NewFile {
 OutputResult primitive::WriteByRename(const Directory& directory, const HostString& leaf, std::optional<uint32_t> like,
                                       std::span<const Bytes> pieces, Existing existing) {
   NewFile file(directory, leaf, like);
-  if (!file.IsOpen()) return OutputResult::kCannotCreate;
-  return file.Write(pieces) && file.TakeName(leaf, existing) ? OutputResult::kWritten : OutputResult::kIncomplete;
+  if (!file.IsOpen()) return primitive::WhyFailed(OutputResult::kCannotCreate);
+  if (!file.Write(pieces) || !file.TakeName(leaf, existing)) return primitive::WhyFailed(OutputResult::kIncomplete);
+  return OutputResult::kWritten;
 }
 
 Entry EntryOf(FileId directory, const HostString& leaf, Encoding encoding) {
@@ -218,8 +219,9 @@ std::unique_ptr<Source> NativeHost::OpenCelNameFile(const Name& name) {
   return source;
 }
 
-std::unique_ptr<Source> NativeHost::OpenSheet(const Name& name, bool inSet) {
-  Input input = OpenInput(name, inSet ? set_ : start_);
+std::unique_ptr<Source> NativeHost::OpenSheet(const Name& name, bool inSet, bool& notRegular) {
+  Input input = OpenInput(name, inSet ? set_ : start_, InputKind::kRegularFile);
+  notRegular = input.notRegular;
   return Opened(input);
 }
 

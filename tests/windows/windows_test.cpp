@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "platform/platform.h"
@@ -404,6 +405,25 @@ TEST_F(HostTest, PipeIsReadAndSkippedButHasNoLength) {
 
 TEST_F(HostTest, DirectoryIsNoInput) { EXPECT_FALSE(OpenInput(Sjis("sub")).file.IsOpen()); }
 
+// A sheet must be a regular file: a directory, a device or a pipe is refused
+// as none, at once; a name that is not there is merely not opened.
+TEST_F(HostTest, OnlyARegularFileIsASheet) {
+  Put(dir() / "DIGITS", "0123456789");
+  const std::string pipe = "\\\\.\\pipe\\kisscut-sheet-" + std::to_string(GetCurrentProcessId());
+  const std::wstring wide(pipe.begin(), pipe.end());
+  const HANDLE server = CreateNamedPipeW(wide.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 65536,
+                                         65536, 0, nullptr);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+  for (const auto& [name, opens, notRegular] : {std::tuple{std::string("DIGITS"), true, false}, {"sub", false, true},
+                                                {"NUL", false, true}, {"\\\\.\\NUL", false, true}, {pipe, false, true},
+                                                {"NONE", false, false}}) {
+    const Input input = OpenInput(Sjis(name), Directory(), InputKind::kRegularFile);
+    EXPECT_EQ(input.file.IsOpen(), opens) << name;
+    EXPECT_EQ(input.notRegular, notRegular) << name;
+  }
+  CloseHandle(server);
+}
+
 // ---------------------------------------------------------------- outputs
 
 std::vector<std::wstring> Names(const fs::path& dir) {
@@ -563,12 +583,14 @@ TEST_F(HostTest, OutputsInsideTheCurrentDirectoryAreWritten) {
 
 // The directory link is made by the build (tests/windows/CMakeLists.txt):
 // links/inside/out leads to links/outside.
-TEST(LinkTest, OutputThroughADirectoryLinkOutOfTheCurrentDirectoryIsRefused) {
+TEST(LinkTest, OutputThroughADirectoryLinkOutOfTheCurrentDirectoryIsRefusedAndDotDotTakesTheLinkAway) {
   const fs::path links = ProgramDirectory() / "links";
   if (!fs::exists(links / "inside" / "out")) GTEST_SKIP() << "no directory link made by the build";
   const std::wstring previous = CurrentDirectory();
   ASSERT_TRUE(SetCurrentDirectoryW((links / "inside").c_str()));
   const bool refused = !Write(Sjis("out\\NEW.Cel"), {"new"});
+  // `..` takes away the link as written: back in the current directory.
+  const bool back = Write(Sjis("out\\..\\BACK.Cel"), {"back"});
   // Entered through the link, the directory it leads to is the current one.
   const bool inside = SetCurrentDirectoryW((links / "inside" / "out").c_str()) && Write(Sjis("IN.Cel"), {"in"});
   SetCurrentDirectoryW(previous.c_str());
@@ -576,7 +598,10 @@ TEST(LinkTest, OutputThroughADirectoryLinkOutOfTheCurrentDirectoryIsRefused) {
   EXPECT_FALSE(fs::exists(links / "outside" / "NEW.Cel"));
   EXPECT_TRUE(inside);
   EXPECT_EQ(Contents(links / "outside" / "IN.Cel"), "in");
+  EXPECT_TRUE(back);
+  EXPECT_EQ(Contents(links / "inside" / "BACK.Cel"), "back");
   DeleteFileW((links / "outside" / "IN.Cel").c_str());
+  DeleteFileW((links / "inside" / "BACK.Cel").c_str());
 }
 
 // ---------------------------------------------------------------- command line

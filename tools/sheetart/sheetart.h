@@ -125,6 +125,10 @@ uint32_t Crc32(std::string_view bytes);
 std::string MakePng(const Grid& pixels, const PngOptions& options = {});
 // The zlib stream of `data` in stored deflate blocks of at most 65535 bytes.
 std::string StoredZlib(std::string_view data);
+// The zlib stream of `count` zero bytes, deflated with the fixed codes: each
+// run of 258 zeros takes 13 bits, so that a small file unpacks to a huge
+// picture.
+std::string ZerosZlib(size_t count);
 
 // A KiSS cel file, as read back.
 struct CelFile {

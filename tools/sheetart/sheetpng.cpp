@@ -160,6 +160,53 @@ std::string StoredZlib(std::string_view data) {
   return out;
 }
 
+namespace {
+
+// Bits of a deflate stream, packed from each byte's lowest bit up.
+class DeflateBits {
+ public:
+  // A Huffman code: its first bit is its highest.
+  void Code(uint32_t code, int length) {
+    for (int bit = length - 1; bit >= 0; --bit) Put(code >> bit & 1, 1);
+  }
+  // Any other field: its lowest bit first.
+  void Put(uint32_t value, int length) {
+    for (int bit = 0; bit < length; ++bit) {
+      if (used_ == 0) out_.push_back('\0');
+      out_.back() = static_cast<char>(out_.back() | (value >> bit & 1) << used_);
+      used_ = (used_ + 1) % 8;
+    }
+  }
+  const std::string& Bytes() const { return out_; }
+
+ private:
+  std::string out_;
+  int used_ = 0;  // bits of the last byte taken
+};
+
+}  // namespace
+
+std::string ZerosZlib(size_t count) {
+  DeflateBits bits;
+  bits.Put(1, 1);  // BFINAL
+  bits.Put(1, 2);  // BTYPE 01: the fixed codes
+  constexpr uint32_t kLiteralZero = 0x30;  // 8 bits
+  constexpr uint32_t kLength258 = 0xC5;    // symbol 285, 8 bits, no extra bits
+  constexpr size_t kLongest = 258;
+  if (count > 0) bits.Code(kLiteralZero, 8);
+  size_t left = count > 0 ? count - 1 : 0;
+  for (; left >= kLongest; left -= kLongest) {
+    bits.Code(kLength258, 8);
+    bits.Code(0, 5);  // distance 1: the zero before
+  }
+  for (; left > 0; --left) bits.Code(kLiteralZero, 8);
+  bits.Code(0, 7);  // the end of the block, symbol 256
+  std::string out("\x78\x01", 2);
+  out += bits.Bytes();
+  PutBe(out, static_cast<uint32_t>(count % 65521) << 16 | 1, 4);  // the Adler-32 of `count` zeros
+  return out;
+}
+
 std::vector<PngChunk> PngChunks(const PngSamples& samples, int width, const PngOptions& options) {
   std::vector<PngChunk> chunks;
   std::string header;

@@ -249,7 +249,7 @@ TEST(PageReportTest, RefusedPathsAreNotWritten) {
   report.Number();
   report.Named();
   report.Number();
-  EXPECT_NE(report.Bytes().find(CannotWriteText("NUL.Cel")), std::string::npos);
+  EXPECT_NE(report.Bytes().find(CannotWriteText("NUL.Cel", OutputResult::kNoFileName)), std::string::npos);
   for (int n = 2 * report.Number(); n > 0; --n) report.Number();  // each stretch's end and encoding
   report.Number();
   ASSERT_EQ(report.Number(), 1) << "the palette alone";
