@@ -128,7 +128,9 @@ bool MakeGrid(int width, int height, int stride, PixelGrid<Pixel>& grid) {
   grid.Block.reset(new (std::nothrow) Pixel[static_cast<size_t>(stride) * static_cast<size_t>(height)]());
   if (!grid.Block) return false;
   grid.RowTable.resize(static_cast<size_t>(height));
-  for (int y = 0; y < height; ++y) grid.RowTable[static_cast<size_t>(y)] = grid.Block.get() + static_cast<size_t>(y) * stride;
+  for (int y = 0; y < height; ++y) {
+    grid.RowTable[static_cast<size_t>(y)] = grid.Block.get() + static_cast<size_t>(y) * static_cast<size_t>(stride);
+  }
   return true;
 }
 

@@ -331,8 +331,8 @@ Fault CopyIndices(const uint8_t* pixels, const LodePNGColorMode& mode, DibImage&
   return Fault::kNone;
 }
 
-// Every pixel as painted, for 32-bit cels: Fault::kNone, or Fault::kPngDamaged for an
-// index past the palette's end.
+// Every pixel as painted, for 32-bit cels: Fault::kNone, or kPngDamaged for
+// an index past the palette's end.
 Fault CopyColours(const uint8_t* pixels, const LodePNGColorMode& mode, RgbaImage& picture, PngProblem& problem) {
   for (int y = 0; y < picture.Ly; ++y) {
     for (int x = 0; x < picture.Lx; ++x) {
@@ -377,7 +377,7 @@ size_t InflatedSize(unsigned width, unsigned height, const LodePNGInfo& header) 
 
 // The 8-bit picture of a PNG that `depth` lets have one: Fault::kNone with
 // `why` kNo; Fault::kNone with `why` saying why it does not hold the sheet;
-// or Fault::kNoMemory, Fault::kPngDamaged, or Fault::kTooManyColours when it must and cannot.
+// or kNoMemory, kPngDamaged, or kTooManyColours when it must and cannot.
 Fault IndexedPicture(const uint8_t* pixels, const LodePNGColorMode& mode, unsigned width, unsigned height,
                       CelDepth depth, PngFile& file, DibImage& picture, FullColour& why) {
   if (!MakeGrid(static_cast<int>(width), static_cast<int>(height), (static_cast<int>(width) + 3) / 4 * 4, picture)) {
@@ -451,7 +451,9 @@ Fault DecodePng(PngFile& file, CelDepth depth, Sheet& sheet) {
     }
   }
   RgbaImage picture;
-  if (!MakeGrid(static_cast<int>(width), static_cast<int>(height), static_cast<int>(width), picture)) return Fault::kNoMemory;
+  if (!MakeGrid(static_cast<int>(width), static_cast<int>(height), static_cast<int>(width), picture)) {
+    return Fault::kNoMemory;
+  }
   const Fault status = CopyColours(pixels.get(), mode, picture, file.Problem);
   if (status != Fault::kNone) return status;
   sheet.Why = why;

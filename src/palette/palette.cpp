@@ -42,7 +42,8 @@ std::array<Rgb, kColours> PaletteOf(const RgbaImage& image, const Rgb& playfield
   return colours;
 }
 
-bool WritePalette(const std::array<Rgb, kColours>& colours, const std::function<bool(std::span<const Bytes> file)>& write) {
+bool WritePalette(const std::array<Rgb, kColours>& colours,
+                  const std::function<bool(std::span<const Bytes> file)>& write) {
   const uint8_t header[kHeaderSize] = {'K', 'i', 'S', 'S', 0x10, 24, 0, 0, kColours & 0xFF, kColours >> 8, 1, 0};
   uint8_t entries[kColours * 3];
   for (size_t i = 0; i < kColours; ++i) {
