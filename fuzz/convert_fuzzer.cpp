@@ -33,12 +33,14 @@ bool AllZero(const std::string& bytes, size_t from, size_t to) {
   return true;
 }
 
+// An 8-bit cel, or a 32-bit one.
 bool IsCel(const std::string& bytes) {
-  if (bytes.size() < 32 || bytes.compare(0, 6, std::string_view("KiSS\x20\x08", 6)) != 0) return false;
+  if (bytes.size() < 32 || bytes.compare(0, 5, std::string_view("KiSS\x20", 5)) != 0) return false;
+  const auto bits = static_cast<uint8_t>(bytes[5]);
   const unsigned width = Le16(bytes, 8);
   const unsigned height = Le16(bytes, 10);
-  return width >= 1 && width < 0x8000 && height >= 1 && height <= kMaxRows && AllZero(bytes, 6, 8) &&
-         AllZero(bytes, 16, 32) && bytes.size() == 32 + size_t{width} * height;
+  return (bits == 8 || bits == 32) && width >= 1 && width < 0x8000 && height >= 1 && height <= kMaxRows &&
+         AllZero(bytes, 6, 8) && AllZero(bytes, 16, 32) && bytes.size() == 32 + size_t{width} * height * (bits / 8);
 }
 
 bool IsPalette(const std::string& bytes) {
@@ -60,6 +62,7 @@ bool IsStatus(int status) {
 Result Run(MemoryHost& host, const ConvertInput& input) {
   Conversion conversion;
   conversion.options.OffsetMode = !input.noOffsets;
+  if (input.fullColour) conversion.options.Cels = CelDepth::kThirtyTwo;
   conversion.inputs.CelNameFile = {std::string(kList)};
   if (!input.oneArgument) conversion.inputs.DibName = Name{std::string(kSheet)};
   conversion.language = input.english ? Language::kEnglish : Language::kJapanese;

@@ -14,6 +14,7 @@ struct ConvertInput {
   bool noOffsets = false;    // run with -O-
   bool oneArgument = false;  // name only the cel name file; the sheet comes from its `<` line
   bool english = false;      // messages in English
+  bool fullColour = false;   // run with --cels=32
   std::string_view list;
   std::string_view sheet;
 };
@@ -21,6 +22,7 @@ struct ConvertInput {
 constexpr uint8_t kNoOffsets = 1;
 constexpr uint8_t kOneArgument = 2;
 constexpr uint8_t kEnglish = 4;
+constexpr uint8_t kFullColour = 8;
 
 // Missing parts are empty; a length beyond the data takes what there is.
 inline ConvertInput SplitConvertInput(std::string_view data) {
@@ -30,6 +32,7 @@ inline ConvertInput SplitConvertInput(std::string_view data) {
   input.noOffsets = (options & kNoOffsets) != 0;
   input.oneArgument = (options & kOneArgument) != 0;
   input.english = (options & kEnglish) != 0;
+  input.fullColour = (options & kFullColour) != 0;
   data.remove_prefix(1);
   size_t length = 0;
   if (data.size() >= 2) {
@@ -44,7 +47,7 @@ inline ConvertInput SplitConvertInput(std::string_view data) {
 inline std::string JoinConvertInput(const ConvertInput& input) {
   std::string data;
   data.push_back(static_cast<char>((input.noOffsets ? kNoOffsets : 0) | (input.oneArgument ? kOneArgument : 0) |
-                                   (input.english ? kEnglish : 0)));
+                                   (input.english ? kEnglish : 0) | (input.fullColour ? kFullColour : 0)));
   data.push_back(static_cast<char>(input.list.size() & 0xFF));
   data.push_back(static_cast<char>((input.list.size() >> 8) & 0xFF));
   data.append(input.list);

@@ -1,6 +1,7 @@
 // The sheet's reader and decoder, of BMPs and PNGs, on arbitrary bytes.
-// Every file either decodes into a picture whose rows lie wholly inside its
-// block, which background normalisation may then read and change, or ends
+// Every file either decodes into a picture, of indices or of full colours,
+// whose rows lie wholly inside its block, which background normalisation may
+// then read and change, or ends
 // with one of the sheet's statuses and keeps nothing. A PNG is tried twice:
 // as it is, and with every chunk's CRC made right, so that the fuzzer reaches
 // what lies behind the checksums; either way it takes no more memory than its
@@ -8,6 +9,7 @@
 #include <sanitizer/allocator_interface.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -30,13 +32,14 @@ Grid Pixels(const DibImage& image) {
 }
 
 // What normalisation must make of a pixel: the border becomes 0, and inside
-// it the background and index 0 change places.
-uint8_t Normalized(const Grid& before, int x, int y, uint8_t back) {
+// it the background and every index that shows nothing become 0, and index
+// 0 takes the background's place.
+uint8_t Normalized(const Grid& before, int x, int y, uint8_t back, const std::array<bool, 256>& hidden) {
   const int lastX = static_cast<int>(before.front().size()) - 1;
   const int lastY = static_cast<int>(before.size()) - 1;
   if (x == 0 || y == 0 || x == lastX || y == lastY) return 0;
   const uint8_t pixel = before[static_cast<size_t>(y)][static_cast<size_t>(x)];
-  if (pixel == back) return 0;
+  if (pixel == back || hidden[pixel]) return 0;
   return pixel == 0 ? back : pixel;
 }
 
@@ -50,11 +53,32 @@ void CheckLoaded(DibImage& image) {
 
   const Grid before = Pixels(image);  // reads every pixel
   const uint8_t back = before[0][0];
+  const std::array<bool, 256> hidden = image.Transparent;
   NormalizeBackground(image);         // writes them
   Require(image.BackColor == back, "the background is the top-left pixel's colour");
   for (int y = 0; y < image.Ly; ++y) {
     for (int x = 0; x < image.Lx; ++x) {
-      Require(image.Pixel(x, y) == Normalized(before, x, y, back), "normalisation exchanges background and 0");
+      Require(image.Pixel(x, y) == Normalized(before, x, y, back, hidden),
+              "normalisation makes background and what shows nothing 0");
+    }
+  }
+}
+
+void CheckFullColour(RgbaImage& image, FullColour why) {
+  Require(why != FullColour::kNo, "a full-colour sheet says why");
+  Require(image.Block != nullptr && image.Lx >= 1 && image.Ly >= 1 && image.Ly <= kMaxRows,
+          "a full-colour sheet has its block, 1 to 600 rows");
+  Require(image.ALx == image.Lx && image.RowTable.size() == static_cast<size_t>(image.Ly),
+          "a full-colour sheet's rows are a pixel a column");
+  const Bgra back = image.At(0, 0);
+  NormalizeBackground(image);
+  Require(image.Background == back, "the background is the top-left pixel's colour");
+  for (int y = 0; y < image.Ly; ++y) {
+    for (int x = 0; x < image.Lx; ++x) {
+      const Bgra pixel = image.At(x, y);
+      const bool border = x == 0 || y == 0 || x == image.Lx - 1 || y == image.Ly - 1;
+      Require(pixel == Bgra{} || (!border && pixel.Alpha != 0 && pixel != back),
+              "normalisation leaves no background, nothing fully transparent and no border but all zero");
     }
   }
 }
@@ -103,18 +127,22 @@ size_t PngMemoryBound(std::string_view bytes) {
 
 void Check(std::string_view bytes) {
   SheetFile file;
-  DibImage image;
+  Sheet sheet;
   const size_t before = __sanitizer_get_current_allocated_bytes();
   heapPeak = before;
-  Fault fault = ReadSheetBytes(bytes, file);
-  if (fault == Fault::kNone) fault = DecodeSheet(file, image);
+  Fault status = ReadSheetBytes(bytes, file);
+  if (status == Fault::kNone) status = DecodeSheet(file, CelDepth::kFitting, sheet);
   if (file.Format == SheetFormat::kPng) {
     Require(heapPeak - before <= PngMemoryBound(bytes), "a PNG's data is unpacked no further than its picture takes");
   }
-  if (fault == Fault::kNone) {
+  DibImage& image = sheet.Indexed;
+  if (status == Fault::kNone && sheet.Why != FullColour::kNo) {
+    Require(image.Block == nullptr, "a full-colour sheet keeps no indices");
+    CheckFullColour(sheet.Full, sheet.Why);
+  } else if (status == Fault::kNone) {
     CheckLoaded(image);
   } else {
-    Require(RefusesSheet(StatusOf(fault)), "a sheet that does not decode ends with one of the sheet's statuses");
+    Require(RefusesSheet(StatusOf(status)), "a sheet that does not decode ends with one of the sheet's statuses");
     Require(image.Block == nullptr && image.RowTable.empty(), "a sheet that fails keeps nothing");
   }
 }

@@ -112,6 +112,10 @@ std::vector<Seed> Sheets(const std::vector<fs::path>& editors) {
       {"png-rgb", Png(kPair, {.type = PngType::kRgb, .transparent = 1})},
       {"png-rgb16-interlaced", Png(kPair, {.type = PngType::kRgb, .bitDepth = 16, .interlaced = true})},
       {"png-rgba", Png(kMixed, {.type = PngType::kRgba, .alpha = {0, 255, 128}, .idatSize = 100})},
+      // Partly transparent pixels: 32-bit cels, of a pair and of 16-bit samples.
+      {"png-rgba-soft-pair", Png(kPair, {.type = PngType::kRgba, .alpha = {0, 255, 128, 1, 254}})},
+      {"png-grey-alpha16-soft", Png(kFlaggedFrame, {.type = PngType::kGreyAlpha, .bitDepth = 16, .alpha = {0, 200, 100}})},
+      {"png-indexed-soft", Png(kMixed, {.alpha = {255, 255, 60}})},
   };
   for (const fs::path& directory : editors) {
     for (const auto& entry : fs::directory_iterator(directory)) {
@@ -290,6 +294,7 @@ int main(int argc, char** argv) {
     convert.push_back({"list-" + list.name, JoinConvertInput({.list = list.bytes, .sheet = sheets[1].bytes})});
   }
   convert.push_back({"no-offsets", JoinConvertInput({.noOffsets = true, .list = names, .sheet = sheets[0].bytes})});
+  convert.push_back({"full-colour", JoinConvertInput({.fullColour = true, .list = names, .sheet = sheets[0].bytes})});
   convert.push_back(
       {"one-argument", JoinConvertInput({.oneArgument = true, .list = "<SHEET.BMP\nBODY\n", .sheet = sheets[2].bytes})});
   WriteAll(out / "convert", convert);

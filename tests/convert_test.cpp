@@ -45,6 +45,8 @@ const char* Said(OutputResult result) {
     case OutputResult::kCannotCreate: return "cannot create";
     case OutputResult::kIncomplete: return "incomplete";
     case OutputResult::kExists: return "exists";
+    case OutputResult::kDiskFull: return "disk full";
+    case OutputResult::kNameTooLong: return "name too long";
   }
   return "?";
 }

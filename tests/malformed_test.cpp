@@ -167,7 +167,6 @@ std::vector<MalformedCase> Cases() {
       {"TwoBits", FrameWith({{field::kBitsPerPixel, 2, 2}}), 8, kNotEightBit},
       {"SixteenBits", FrameWith({{field::kBitsPerPixel, 16, 2}}), 8, kNotEightBit},
       {"TwentyFourBits", FrameWith({{field::kBitsPerPixel, 24, 2}}), 8, kNotEightBit},
-      {"ThirtyTwoBits", FrameWith({{field::kBitsPerPixel, 32, 2}}), 8, kNotEightBit},
       {"RunLength4AtEightBits", FrameWith({{field::kCompression, 2}}), 9, kCompressed},
       {"RunLength8AtFourBits", FrameWith({{field::kBitsPerPixel, 4, 2}, {field::kCompression, 1}}), 9, kCompressed},
       {"BitFields", FrameWith({{field::kCompression, 3}}), 9, kCompressed},

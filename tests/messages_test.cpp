@@ -139,7 +139,9 @@ const std::vector<FailureCase> kFailures = {
     Damaged("PngBadCompressedData", PngFault::kBadCompressedData, "", [](auto& chunks) { chunks[2].data[0] = 0; }),
     PngFailure("PngIndexPastPalette", sheetart::MakePng(sheetart::Parse("....\n.7..\n"), {.colours = 4}), 5,
                [](Language l) { return PngIndexPastPaletteText("SHEET.PNG", 1, 1, 7, 4, l); }),
-    PngFailure("PngTooManyColours", EveryPixelItsColour(), 7, [](Language l) { return PngTooManyColoursText(300, l); }),
+    // Asked for 8-bit cels, a sheet of more colours is refused.
+    {"PngTooManyColours", {{"SET.TXT", kList}, {"SHEET.PNG", EveryPixelItsColour()}}, {"--cels=8", "SET.TXT", "SHEET.PNG"},
+     7, [](Language l) { return PngTooManyColoursText(300, l); }},
     {"InvalidOption", {}, {"SET.TXT", "-q"}, 1, [](Language l) { return InvalidOptionText("-q", l); }},
     {"UsageForAListThatCannotBeOpened", {}, {"NONE.TXT"}, 100,
      [](Language l) { return ListCannotBeOpenedText("NONE.TXT", l) + UsageText(ProgramName(), l); }},

@@ -108,18 +108,30 @@ struct Shown {
 
 Shown ShownBy(const PngOptions& options, uint8_t index) {
   const bool grey = options.type == PngType::kGrey || options.type == PngType::kGreyAlpha;
-  const bool alpha = options.type == PngType::kGreyAlpha || options.type == PngType::kRgba;
+  const bool alpha = options.type == PngType::kGreyAlpha || options.type == PngType::kRgba ||
+                     options.type == PngType::kIndexed;
   const auto level = static_cast<uint8_t>(index * 255 / ((1 << std::min(options.bitDepth, 8)) - 1));
+  const bool keyed = options.transparent == index;
   return {grey ? sheetart::Colour{level, level, level} : PaletteColour(options, index),
-          alpha && index < options.alpha.size() ? options.alpha[index] : 255};
+          keyed ? 0 : alpha && index < options.alpha.size() ? options.alpha[index] : 255};
 }
 
 // The BMP twin of `pixels` drawn as a PNG with `options`: the same indices
 // and colour table, or the colours numbered as first met, each number's
-// colour its first pixel's.
+// colour its first pixel's; every pixel that shows nothing in the top-left
+// pixel's index, which is white when it shows nothing itself.
 std::string Twin(const Grid& pixels, const PngOptions& options) {
   std::vector<sheetart::Colour> palette;
   Grid numbered = pixels;
+  const auto hideTransparent = [&] {
+    const uint8_t back = numbered[0][0];
+    for (size_t y = 0; y < pixels.size(); ++y) {
+      for (size_t x = 0; x < pixels[y].size(); ++x) {
+        if (ShownBy(options, pixels[y][x]).alpha == 0) numbered[y][x] = back;
+      }
+    }
+    if (ShownBy(options, pixels[0][0]).alpha == 0) palette[back] = {255, 255, 255};
+  };
   if (options.type == PngType::kIndexed) {
     for (int i = 0; i < options.colours; ++i) palette.push_back(PaletteColour(options, i));
   } else {
@@ -136,6 +148,7 @@ std::string Twin(const Grid& pixels, const PngOptions& options) {
       }
     }
   }
+  hideTransparent();
   const int colours = static_cast<int>(palette.size());
   return sheetart::MakeBmp(numbered, {.colours = colours, .coloursUsed = static_cast<uint32_t>(colours), .palette = palette});
 }
@@ -290,7 +303,9 @@ std::vector<PngCase> Cases() {
       Converts("Indexed8BitsInterlaced", sheetart::kPair, interlaced),
       Converts("IndexedPaletteOfFewerEntriesThanTheDepthAllows", kFourColours, {.bitDepth = 4, .colours = 5}),
       Converts("IndexedSameColourTwice", kTwoIndicesOneColour, {.palette = SameColourAt({{2, 1}, {3, 5}})}),
-      Converts("IndexedTransparencyIsIgnored", sheetart::kFlaggedFrame, {.alpha = AlphaOf({{0, 0}, {10, 128}})}),
+      Converts("IndexedTransparentEntryIsBackground", sheetart::kFlaggedFrame, {.alpha = AlphaOf({{0, 0}, {10, 0}})}),
+      // A partly transparent entry no pixel takes needs no 32-bit cels.
+      Converts("IndexedTranslucentEntryUnused", sheetart::kFlaggedFrame, {.alpha = AlphaOf({{0, 0}, {200, 128}})}),
       Converts("IndexedInManyIdatChunks", sheetart::kPair, {.idatSize = 7}),
       // Grey, RGB and RGBA: colours numbered as first met.
       Converts("Grey1Bit", kTwoColours, {.type = PngType::kGrey, .bitDepth = 1}),
@@ -299,7 +314,7 @@ std::vector<PngCase> Cases() {
       Converts("Grey8Bits", kTwoIndicesOneColour, {.type = PngType::kGrey}),
       Converts("Grey16Bits", sheetart::kFlaggedFrame, {.type = PngType::kGrey, .bitDepth = 16}),
       Converts("GreyWithTransparentColour", sheetart::kFlaggedFrame, {.type = PngType::kGrey, .transparent = 0}),
-      Converts("GreyAlpha8Bits", kTransparency, {.type = PngType::kGreyAlpha, .alpha = AlphaOf({{5, 0}, {10, 128}})}),
+      Converts("GreyAlpha8Bits", kTransparency, {.type = PngType::kGreyAlpha, .alpha = AlphaOf({{5, 0}, {10, 255}})}),
       Converts("GreyAlpha16Bits", kTransparency,
                {.type = PngType::kGreyAlpha, .bitDepth = 16, .alpha = AlphaOf({{0, 0}, {5, 0}})}),
       Converts("Rgb8Bits", sheetart::kPair, {.type = PngType::kRgb}),
@@ -308,10 +323,10 @@ std::vector<PngCase> Cases() {
       Converts("Rgb16Bits", sheetart::kPair, {.type = PngType::kRgb, .bitDepth = 16}),
       Converts("Rgb8BitsInterlaced", sheetart::kPair, {.type = PngType::kRgb, .interlaced = true}),
       Converts("RgbWithTransparentColour", sheetart::kFlaggedFrame, {.type = PngType::kRgb, .transparent = 10}),
-      // Every fully transparent pixel is one colour, the first one's; a partly
-      // transparent one is a colour of its own.
+      // Every fully transparent pixel is background, whatever its RGB; two
+      // indices of one colour are one colour.
       Converts("Rgba8BitsTransparentBackground", kTransparency,
-               {.type = PngType::kRgba, .palette = SameColourAt({{12, 10}}), .alpha = AlphaOf({{0, 0}, {5, 0}, {10, 128}})}),
+               {.type = PngType::kRgba, .palette = SameColourAt({{12, 10}}), .alpha = AlphaOf({{0, 0}, {5, 0}})}),
       Converts("Rgba16BitsInterlaced", kTransparency,
                {.type = PngType::kRgba, .bitDepth = 16, .interlaced = true, .alpha = AlphaOf({{0, 0}, {5, 0}})}),
   };
@@ -332,10 +347,11 @@ std::vector<PngCase> Cases() {
       {"Rows600", MakePng(sheetart::Blank(3, 600), {.bitDepth = 1, .colours = 2}), 0, "",
        sheetart::MakeBmp(sheetart::Blank(3, 600), {.colours = 2, .coloursUsed = 2})},
       Refused("Rows601", MakePng(sheetart::Blank(3, 601), {.bitDepth = 1, .colours = 2}), 6, SheetText(6)),
-      // 256 colours convert; one more is too many, and the message counts them.
+      // The same limits for a sheet that would give 32-bit cels.
+      Refused("Rgba16Rows601", MakePng(sheetart::Blank(3, 601), {.type = PngType::kRgba, .bitDepth = 16}), 6, SheetText(6)),
+      Refused("RgbaWidth32768", MakePng(sheetart::Blank(32768, 1), {.type = PngType::kRgba}), 11, SheetText(11)),
+      // 256 colours convert to 8-bit cels (more to 32-bit ones, below).
       {"Rgb256Colours", EveryPixelItsColour(16, 16), 0, "", EveryPixelItsColourTwin(16, 16)},
-      Refused("Rgb257Colours", EveryPixelItsColour(257, 1), 7, PngTooManyColoursText(257)),
-      Refused("Rgb600By20Colours", EveryPixelItsColour(600, 20), 7, PngTooManyColoursText(12000)),
       // Shorter than the signature: not a PNG, so read as a BMP. Shorter than
       // the header: status 2.
       Refused("SevenBytes", frame.substr(0, 7), 2, SheetWithoutHeaderText("SHEET.PNG")),
@@ -469,6 +485,63 @@ TEST_P(PngSheetTest, ConvertsAsItsBmpTwinOrIsRefusedWithItsStatusAndMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Sheets, PngSheetTest, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return info.param.name; });
+
+// Pixels an editor erased inside a drawing (index 9: alpha 0 over black)
+// show nothing in the cel, on an opaque background (index 0) and on a
+// transparent one (index 9 all round); colour 0 of the palette is then the
+// background's colour, or the playfield's as chosen, white unless named.
+constexpr std::string_view kErased = R"(
+............
+.########...
+.#.......#..
+.#.3993..#..
+.#.3993..#..
+.#.......#..
+.#########..
+............
+)";
+
+struct ErasedCase {
+  std::string name;
+  std::vector<std::string> options;
+  bool backTransparent;
+  sheetart::Colour colour0;
+};
+
+class ErasedPixelsTest : public ::testing::TestWithParam<ErasedCase> {};
+
+TEST_P(ErasedPixelsTest, ShowNothingAndColourZeroIsChosen) {
+  const ErasedCase& c = GetParam();
+  sheetart::Grid pixels = sheetart::Parse(kErased);
+  if (c.backTransparent) {
+    for (auto& row : pixels) std::replace(row.begin(), row.end(), uint8_t{0}, uint8_t{9});
+  }
+  std::vector<sheetart::Colour> palette = SameColourAt({});
+  palette[9] = {0, 0, 0};
+  const std::string png = MakePng(pixels, {.type = PngType::kRgba, .palette = palette, .alpha = AlphaOf({{9, 0}})});
+  MemoryHost host;
+  host.files = {{"SHEET.PNG", png}, {"SET.TXT", "BODY\n%PAL.Kcf\n"}};
+  std::vector<std::string> args = c.options;
+  args.insert(args.end(), {"SET.TXT", "SHEET.PNG"});
+  ASSERT_EQ(RunInMemory(host, args), 0) << host.error.bytes;
+  // Numbered as met: the background 0, the frame 1, index 3 as 2, the erased pixels 3.
+  EXPECT_EQ(ParseCel(host.files["BODY.Cel"]), MakeCel(0, 0, R"(
+2..2
+2..2
+)"));
+  const std::string& written = host.files["PAL.Kcf"];
+  ASSERT_EQ(written.size(), 32u + 768u);
+  EXPECT_EQ(written.substr(32, 3), std::string(c.colour0.begin(), c.colour0.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transparency, ErasedPixelsTest,
+    ::testing::Values(ErasedCase{"OpaqueBackground", {}, false, sheetart::DefaultColour(0)},
+                      ErasedCase{"OpaqueBackgroundPlayfieldNamed", {"--playfield=102030"}, false,
+                                 sheetart::DefaultColour(0)},
+                      ErasedCase{"TransparentBackgroundWhite", {}, true, {255, 255, 255}},
+                      ErasedCase{"TransparentBackgroundPlayfieldNamed", {"--playfield=10a0Ff"}, true, {0x10, 0xA0, 0xFF}}),
+    [](const auto& info) { return info.param.name; });
 
 // A PNG is told by its signature, whatever its name: named in the list, as
 // the one-argument form finds it, or named .BMP.

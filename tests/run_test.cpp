@@ -323,9 +323,13 @@ const std::string kHelp =
     UsageText() + Sjis("-O, -o     フラグのある枠を絵に合わせて切り抜き、位置を記録します (既定)\n"
                        "-O-, -o-   フラグのある枠を決まった大きさの箱で切り抜きます\n"
                        "--cnf      セルを絵の上の位置に並べる設定ファイル (.CNF) も書きます\n"
+                       "--cels=8   8 ビットのセルを書きます (256 色を超える絵は変換しません)\n"
+                       "--cels=32  32 ビットのセルを書きます (既定は、絵が 8 ビットのセルに収まらないときだけ)\n"
+                       "--playfield=RRGGBB\n"
+                       "           絵の背景が透明のとき、パレットの色 0 (プレイフィールドの色) をこの色にします (既定 FFFFFF、白)\n"
                        "--help     この説明を表示します\n"
                        "--version  バージョンを表示します\n"
-                       "絵 : 1、4、8 ビットの BMP (無圧縮、RLE8、RLE4) か PNG、256 色、600 行まで\n"
+                       "絵 : 1、4、8、32 ビットの BMP (無圧縮、RLE8、RLE4) か PNG、600 行まで。256 色を超えるか半透明の点のある絵は 32 ビットのセルになります\n"
                        "終了状態 : 0 = 変換しました、1-9 = 絵を読めません (1 は無効なオプションも)、\n"
                        "           10 = セルの名前のファイルを開けないかパレットを書けません、\n"
                        "           11 = 絵の大きさが正しくありません、12 = 書けなかったセルか設定ファイルがあります、\n"
@@ -373,6 +377,15 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentsCase{"Version", {"--version"}, "", 0, "", kVersion, false},
         ArgumentsCase{"VersionAfterAnOption", {"-O-", "--version", "SET.TXT"}, "", 0, "", kVersion, false},
         ArgumentsCase{"HelpMisspelt", {"--helpme"}, "", 1, InvalidOptionText("--helpme")},
+        // A playfield colour is six hexadecimal digits, no more, no fewer.
+        ArgumentsCase{"CelsOfNoDepth", {"--cels=16", "SET.TXT"}, "", 1, InvalidOptionText("--cels=16")},
+        ArgumentsCase{"CelsWithoutDepth", {"SET.TXT", "--cels"}, "", 1, InvalidOptionText("--cels")},
+        ArgumentsCase{"PlayfieldShort", {"--playfield=FFF", "SET.TXT"}, "", 1, InvalidOptionText("--playfield=FFF")},
+        ArgumentsCase{"PlayfieldNotHex", {"SET.TXT", "--playfield=12345G"}, "", 1,
+                      InvalidOptionText("--playfield=12345G")},
+        ArgumentsCase{"PlayfieldEmpty", {"--playfield=", "SET.TXT"}, "", 1, InvalidOptionText("--playfield=")},
+        ArgumentsCase{"PlayfieldLong", {"--playfield=1234567", "SET.TXT"}, "", 1,
+                      InvalidOptionText("--playfield=1234567")},
         ArgumentsCase{"InvalidOptionBeforeHelp", {"-x", "--help"}, "", 1, InvalidOptionText("-x")},
         ArgumentsCase{"DoubleDash", {"--"}, "", 1, InvalidOptionText("--")}),
     [](const auto& info) { return info.param.name; });

@@ -473,8 +473,8 @@ std::string SheetText(int status, Language language) {
     case 6: return Said(language, "絵の縦が長過ぎます\n", "The sheet is higher than 600 rows.\n");
     case 7: return Said(language, "数が多過ぎます\n", "The sheet has more than 256 colours.\n");
     case 8:
-      return Said(language, "1、4、8 ビットのビットマップのみ対応しています。PNG か 8 ビット (256 色) の BMP で保存し直してください\n",
-                  "Only BMP sheets of 1, 4 or 8 bits per pixel can be cut: save the sheet as PNG or as an 8-bit "
+      return Said(language, "1、4、8、32 ビットのビットマップのみ対応しています。PNG か 8 ビット (256 色) の BMP で保存し直してください\n",
+                  "Only BMP sheets of 1, 4, 8 or 32 bits per pixel can be cut: save the sheet as PNG or as an 8-bit "
                   "(256-colour) BMP.\n");
     case 9:
       return Said(language, "無圧縮か RLE8、RLE4 のビットマップのみ対応しています。PNG か無圧縮の 8 ビットの BMP で保存し直してください\n",

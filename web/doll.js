@@ -1,7 +1,8 @@
 // The doll as the starter configuration places it, drawn from the cel and
 // palette files the run wrote: each cel that shows a drawing at its
-// object's position plus the cel's own offsets, in the palette's colours,
-// over the playfield in the palette's colour 0; objects in order, so that
+// object's position plus the cel's own offsets, in the palette's colours
+// (a 32-bit cel in its own, alpha blended as viewers blend it), over the
+// playfield in the palette's colour 0; objects in order, so that
 // each cut later lies over those cut before, as the first listed in the
 // configuration is drawn on top. Drawn in the worker: a set may hold
 // hundreds of thousands of cels.
@@ -26,13 +27,33 @@ function readPalette(outputs) {
   return Array.from({ length: 256 }, (_, i) => palette.bytes.subarray(kHeaderSize + 3 * i, kHeaderSize + 3 * i + 3));
 }
 
-// An 8-bit cel file's size, offsets and pixels, or nothing.
+// An 8- or 32-bit cel file's size, offsets, depth and pixels, or nothing.
 function readCel(bytes) {
-  if (!isKiss(bytes, 0x20) || bytes[5] !== 8) return null;
+  const depth = bytes[5];
+  if (!isKiss(bytes, 0x20) || (depth !== 8 && depth !== 32)) return null;
   const width = word(bytes, 8);
   const height = word(bytes, 10);
-  if (bytes.length < kHeaderSize + width * height) return null;
-  return { width, height, xOffset: word(bytes, 12), yOffset: word(bytes, 14), pixels: bytes.subarray(kHeaderSize) };
+  if (bytes.length < kHeaderSize + (width * height * depth) / 8) return null;
+  return { width, height, depth, xOffset: word(bytes, 12), yOffset: word(bytes, 14), pixels: bytes.subarray(kHeaderSize) };
+}
+
+// The pixel `under` (as ImageData holds it) with blue, green and red at
+// straight alpha over it.
+function blend(under, blue, green, red, alpha) {
+  const mix = (value, shift) => Math.round((value * alpha + ((under >>> shift) & 255) * (255 - alpha)) / 255);
+  return (255 << 24) | (mix(blue, 16) << 16) | (mix(green, 8) << 8) | mix(red, 0);
+}
+
+// Draws a 32-bit cel's pixels: blue, green, red and alpha, 0 showing nothing.
+function drawFullColour(cel, pixels, width) {
+  for (let y = 0; y < cel.height; y++) {
+    const row = (cel.y + y) * width + cel.x;
+    for (let x = 0; x < cel.width; x++) {
+      const at = 4 * (y * cel.width + x);
+      const alpha = cel.pixels[at + 3];
+      if (alpha !== 0) pixels[row + x] = blend(pixels[row + x], cel.pixels[at], cel.pixels[at + 1], cel.pixels[at + 2], alpha);
+    }
+  }
 }
 
 // Every cel the configuration places, in object order, with where its
@@ -66,6 +87,10 @@ export function drawDoll(outputs, frames, size) {
   const pixels = new Uint32Array(image.data.buffer);
   pixels.fill(rgba[0]);
   for (const cel of cels) {
+    if (cel.depth === 32) {
+      drawFullColour(cel, pixels, width);
+      continue;
+    }
     for (let y = 0; y < cel.height; y++) {
       const row = (cel.y + y) * width + cel.x;
       for (let x = 0; x < cel.width; x++) {

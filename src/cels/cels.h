@@ -62,30 +62,39 @@ class FrameScan {
   virtual void RowDone(int y) = 0;
 };
 
+// The functions below work on a picture of colour indices (DibImage, 8-bit
+// cels) and on one of full colours (RgbaImage, 32-bit cels) alike: colours
+// are compared whole, and background is the pixel of all zero bits.
+
 // Visits the picture's interior row by row and hands every pixel that is not
 // background to the frame extractor.
-void ScanFrames(DibImage& image, bool OffsetMode, FrameScan& scan);
+template <typename Image>
+void ScanFrames(Image& image, bool OffsetMode, FrameScan& scan);
 
 // Handles the frame whose top-left corner is (x0, y0): measures it, pairs
 // it, names and writes its cels and erases it, and tells `frame`, every
 // field of it, what became of the frame.
-void ExtractFrame(DibImage& image, bool OffsetMode, FrameScan& scan, int x0, int y0, FrameReport& frame);
+template <typename Image>
+void ExtractFrame(Image& image, bool OffsetMode, FrameScan& scan, int x0, int y0, FrameReport& frame);
 
 // Looks for the partner of the frame (x0, y0, x1, y1) and moves the marked
 // part of the drawing into it. Returns the partner's offset to the right, or
 // 0 when the frame has none. The frame's marker pixel is cleared whenever it
 // is set, partner or not, and so is a candidate's that has the same colour.
-int PairFrames(DibImage& image, int x0, int y0, int x1, int y1);
+template <typename Image>
+int PairFrames(Image& image, int x0, int y0, int x1, int y1);
 
 // The cel of the frame (x0, y0, x1, y1) as its flag pixel and OffsetMode say:
 // trimmed to the drawing, with offsets when the frame is flagged, or, for a
 // flagged frame when OffsetMode is false (-O-), the fixed box.
-CelBounds ChooseBounds(const DibImage& image, bool OffsetMode, int x0, int y0, int x1, int y1);
+template <typename Image>
+CelBounds ChooseBounds(const Image& image, bool OffsetMode, int x0, int y0, int x1, int y1);
 
-// Makes the KiSS cel file of the pixels within `bounds` and hands it to
-// `write` as its header and rows; an empty cel is one transparent pixel.
-// Returns what `write` returns.
-bool WriteCel(const DibImage& image, const CelBounds& bounds,
+// Makes the KiSS cel file of the pixels within `bounds`, of 8 or 32 bits a
+// pixel as the picture's are, and hands it to `write` as its header and
+// rows; an empty cel is one transparent pixel. Returns what `write` returns.
+template <typename Image>
+bool WriteCel(const Image& image, const CelBounds& bounds,
               const std::function<bool(std::span<const Bytes> file)>& write);
 
 // The partner's name for a cel named `CelName`: the last `.` and what

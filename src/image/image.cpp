@@ -12,12 +12,19 @@
 // | 14 | 4 | info header size | 12: OS/2 core header; otherwise read as 40 bytes, the table after the whole header |
 // | 18 | 2 (core: 2 at 18) | width, low 16 bits, signed | `Lx`, at least 1 |
 // | 22 | 2 (core: 2 at 20) | height, low 16 bits, signed | `Ly` is its magnitude, at most 600; negative: rows stored top row first |
-// | 28 | 2 (core: 2 at 24) | bits per pixel | 1, 4 or 8 |
-// | 30 | 4 (none in core) | compression | 0; 1 (RLE8) at 8 bits, 2 (RLE4) at 4 bits |
+// | 28 | 2 (core: 2 at 24) | bits per pixel | 1, 4, 8 or 32 |
+// | 30 | 4 (none in core) | compression | 0; 1 (RLE8) at 8 bits, 2 (RLE4) at 4 bits, 3 (bit fields) at 32 |
 // | 46 | 2 (none in core) | colours used, low 16 bits, signed | `n_Color` (0: 2, 16 or 256 by the depth), at most 256 |
 // | after the info header | 4 × `n_Color` (core: 3 ×) | colour table: blue, green, red, reserved | the palette |
 // | pixel rows | `Ly` rows, each padded to 4 bytes | uncompressed: 8, 2 or 1 pixels a byte, the leftmost in the high bits | the picture |
 // | pixel rows | up to the size field's end | run-length encoded, bottom row first (below) | the picture |
+// | 54 | 16 (header of 56 bytes or more: V3, V4, V5) | red, green, blue, alpha masks | a 32-bit sheet of bit fields |
+// | 54 | 12 (40-byte header) | red, green, blue masks, after the header | the same, without alpha |
+//
+// A 32-bit pixel is four bytes, little-endian; uncompressed, they are blue,
+// green, red and alpha, unless every pixel's alpha byte is 0, as editors
+// that keep no alpha write it: then every pixel is opaque. So is every pixel
+// of bit fields without an alpha mask.
 //
 // Run-length encoded rows are pairs of bytes: a count above 0 and the
 // colour index its pixels take (RLE4: two indices, high half first, taken
@@ -42,6 +49,9 @@ constexpr uint32_t kCoreHeaderSize = 12;   // the OS/2 info header
 constexpr uint32_t kInfoHeaderSize = 40;
 constexpr uint32_t kRle8 = 1;
 constexpr uint32_t kRle4 = 2;
+constexpr uint32_t kBitFields = 3;
+constexpr uint32_t kMaskedHeaderSize = 56;  // the smallest info header that holds the four masks
+constexpr size_t kMasksAt = 40;             // where the masks lie, counted from the info header
 
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 uint32_t Le32(const uint8_t* p) { return static_cast<uint32_t>(Le16(p)) | static_cast<uint32_t>(Le16(p + 2)) << 16; }
@@ -76,7 +86,41 @@ struct DibLayout {
   uint64_t rowsAt = 0;     // where the first stored row starts, counted from the info header
   uint64_t rowsEnd = 0;
   uint64_t blockSize = 0;  // bytes after the file header, as the size field says
+  bool fullColour = false;  // 32 bits a pixel
+  std::array<uint32_t, 4> masks{};  // a 32-bit pixel's red, green, blue and alpha bits
+  uint64_t masksEnd = 0;   // where the masks a 32-bit sheet of bit fields reads end, counted from the info header
 };
+
+// A 32-bit sheet's masks: those of its bit fields, which a 40-byte header is
+// followed by (its colour table after them) and a longer one holds, or blue,
+// green, red and alpha a byte each.
+void ReadMasks(const uint8_t* info, uint32_t size, DibLayout& layout) {
+  layout.fullColour = layout.bitsPerPixel == 32;
+  if (!layout.fullColour) return;
+  if (layout.compression != kBitFields) {
+    layout.masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+    return;
+  }
+  const bool withAlpha = size >= kMaskedHeaderSize;
+  layout.masksEnd = kMasksAt + (withAlpha ? 16 : 12);
+  if (!withAlpha) layout.tableAt = std::max<uint64_t>(layout.tableAt, layout.masksEnd);
+  for (size_t i = 0; i < (withAlpha ? 4u : 3u); ++i) layout.masks[i] = Le32(info + kMasksAt + 4 * i);
+}
+
+// True when the masks each are a run of at most 8 bits apart from the
+// others, the colours' not empty.
+bool MasksFit(const std::array<uint32_t, 4>& masks) {
+  uint32_t seen = 0;
+  for (size_t i = 0; i < masks.size(); ++i) {
+    const uint32_t mask = masks[i];
+    if (mask == 0 && i < 3) return false;
+    if (mask == 0) continue;
+    const uint32_t run = mask >> std::countr_zero(mask);
+    if ((run & (run + 1)) != 0 || run > 0xFF || (seen & mask) != 0) return false;
+    seen |= mask;
+  }
+  return true;
+}
 
 // The info header's length as kept: 12 for the OS/2 core header, else 40.
 size_t KeptInfoHeader(const uint8_t* info) { return Le32(info) == kCoreHeaderSize ? kCoreHeaderSize : kInfoHeaderSize; }
@@ -100,9 +144,10 @@ DibLayout ReadLayout(const DibFile& file) {
     coloursUsed = static_cast<int16_t>(Le16(info + 32));
     layout.tableAt = std::max(size, kInfoHeaderSize);  // other short sizes read as 40
     layout.entrySize = 4;
+    ReadMasks(info, size, layout);
   }
   layout.rows = std::abs(layout.height);
-  layout.stride = (layout.width + 3) / 4 * 4;
+  layout.stride = layout.fullColour ? 4 * layout.width : (layout.width + 3) / 4 * 4;
   layout.storedStride = static_cast<int>((int64_t{layout.width} * layout.bitsPerPixel + 31) / 32 * 4);
   layout.runLength = layout.compression == kRle8 || layout.compression == kRle4;
   layout.colours = ColorCount(coloursUsed, layout.bitsPerPixel);
@@ -125,7 +170,8 @@ DibLayout ReadLayout(const DibFile& file) {
 // bits and RLE4 at 4.
 bool ReadableCompression(const DibLayout& layout) {
   return layout.compression == 0 || (layout.compression == kRle8 && layout.bitsPerPixel == 8) ||
-         (layout.compression == kRle4 && layout.bitsPerPixel == 4);
+         (layout.compression == kRle4 && layout.bitsPerPixel == 4) ||
+         (layout.compression == kBitFields && layout.fullColour);
 }
 
 // The first check of the sheet that fails, or Fault::kNone when all pass;
@@ -133,12 +179,15 @@ bool ReadableCompression(const DibLayout& layout) {
 Fault CheckLayout(const DibLayout& layout, DibFault& fault) {
   if (layout.rows > kMaxRows) return Fault::kTooTall;
   if (layout.colours > 256) return Fault::kTooManyColours;
-  if (layout.bitsPerPixel != 1 && layout.bitsPerPixel != 4 && layout.bitsPerPixel != 8) return Fault::kNotEightBit;
+  if (layout.bitsPerPixel != 1 && layout.bitsPerPixel != 4 && layout.bitsPerPixel != 8 && !layout.fullColour) {
+    return Fault::kNotEightBit;
+  }
   if (!ReadableCompression(layout)) return Fault::kCompressed;
   if (layout.width < 1 || layout.rows == 0) return Fault::kBadDimensions;
   if (layout.colours < 0) return Fault::kTooManyColours;
   fault = layout.runLength && layout.height < 0 ? DibFault::kRunLengthTopDown
           : layout.tableEnd > layout.blockSize || layout.rowsEnd > layout.blockSize ? DibFault::kPastSizeField
+          : layout.fullColour && !MasksFit(layout.masks)                            ? DibFault::kBadMasks
                                                                                     : DibFault::kNone;
   return fault == DibFault::kNone ? Fault::kNone : Fault::kSheetShort;
 }
@@ -318,7 +367,12 @@ Fault KeepDib(Source& source, DibFile& file) {
   PartReader reader(source);
   uint8_t* const info = file.InfoHeader.data();
   if (!reader.Keep(0, 4, info) || !reader.Keep(4, KeptInfoHeader(info), info + 4)) return shortBy(reader.Reached());
-  const DibLayout layout = ReadLayout(file);
+  DibLayout layout = ReadLayout(file);
+  // Masks past the size field are not read: the check of the layout tells so.
+  if (layout.masksEnd > 0 && layout.masksEnd <= layout.blockSize) {
+    if (!reader.Keep(kMasksAt, layout.masksEnd, info + kMasksAt)) return shortBy(reader.Reached());
+    layout = ReadLayout(file);
+  }
   if (layout.colours >= 0 && layout.colours <= 256 && layout.tableEnd <= layout.blockSize &&
       !reader.Keep(layout.tableAt, layout.tableEnd, file.ColourTable.data())) {
     return shortBy(reader.Reached());
@@ -334,7 +388,7 @@ Fault KeepDib(Source& source, DibFile& file) {
   // tells what is wrong.
   if (found == Fault::kNone) {
     const size_t size = static_cast<size_t>(layout.stride) * static_cast<size_t>(layout.rows);
-    const bool asStored = layout.bitsPerPixel == 8 && !layout.runLength;
+    const bool asStored = (layout.bitsPerPixel == 8 || layout.fullColour) && !layout.runLength;
     // Unpacked and decoded rows start as 0: the padding, and the pixels no run sets.
     file.Rows.reset(asStored ? new (std::nothrow) uint8_t[size] : new (std::nothrow) uint8_t[size]());
     if (!file.Rows) return Fault::kNoMemory;
@@ -423,13 +477,87 @@ Fault DecodeSheet(SheetFile& file, DibImage& image) {
   return file.Format == SheetFormat::kPng ? DecodePng(file.Png, image) : DecodeDib(std::move(file.Dib), image);
 }
 
+Fault DecodeSheet(SheetFile& file, CelDepth depth, Sheet& sheet) {
+  return file.Format == SheetFormat::kPng ? DecodePng(file.Png, depth, sheet)
+                                          : DecodeDib(std::move(file.Dib), depth, sheet);
+}
+
+bool FullColourOf(const DibImage& image, RgbaImage& full) {
+  if (!MakeGrid(image.Lx, image.Ly, image.Lx, full)) return false;
+  std::array<Bgra, 256> colours;
+  for (size_t i = 0; i < colours.size(); ++i) {
+    const Rgb& rgb = image.ColourTable[i];
+    colours[i] = Bgra{rgb.Blue, rgb.Green, rgb.Red, static_cast<uint8_t>(image.Transparent[i] ? 0 : 255)};
+  }
+  for (int y = 0; y < image.Ly; ++y) {
+    for (int x = 0; x < image.Lx; ++x) full.At(x, y) = colours[image.Pixel(x, y)];
+  }
+  return true;
+}
+
 Fault DecodeDib(DibFile file, DibImage& image) {
-  image = DibImage();
+  Sheet sheet;
+  const Fault status = DecodeDib(std::move(file), CelDepth::kEight, sheet);
+  image = std::move(sheet.Indexed);
+  return status;
+}
+
+namespace {
+
+// The value of the bits of `mask` in `pixel`, spread over 0 to 255.
+uint8_t Channel(uint32_t pixel, uint32_t mask) {
+  const uint32_t value = (pixel & mask) >> std::countr_zero(mask);
+  const uint32_t most = mask >> std::countr_zero(mask);
+  return static_cast<uint8_t>(most == 255 ? value : (value * 255 + most / 2) / most);
+}
+
+// A 32-bit sheet's stored rows as pixels.
+bool FullColourRows(const DibLayout& layout, const uint8_t* stored, RgbaImage& full) {
+  if (!MakeGrid(layout.width, layout.rows, layout.width, full)) return false;
+  const auto [red, green, blue, alpha] = layout.masks;
+  bool anyAlpha = false;
+  for (int k = 0; k < layout.rows; ++k, stored += layout.stride) {
+    Bgra* row = full.Row(layout.height < 0 ? k : layout.rows - 1 - k);
+    for (int x = 0; x < layout.width; ++x) {
+      const uint32_t pixel = Le32(stored + 4 * x);
+      row[x] = Bgra{Channel(pixel, blue), Channel(pixel, green), Channel(pixel, red),
+                    alpha == 0 ? uint8_t{255} : Channel(pixel, alpha)};
+      anyAlpha = anyAlpha || row[x].Alpha != 0;
+    }
+  }
+  if (anyAlpha) return true;
+  for (int y = 0; y < full.Ly; ++y) {
+    for (int x = 0; x < full.Lx; ++x) full.At(x, y).Alpha = 255;
+  }
+  return true;
+}
+
+}  // namespace
+
+Fault DecodeDib(DibFile file, CelDepth depth, Sheet& sheet) {
+  sheet = Sheet();
   const DibLayout layout = ReadLayout(file);
   DibFault fault = DibFault::kNone;
   if (const Fault found = CheckLayout(layout, fault); found != Fault::kNone) return found;
   if (file.Problem.Fault != DibFault::kNone) return Fault::kSheetShort;  // damaged run-length encoded rows
 
+  if (layout.fullColour) {
+    RgbaImage full;
+    if (!FullColourRows(layout, file.Rows.get(), full)) return Fault::kNoMemory;
+    file.Rows.reset();
+    sheet.Why = FullColour::kAsked;
+    if (depth != CelDepth::kThirtyTwo) {
+      if (!IndexedOf(full, sheet.Indexed, sheet.Why)) return Fault::kNoMemory;
+      if (sheet.Why == FullColour::kManyColours && depth == CelDepth::kEight) return Fault::kTooManyColours;
+      if (depth == CelDepth::kEight) sheet.Why = FullColour::kNo;
+    }
+    if (sheet.Why != FullColour::kNo) {
+      sheet.Indexed = DibImage();
+      sheet.Full = std::move(full);
+    }
+    return Fault::kNone;
+  }
+  DibImage& image = sheet.Indexed;
   image.Lx = layout.width;
   image.Ly = layout.rows;
   image.ALx = layout.stride;
@@ -445,7 +573,39 @@ Fault DecodeDib(DibFile file, DibImage& image) {
     image.RowTable[static_cast<size_t>(layout.height < 0 ? k : layout.rows - 1 - k)] = stored;
   }
   image.Block = std::move(file.Rows);
+  if (depth == CelDepth::kThirtyTwo) {
+    sheet.Why = FullColour::kAsked;
+    if (!FullColourOf(image, sheet.Full)) return Fault::kNoMemory;
+    image = DibImage();
+  }
   return Fault::kNone;
+}
+
+bool IndexedOf(const RgbaImage& full, DibImage& indexed, FullColour& why) {
+  why = FullColour::kNo;
+  if (!MakeGrid(full.Lx, full.Ly, (full.Lx + 3) / 4 * 4, indexed)) return false;
+  ColourNumbers numbers;
+  for (int y = 0; y < full.Ly; ++y) {
+    for (int x = 0; x < full.Lx; ++x) {
+      const Bgra pixel = full.At(x, y);
+      if (pixel.Alpha != 0 && pixel.Alpha != 255) why = FullColour::kTranslucent;
+      const uint32_t key = ColourKey(pixel.Red, pixel.Green, pixel.Blue, pixel.Alpha);
+      bool added = false;
+      const int number = numbers.NumberOf(key, added);
+      if (number < 0) {
+        why = FullColour::kManyColours;
+        indexed = DibImage();
+        return true;
+      }
+      if (added) {
+        indexed.ColourTable[static_cast<size_t>(number)] = Rgb{pixel.Red, pixel.Green, pixel.Blue};
+        indexed.Transparent[static_cast<size_t>(number)] = key == 0;
+      }
+      indexed.Pixel(x, y) = static_cast<uint8_t>(number);
+    }
+  }
+  indexed.n_Color = numbers.Count();
+  return true;
 }
 
 namespace {
@@ -483,6 +643,18 @@ void ExchangeWithZero(uint8_t* row, int count, uint8_t back) {
       row[x] = 0;
     }
   }
+}
+
+// The new index of each index when `back` and every `hidden` one become 0
+// and 0, unless it is hidden, takes `back`'s place.
+std::array<uint8_t, 256> ZeroForBackground(uint8_t back, const std::array<bool, 256>& hidden) {
+  std::array<uint8_t, 256> to{};
+  for (size_t i = 0; i < to.size(); ++i) to[i] = hidden[i] || i == back ? 0 : i == 0 ? back : static_cast<uint8_t>(i);
+  return to;
+}
+
+void Renumber(uint8_t* row, int count, const std::array<uint8_t, 256>& to) {
+  for (int x = 0; x < count; ++x) row[x] = to[row[x]];
 }
 
 }  // namespace
@@ -536,9 +708,37 @@ int LastPixelNot(const uint8_t* row, int from, int to, uint8_t value) {
   return from - 1;
 }
 
+int FirstPixelNot(const Bgra* row, int from, int to, Bgra value) {
+  return static_cast<int>(std::find_if(row + from, row + to, [value](Bgra pixel) { return pixel != value; }) - row);
+}
+
+int LastPixelNot(const Bgra* row, int from, int to, Bgra value) {
+  for (int x = to - 1; x >= from; --x) {
+    if (row[x] != value) return x;
+  }
+  return from - 1;
+}
+
+void NormalizeBackground(RgbaImage& image) {
+  const Bgra back = image.At(0, 0);
+  image.Background = back;
+  image.BackTransparent = back.Alpha == 0;
+  const int lastX = image.Lx - 1;
+  const int lastY = image.Ly - 1;
+  for (int y = 0; y <= lastY; ++y) {
+    Bgra* row = image.Row(y);
+    for (int x = 0; x <= lastX; ++x) {
+      if (row[x].Alpha == 0 || row[x] == back) row[x] = Bgra{};
+    }
+    row[0] = row[lastX] = Bgra{};
+    if (y == 0 || y == lastY) std::fill(row, row + image.Lx, Bgra{});
+  }
+}
+
 void NormalizeBackground(DibImage& image) {
   const uint8_t back = image.Pixel(0, 0);
   image.BackColor = back;
+  image.BackTransparent = image.Transparent[back];
   const int lastX = image.Lx - 1;
   const int lastY = image.Ly - 1;
   std::memset(image.Row(0), back, static_cast<size_t>(image.Lx));
@@ -546,6 +746,13 @@ void NormalizeBackground(DibImage& image) {
   for (int y = 1; y < lastY; ++y) {
     image.Pixel(0, y) = back;
     image.Pixel(lastX, y) = back;
+  }
+  std::array<bool, 256> hidden = image.Transparent;
+  hidden[back] = false;
+  if (std::find(hidden.begin(), hidden.end(), true) != hidden.end()) {
+    const std::array<uint8_t, 256> to = ZeroForBackground(back, hidden);
+    for (int y = 0; y <= lastY; ++y) Renumber(image.Row(y), image.Lx, to);
+    return;
   }
   if (back == 0) return;
   for (int y = 0; y <= lastY; ++y) ExchangeWithZero(image.Row(y), image.Lx, back);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -63,6 +64,7 @@ enum class DibFault : uint8_t {
   kMovePastPicture,  // a move (delta) of run-length encoded rows leads out of the picture
   kPastLastRow,      // run-length encoded pixels or moves after the last row
   kNoEndOfBitmap,    // the run-length encoded rows end, at the size field, before their end mark
+  kBadMasks,         // a 32-bit sheet's colour masks overlap, are no run of bits, or are wider than 8 bits
 };
 
 // Why a BMP sheet was refused as damaged, as its message tells it.
@@ -79,12 +81,15 @@ struct DibProblem {
 // its size field; nothing after the rows, nothing between the parts. The
 // rows are kept one colour index a byte, `ALx` bytes a row, bottom row first
 // unless the height is negative: 1- and 4-bit rows are unpacked and
-// run-length encoded ones (RLE8, RLE4) decoded as they are read.
+// run-length encoded ones (RLE8, RLE4) decoded as they are read; 32-bit rows
+// are kept as stored.
 struct DibFile {
   int32_t FileSize = 0;                  // the file header's size field
   DibProblem Problem;                    // why it was refused, with Fault::kSheetShort
   std::array<uint8_t, 14> FileHeader{};
-  std::array<uint8_t, 40> InfoHeader{};  // its first 40 bytes, or the 12 of an OS/2 core header
+  // Its first 40 bytes, or the 12 of an OS/2 core header; for a 32-bit sheet
+  // of bit fields, then its red, green, blue and alpha masks.
+  std::array<uint8_t, 56> InfoHeader{};
   std::array<uint8_t, 256 * 4> ColourTable{};  // when it lies within the size field
   std::unique_ptr<uint8_t[]> Rows;             // the rows, when the headers pass every check and the rows decode
 };
@@ -96,30 +101,96 @@ struct Rgb {
   bool operator==(const Rgb&) const = default;
 };
 
-// The decoded sheet: one colour index a byte, reached through RowTable.
-struct DibImage {
-  std::unique_ptr<uint8_t[]> Block;   // the bytes the rows lie in
-  std::vector<uint8_t*> RowTable;     // start of each picture row, top row first
+// A picture of `Pixel`s, reached through RowTable: the frame scan and the
+// cel writer work on one of colour indices and on one of full colours alike.
+template <typename Pixel>
+struct PixelGrid {
+  using PixelType = Pixel;
+  std::unique_ptr<Pixel[]> Block;     // the pixels the rows lie in
+  std::vector<Pixel*> RowTable;       // start of each picture row, top row first
   int Lx = 0;                         // width in pixels
   int Ly = 0;                         // height in rows
-  int ALx = 0;                        // row stride in bytes
+  int ALx = 0;                        // row stride in pixels
+
+  Pixel* Row(int y) { return RowTable[static_cast<size_t>(y)]; }
+  const Pixel* Row(int y) const { return RowTable[static_cast<size_t>(y)]; }
+  Pixel& At(int x, int y) { return Row(y)[x]; }
+  Pixel At(int x, int y) const { return Row(y)[x]; }
+};
+
+// Makes `grid` a picture of `width` × `height` pixels, top row first,
+// `stride` pixels a row, all zero; false when there is no memory for it.
+template <typename Pixel>
+bool MakeGrid(int width, int height, int stride, PixelGrid<Pixel>& grid) {
+  grid.Lx = width;
+  grid.Ly = height;
+  grid.ALx = stride;
+  grid.Block.reset(new (std::nothrow) Pixel[static_cast<size_t>(stride) * static_cast<size_t>(height)]());
+  if (!grid.Block) return false;
+  grid.RowTable.resize(static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    grid.RowTable[static_cast<size_t>(y)] = grid.Block.get() + static_cast<size_t>(y) * static_cast<size_t>(stride);
+  }
+  return true;
+}
+
+// The decoded sheet: one colour index a byte.
+struct DibImage : PixelGrid<uint8_t> {
   int n_Color = 0;                    // colours in the bitmap's colour table
   std::array<Rgb, 256> ColourTable{}; // the bitmap's colours; black past n_Color
   int BackColor = 0;                  // background index before normalisation
+  // The indices whose pixels show nothing (alpha 0, or the colour a PNG's
+  // tRNS chunk names): all of them count as background.
+  std::array<bool, 256> Transparent{};
+  bool BackTransparent = false;       // the background shows nothing: colour 0 is chosen, not painted
 
-  uint8_t* Row(int y) { return RowTable[static_cast<size_t>(y)]; }
-  const uint8_t* Row(int y) const { return RowTable[static_cast<size_t>(y)]; }
-  uint8_t& Pixel(int x, int y) { return Row(y)[x]; }
-  uint8_t Pixel(int x, int y) const { return Row(y)[x]; }
+  uint8_t& Pixel(int x, int y) { return At(x, y); }
+  uint8_t Pixel(int x, int y) const { return At(x, y); }
+};
+
+// A pixel of a full-colour sheet as a 32-bit cel holds it: blue, green, red
+// and straight (not premultiplied) alpha. All zero is the background.
+struct Bgra {
+  uint8_t Blue = 0;
+  uint8_t Green = 0;
+  uint8_t Red = 0;
+  uint8_t Alpha = 0;
+  bool operator==(const Bgra&) const = default;
+};
+static_assert(sizeof(Bgra) == 4, "a row of pixels is a row of a 32-bit cel");
+
+// The decoded sheet in full colour, for 32-bit cels.
+struct RgbaImage : PixelGrid<Bgra> {
+  Bgra Background;               // the top-left pixel's colour before normalisation
+  bool BackTransparent = false;  // it shows nothing: colour 0 is chosen, not painted
+};
+
+// Why a sheet's cels are 32-bit ones, or that they are not.
+enum class FullColour : uint8_t {
+  kNo,
+  kManyColours,  // more than 256 colours
+  kTranslucent,  // a pixel whose alpha is neither 0 nor 255
+  kAsked,        // the options ask for 32-bit cels
+};
+
+// Which cels the options ask for.
+enum class CelDepth : uint8_t { kFitting, kEight, kThirtyTwo };
+
+// A decoded sheet: colour indices, or, when they do not hold it or the
+// options ask, full colours.
+struct Sheet {
+  FullColour Why = FullColour::kNo;
+  DibImage Indexed;  // Why == kNo
+  RgbaImage Full;    // otherwise
 };
 
 // Reads the sheet's file from `source` and keeps what the decoder needs; the
 // rows only when the headers pass every check, so that memory is bounded by
 // the largest sheet that decodes whatever the size field says. A regular
 // file's length is checked against its size field; anything else is read
-// through to it. Fault::kNone, or the first of kNoFileHeader,
-// kSizeBelowMinimum, kNoMemory and kSheetShort (with file.Problem saying
-// how) that applies; file.FileSize is set from kSizeBelowMinimum on. Damaged
+// through to it. Fault::kNone, or the first of Fault::kNoFileHeader,
+// Fault::kSizeBelowMinimum, Fault::kNoMemory and kSheetShort (with file.Problem saying
+// how) that applies; file.FileSize is set from Fault::kSizeBelowMinimum on. Damaged
 // run-length encoded rows are Fault::kNone with file.Problem set and no
 // rows, for the decoder to tell after the checks of the headers.
 Fault ReadDib(Source& source, DibFile& file);
@@ -127,12 +198,17 @@ Fault ReadDib(Source& source, DibFile& file);
 Fault ReadDibBytes(std::string_view bytes, DibFile& file);
 
 // Checks what the file holds, in order, and builds the picture: Fault::kNone,
-// or the fault of the first check that fails (kTooTall, kTooManyColours,
-// kNotEightBit for a depth other than 1, 4 and 8, kCompressed for a
-// compression other than none, RLE8 at 8 bits and RLE4 at 4, kBadDimensions,
+// or the fault of the first check that fails (Fault::kTooTall, Fault::kTooManyColours,
+// Fault::kNotEightBit for a depth other than 1, 4 and 8, Fault::kCompressed for a
+// compression other than none, RLE8 at 8 bits and RLE4 at 4, Fault::kBadDimensions,
 // kSheetShort with file.Problem saying how); `image` then holds nothing.
 // Prints nothing and opens nothing.
 Fault DecodeDib(DibFile file, DibImage& image);
+// The same for the cels `depth` asks for, as DecodePng does: a 32-bit sheet
+// (uncompressed, its fourth byte alpha unless every pixel's is 0, or of bit
+// fields, with or without an alpha mask) is numbered into 8-bit colours when
+// they hold it, any sheet made full colour with kThirtyTwo.
+Fault DecodeDib(DibFile file, CelDepth depth, Sheet& sheet);
 
 // ---------------------------------------------------------------- PNG sheets
 
@@ -176,7 +252,7 @@ struct PngProblem {
   std::array<char, 4> Chunk{};  // the chunk's type, for the faults that concern one chunk
   int X = 0, Y = 0;             // kIndexPastPalette: the pixel,
   int Index = 0;                // its index,
-  int Colours = 0;              // and the palette's entries; kTooManyColours: the colours counted
+  int Colours = 0;              // and the palette's entries; Fault::kTooManyColours: the colours counted
 };
 
 // What the reader keeps of a PNG sheet, for the decoder: the signature and
@@ -184,26 +260,32 @@ struct PngProblem {
 // the other chunks are passed over unread.
 struct PngFile {
   int64_t FileSize = 0;  // the file's length
-  PngProblem Problem;    // why it was refused, with Fault::kPngDamaged or kTooManyColours
+  PngProblem Problem;    // why it was refused, with Fault::kPngDamaged or Fault::kTooManyColours
   GrowingBytes Kept;
 };
 
 // Reads a PNG sheet from `source`, whose signature has been read already,
 // checking its header and its chunks' order, lengths and checksums as they
-// come: Fault::kNone, or the first of kNoFileHeader (shorter than the
-// signature and header), kTooTall, kBadDimensions (wider than kMaxWidth),
-// kNoMemory and kPngDamaged (with file.Problem saying how) that applies.
-// file.FileSize is set from kTooTall on.
+// come: Fault::kNone, or the first of Fault::kNoFileHeader (shorter than the
+// signature and header), Fault::kTooTall, Fault::kBadDimensions (wider than kMaxWidth),
+// Fault::kNoMemory and kPngDamaged (with file.Problem saying how) that applies.
+// file.FileSize is set from Fault::kTooTall on.
 Fault ReadPng(Source& source, PngFile& file);
 
 // Decodes what ReadPng kept into the picture. An indexed PNG keeps its
 // indices and palette as stored; any other gets one colour table entry for
 // each distinct colour, numbered as first met from the top-left pixel row by
-// row, all fully transparent pixels one colour. Fault::kNone, kNoMemory,
-// kPngDamaged (with file.Problem saying how) or kTooManyColours
+// row, all fully transparent pixels one colour. Fault::kNone, Fault::kNoMemory,
+// kPngDamaged (with file.Problem saying how) or Fault::kTooManyColours
 // (with the colours counted in file.Problem.Colours); `image` then holds
 // nothing. Prints nothing and opens nothing.
 Fault DecodePng(PngFile& file, DibImage& image);
+// The same, for the cels `depth` asks for: with kFitting, the 8-bit picture
+// when it holds the sheet, otherwise every pixel as painted, 16-bit samples
+// rounded to 8 bits, and sheet.Why saying why; with kEight always the 8-bit
+// picture (a partly transparent pixel a colour of its own); with kThirtyTwo
+// always full colour.
+Fault DecodePng(PngFile& file, CelDepth depth, Sheet& sheet);
 
 // ---------------------------------------------------------------- either kind
 
@@ -222,9 +304,64 @@ Fault ReadSheet(Source& source, SheetFile& file);
 Fault ReadSheetBytes(std::string_view bytes, SheetFile& file);
 // Decodes what ReadSheet kept, with DecodeDib or DecodePng.
 Fault DecodeSheet(SheetFile& file, DibImage& image);
+Fault DecodeSheet(SheetFile& file, CelDepth depth, Sheet& sheet);
+
+// A colour and its alpha as one value, for numbering colours: 0 for every
+// fully transparent one, whatever its red, green and blue.
+inline uint32_t ColourKey(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) {
+  return alpha == 0 ? 0
+                    : static_cast<uint32_t>(red) | static_cast<uint32_t>(green) << 8 |
+                          static_cast<uint32_t>(blue) << 16 | static_cast<uint32_t>(alpha) << 24;
+}
+
+// The colours met so far, numbered in the order met, in a table of open
+// addressing.
+class ColourNumbers {
+ public:
+  // The number of `key`, numbering it next when it is new (`added`); -1 when
+  // it is new and 256 colours are numbered already.
+  int NumberOf(uint32_t key, bool& added) {
+    added = false;
+    size_t slot = static_cast<uint32_t>(key * 2654435761u) >> (32 - kBits);
+    for (; used_[slot]; slot = (slot + 1) % kSlots) {
+      if (keys_[slot] == key) return numbers_[slot];
+    }
+    if (count_ == 256) return -1;
+    used_[slot] = true;
+    keys_[slot] = key;
+    numbers_[slot] = static_cast<uint8_t>(count_);
+    added = true;
+    return count_++;
+  }
+  int Count() const { return count_; }
+
+ private:
+  static constexpr int kBits = 9;
+  static constexpr size_t kSlots = size_t{1} << kBits;  // twice the most colours, so that searches stay short
+  std::array<uint32_t, kSlots> keys_{};
+  std::array<uint8_t, kSlots> numbers_{};
+  std::array<bool, kSlots> used_{};
+  int count_ = 0;
+};
+
+// Numbers the colours of a full-colour sheet as first met, row by row from
+// the top-left pixel, every fully transparent pixel one Transparent colour:
+// `why` says why `indexed` cannot hold it (more than 256 colours, or a partly
+// transparent pixel), or is kNo. False when there is no memory.
+bool IndexedOf(const RgbaImage& full, DibImage& indexed, FullColour& why);
+
+// The sheet in full colour: each pixel its index's colour, opaque, or alpha
+// 0 when its index is Transparent. False when there is no memory for it.
+bool FullColourOf(const DibImage& image, RgbaImage& full);
+
+// Takes the top-left pixel's colour as background: it, every pixel whose
+// alpha is 0 and the picture's outer ring become all zero; sets Background
+// and BackTransparent.
+void NormalizeBackground(RgbaImage& image);
 
 // Takes the top-left pixel's colour as background, clears the picture's outer
-// ring to it and exchanges it with index 0 throughout; sets BackColor.
+// ring to it and exchanges it with index 0 throughout, every Transparent
+// index becoming 0 too; sets BackColor and BackTransparent.
 void NormalizeBackground(DibImage& image);
 
 // Searches along a row a machine word at a time, for the passes over pixels.
@@ -233,6 +370,9 @@ void NormalizeBackground(DibImage& image);
 int FirstPixelNot(const uint8_t* row, int from, int to, uint8_t value);
 // The column of the last such pixel, or `from` - 1 when there is none.
 int LastPixelNot(const uint8_t* row, int from, int to, uint8_t value);
+// The same for full-colour rows, a pixel at a time.
+int FirstPixelNot(const Bgra* row, int from, int to, Bgra value);
+int LastPixelNot(const Bgra* row, int from, int to, Bgra value);
 
 // Sixteen pixels as one value, for passes that change many pixels at once:
 // the compilers turn operations on it into vector instructions where the

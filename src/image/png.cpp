@@ -231,14 +231,15 @@ unsigned SampleAt(const uint8_t* pixels, size_t i, unsigned depth) {
   return (pixels[bit / 8] >> (8 - depth - bit % 8)) & ((1u << depth) - 1);
 }
 
-// A sample as 8 bits: a 16-bit one's high byte, a shorter grey level spread
+// A sample as 8 bits: a 16-bit one rounded, a shorter grey level spread
 // over 0 to 255.
 uint8_t Eight(unsigned sample, unsigned depth) {
-  return static_cast<uint8_t>(depth == 16 ? sample >> 8 : sample * 255 / ((1u << depth) - 1));
+  return static_cast<uint8_t>(depth == 16 ? (sample * 255 + 32767) / 65535 : sample * 255 / ((1u << depth) - 1));
 }
 
 struct PixelColour {
   Rgb rgb;
+  uint8_t alpha;
   uint32_t key;  // the colour and its alpha; 0 for every fully transparent pixel
 };
 
@@ -250,45 +251,16 @@ PixelColour ColourAt(const uint8_t* pixels, size_t pixel, const LodePNGColorMode
   const bool grey = mode.colortype == LCT_GREY || mode.colortype == LCT_GREY_ALPHA;
   const Rgb rgb = grey ? Rgb{Eight(sample[0], depth), Eight(sample[0], depth), Eight(sample[0], depth)}
                        : Rgb{Eight(sample[0], depth), Eight(sample[1], depth), Eight(sample[2], depth)};
-  // A grey or RGB picture's tRNS chunk names one colour transparent: those
-  // pixels are one colour all the same, and need no alpha.
+  // A grey or RGB picture's tRNS chunk names the samples of one colour that
+  // shows nothing.
   const bool withAlpha = mode.colortype == LCT_GREY_ALPHA || mode.colortype == LCT_RGBA;
-  const unsigned alpha = withAlpha ? Eight(sample[channels - 1], depth) : 255;
-  const uint32_t key = alpha == 0 ? 0
-                                  : static_cast<uint32_t>(rgb.Red) | static_cast<uint32_t>(rgb.Green) << 8 |
-                                        static_cast<uint32_t>(rgb.Blue) << 16 | alpha << 24;
-  return {rgb, key};
+  const bool keyed = mode.key_defined != 0 && sample[0] == mode.key_r &&
+                     (grey || (sample[1] == mode.key_g && sample[2] == mode.key_b));
+  const unsigned alpha = keyed ? 0 : withAlpha ? Eight(sample[channels - 1], depth) : 255;
+  return {rgb, static_cast<uint8_t>(alpha), ColourKey(rgb.Red, rgb.Green, rgb.Blue, static_cast<uint8_t>(alpha))};
 }
 
-// The colours met so far, numbered in the order met, in a table of open
-// addressing.
-class ColourNumbers {
- public:
-  // The number of `key`, numbering it next when it is new (`added`); -1 when
-  // it is new and 256 colours are numbered already.
-  int NumberOf(uint32_t key, bool& added) {
-    added = false;
-    size_t slot = static_cast<uint32_t>(key * 2654435761u) >> (32 - kBits);
-    for (; used_[slot]; slot = (slot + 1) % kSlots) {
-      if (keys_[slot] == key) return numbers_[slot];
-    }
-    if (count_ == 256) return -1;
-    used_[slot] = true;
-    keys_[slot] = key;
-    numbers_[slot] = static_cast<uint8_t>(count_);
-    added = true;
-    return count_++;
-  }
-  int Count() const { return count_; }
-
- private:
-  static constexpr int kBits = 9;
-  static constexpr size_t kSlots = size_t{1} << kBits;  // twice the most colours, so that searches stay short
-  std::array<uint32_t, kSlots> keys_{};
-  std::array<uint8_t, kSlots> numbers_{};
-  std::array<bool, kSlots> used_{};
-  int count_ = 0;
-};
+bool Translucent(unsigned alpha) { return alpha != 0 && alpha != 255; }
 
 // More than 256 colours: counts them all, for the message.
 Fault CountColours(const uint8_t* pixels, const LodePNGColorMode& mode, size_t count, PngProblem& problem) {
@@ -300,17 +272,24 @@ Fault CountColours(const uint8_t* pixels, const LodePNGColorMode& mode, size_t c
   return Fault::kTooManyColours;
 }
 
-Fault NumberColours(const uint8_t* pixels, const LodePNGColorMode& mode, DibImage& picture, PngProblem& problem) {
+// Numbers the colours of a grey, RGB or RGBA picture: Fault::kNone, or
+// Fault::kTooManyColours as soon as there are more than 256; `translucent` tells
+// whether a pixel is partly transparent.
+Fault NumberColours(const uint8_t* pixels, const LodePNGColorMode& mode, DibImage& picture, bool& translucent) {
   ColourNumbers numbers;
   for (int y = 0; y < picture.Ly; ++y) {
     for (int x = 0; x < picture.Lx; ++x) {
       const PixelColour colour = ColourAt(pixels, static_cast<size_t>(y) * picture.Lx + x, mode);
       bool added = false;
       const int number = numbers.NumberOf(colour.key, added);
-      if (number < 0) return CountColours(pixels, mode, static_cast<size_t>(picture.Ly) * picture.Lx, problem);
+      if (number < 0) return Fault::kTooManyColours;
+      translucent = translucent || Translucent(colour.alpha);
       // The colour's entry holds the RGB of the first pixel met, also for
       // the transparent ones.
-      if (added) picture.ColourTable[static_cast<size_t>(number)] = colour.rgb;
+      if (added) {
+        picture.ColourTable[static_cast<size_t>(number)] = colour.rgb;
+        picture.Transparent[static_cast<size_t>(number)] = colour.key == 0;
+      }
       picture.Pixel(x, y) = static_cast<uint8_t>(number);
     }
   }
@@ -318,21 +297,54 @@ Fault NumberColours(const uint8_t* pixels, const LodePNGColorMode& mode, DibImag
   return Fault::kNone;
 }
 
-Fault CopyIndices(const uint8_t* pixels, const LodePNGColorMode& mode, DibImage& picture, PngProblem& problem) {
+// The palette index of pixel (x, y) of an indexed picture, or -1, with the
+// fault in `problem`, when it lies past the palette's end.
+int IndexAt(const uint8_t* pixels, const LodePNGColorMode& mode, int width, int x, int y, PngProblem& problem) {
+  const auto index = static_cast<int>(SampleAt(pixels, static_cast<size_t>(y) * width + x, mode.bitdepth));
   const int colours = static_cast<int>(mode.palettesize);
+  if (index < colours) return index;
+  problem = {PngFault::kIndexPastPalette, {}, x, y, index, colours};
+  return -1;
+}
+
+// Copies an indexed picture's indices; `translucent` tells whether a pixel
+// is of a partly transparent entry.
+Fault CopyIndices(const uint8_t* pixels, const LodePNGColorMode& mode, DibImage& picture, PngProblem& problem,
+                   bool& translucent) {
+  const int colours = static_cast<int>(mode.palettesize);
+  std::array<bool, 256> partly{};
   for (int i = 0; i < colours; ++i) {
     const unsigned char* entry = mode.palette + 4 * i;
     picture.ColourTable[static_cast<size_t>(i)] = Rgb{entry[0], entry[1], entry[2]};
+    picture.Transparent[static_cast<size_t>(i)] = entry[3] == 0;  // tRNS
+    partly[static_cast<size_t>(i)] = Translucent(entry[3]);
   }
   picture.n_Color = colours;
   for (int y = 0; y < picture.Ly; ++y) {
     for (int x = 0; x < picture.Lx; ++x) {
-      const auto index = static_cast<int>(SampleAt(pixels, static_cast<size_t>(y) * picture.Lx + x, mode.bitdepth));
-      if (index >= colours) {
-        problem = {PngFault::kIndexPastPalette, {}, x, y, index, colours};
-        return Fault::kPngDamaged;
-      }
+      const int index = IndexAt(pixels, mode, picture.Lx, x, y, problem);
+      if (index < 0) return Fault::kPngDamaged;
+      translucent = translucent || partly[static_cast<size_t>(index)];
       picture.Pixel(x, y) = static_cast<uint8_t>(index);
+    }
+  }
+  return Fault::kNone;
+}
+
+// Every pixel as painted, for 32-bit cels: Fault::kNone, or kPngDamaged for
+// an index past the palette's end.
+Fault CopyColours(const uint8_t* pixels, const LodePNGColorMode& mode, RgbaImage& picture, PngProblem& problem) {
+  for (int y = 0; y < picture.Ly; ++y) {
+    for (int x = 0; x < picture.Lx; ++x) {
+      if (mode.colortype == LCT_PALETTE) {
+        const int index = IndexAt(pixels, mode, picture.Lx, x, y, problem);
+        if (index < 0) return Fault::kPngDamaged;
+        const unsigned char* entry = mode.palette + 4 * index;
+        picture.At(x, y) = Bgra{entry[2], entry[1], entry[0], entry[3]};
+        continue;
+      }
+      const PixelColour colour = ColourAt(pixels, static_cast<size_t>(y) * picture.Lx + x, mode);
+      picture.At(x, y) = Bgra{colour.rgb.Blue, colour.rgb.Green, colour.rgb.Red, colour.alpha};
     }
   }
   return Fault::kNone;
@@ -363,19 +375,28 @@ size_t InflatedSize(unsigned width, unsigned height, const LodePNGInfo& header) 
   return size;
 }
 
-// A picture of `width` × `height` pixels, top row first, rows ALx bytes apart
-// as a BMP's; false when there is no memory for it.
-bool MakePicture(unsigned width, unsigned height, DibImage& picture) {
-  picture.Lx = static_cast<int>(width);
-  picture.Ly = static_cast<int>(height);
-  picture.ALx = (picture.Lx + 3) / 4 * 4;
-  picture.Block.reset(new (std::nothrow) uint8_t[static_cast<size_t>(picture.ALx) * height]());
-  if (!picture.Block) return false;
-  picture.RowTable.resize(height);
-  for (int y = 0; y < picture.Ly; ++y) picture.RowTable[static_cast<size_t>(y)] = picture.Block.get() + y * picture.ALx;
-  return true;
+// The 8-bit picture of a PNG that `depth` lets have one: Fault::kNone with
+// `why` kNo; Fault::kNone with `why` saying why it does not hold the sheet;
+// or kNoMemory, kPngDamaged, or kTooManyColours when it must and cannot.
+Fault IndexedPicture(const uint8_t* pixels, const LodePNGColorMode& mode, unsigned width, unsigned height,
+                      CelDepth depth, PngFile& file, DibImage& picture, FullColour& why) {
+  if (!MakeGrid(static_cast<int>(width), static_cast<int>(height), (static_cast<int>(width) + 3) / 4 * 4, picture)) {
+    return Fault::kNoMemory;
+  }
+  bool translucent = false;
+  const Fault status = mode.colortype == LCT_PALETTE ? CopyIndices(pixels, mode, picture, file.Problem, translucent)
+                                                      : NumberColours(pixels, mode, picture, translucent);
+  why = status == Fault::kTooManyColours ? FullColour::kManyColours
+        : translucent             ? FullColour::kTranslucent
+                                  : FullColour::kNo;
+  if (status == Fault::kTooManyColours && depth == CelDepth::kEight) {
+    return CountColours(pixels, mode, static_cast<size_t>(width) * height, file.Problem);
+  }
+  if (status != Fault::kNone && status != Fault::kTooManyColours) return status;
+  // Asked for 8-bit cels, a partly transparent pixel is a colour of its own.
+  if (depth == CelDepth::kEight) why = FullColour::kNo;
+  return Fault::kNone;
 }
-
 }  // namespace
 
 uint8_t* GrowingBytes::Extend(size_t size) {
@@ -402,8 +423,8 @@ Fault ReadPng(Source& source, PngFile& file) {
   return found;
 }
 
-Fault DecodePng(PngFile& file, DibImage& image) {
-  image = DibImage();
+Fault DecodePng(PngFile& file, CelDepth depth, Sheet& sheet) {
+  sheet = Sheet();
   Decoder decoder;
   decoder.state.decoder.color_convert = 0;  // the indices or samples as stored
   decoder.state.decoder.ignore_crc = 1;     // the reader has checked every chunk's
@@ -418,13 +439,33 @@ Fault DecodePng(PngFile& file, DibImage& image) {
   const unsigned error = lodepng_decode(&decoded, &width, &height, &decoder.state, file.Kept.data(), file.Kept.size());
   const std::unique_ptr<unsigned char, FreeDecoded> pixels(decoded);
   if (error != 0) return DecodeFailed(error, file);
-  DibImage picture;
-  if (!MakePicture(width, height, picture)) return Fault::kNoMemory;
   const LodePNGColorMode& mode = decoder.state.info_png.color;
-  const Fault found = mode.colortype == LCT_PALETTE ? CopyIndices(pixels.get(), mode, picture, file.Problem)
-                                                     : NumberColours(pixels.get(), mode, picture, file.Problem);
-  if (found == Fault::kNone) image = std::move(picture);
-  return found;
+  FullColour why = FullColour::kAsked;
+  if (depth != CelDepth::kThirtyTwo) {
+    DibImage picture;
+    const Fault status = IndexedPicture(pixels.get(), mode, width, height, depth, file, picture, why);
+    if (status != Fault::kNone) return status;
+    if (why == FullColour::kNo) {
+      sheet.Indexed = std::move(picture);
+      return Fault::kNone;
+    }
+  }
+  RgbaImage picture;
+  if (!MakeGrid(static_cast<int>(width), static_cast<int>(height), static_cast<int>(width), picture)) {
+    return Fault::kNoMemory;
+  }
+  const Fault status = CopyColours(pixels.get(), mode, picture, file.Problem);
+  if (status != Fault::kNone) return status;
+  sheet.Why = why;
+  sheet.Full = std::move(picture);
+  return Fault::kNone;
+}
+
+Fault DecodePng(PngFile& file, DibImage& image) {
+  Sheet sheet;
+  const Fault status = DecodePng(file, CelDepth::kEight, sheet);
+  image = std::move(sheet.Indexed);
+  return status;
 }
 
 }  // namespace kisscut

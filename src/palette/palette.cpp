@@ -1,5 +1,5 @@
-// Palette output: the KiSS palette header and the colour table as 256
-// red, green, blue entries.
+// Palette output: the colours of a sheet's palette, and the KiSS palette
+// header and the colour table as 256 red, green, blue entries.
 //
 // A KiSS palette file (little-endian):
 //
@@ -27,10 +27,24 @@ constexpr size_t kColours = 256;
 
 }  // namespace
 
-bool WritePalette(const DibImage& image, const std::function<bool(std::span<const Bytes> file)>& write) {
-  const uint8_t header[kHeaderSize] = {'K', 'i', 'S', 'S', 0x10, 24, 0, 0, kColours & 0xFF, kColours >> 8, 1, 0};
+std::array<Rgb, kColours> PaletteOf(const DibImage& image, const Rgb& playfield) {
   std::array<Rgb, kColours> colours = image.ColourTable;
   std::swap(colours[0], colours[static_cast<size_t>(image.BackColor)]);
+  // The RGB an editor kept under full transparency is no colour the artist chose.
+  if (image.BackTransparent) colours[0] = playfield;
+  return colours;
+}
+
+std::array<Rgb, kColours> PaletteOf(const RgbaImage& image, const Rgb& playfield) {
+  std::array<Rgb, kColours> colours{};
+  const Bgra& back = image.Background;
+  colours[0] = image.BackTransparent ? playfield : Rgb{back.Red, back.Green, back.Blue};
+  return colours;
+}
+
+bool WritePalette(const std::array<Rgb, kColours>& colours,
+                  const std::function<bool(std::span<const Bytes> file)>& write) {
+  const uint8_t header[kHeaderSize] = {'K', 'i', 'S', 'S', 0x10, 24, 0, 0, kColours & 0xFF, kColours >> 8, 1, 0};
   uint8_t entries[kColours * 3];
   for (size_t i = 0; i < kColours; ++i) {
     entries[3 * i] = colours[i].Red;

@@ -30,7 +30,7 @@ Name ListPath(const Name& CelNameFile) {
 
 // A BMP sheet's faults, statistics and messages, from `fault` on, which
 // ReadSheet gave.
-Fault LoadBmp(Messages& say, const Name& DibName, Fault fault, DibFile& file, DibImage& image) {
+Fault LoadBmp(Messages& say, const Name& DibName, Fault fault, DibFile& file, CelDepth depth, Sheet& sheet) {
   if (fault == Fault::kNoFileHeader) {
     say.SheetWithoutHeader(DibName);
     return fault;
@@ -42,7 +42,7 @@ Fault LoadBmp(Messages& say, const Name& DibName, Fault fault, DibFile& file, Di
   say.FileSize(file.FileSize);
   const int32_t FileSize = file.FileSize;
   const DibProblem problem = file.Problem;
-  if (fault == Fault::kNone) fault = DecodeDib(std::move(file), image);
+  if (fault == Fault::kNone) fault = DecodeDib(std::move(file), depth, sheet);
   if (fault == Fault::kSheetShort) {
     say.BmpDamaged(DibName, FileSize, problem);
   } else {
@@ -52,13 +52,13 @@ Fault LoadBmp(Messages& say, const Name& DibName, Fault fault, DibFile& file, Di
 }
 
 // The same for a PNG sheet.
-Fault LoadPng(Messages& say, const Name& DibName, Fault fault, PngFile& file, DibImage& image) {
+Fault LoadPng(Messages& say, const Name& DibName, Fault fault, PngFile& file, CelDepth depth, Sheet& sheet) {
   if (fault == Fault::kNoFileHeader) {
     say.PngWithoutHeader(DibName);
     return fault;
   }
   say.FileSize(file.FileSize);
-  if (fault == Fault::kNone) fault = DecodePng(file, image);
+  if (fault == Fault::kNone) fault = DecodePng(file, depth, sheet);
   if (fault == Fault::kPngDamaged) {
     say.PngDamaged(DibName, file.Problem);
   } else if (fault == Fault::kTooManyColours) {
@@ -71,7 +71,7 @@ Fault LoadPng(Messages& say, const Name& DibName, Fault fault, PngFile& file, Di
 
 // Reads, checks and decodes the sheet, a BMP or a PNG, with its statistics
 // and messages.
-Fault LoadDib(Host& host, Messages& say, const Name& DibName, bool inSet, DibImage& image) {
+Fault LoadDib(Host& host, Messages& say, const Name& DibName, bool inSet, CelDepth depth, Sheet& sheet) {
   bool notRegular = false;
   const std::unique_ptr<Source> source = host.OpenSheet(DibName, inSet, notRegular);
   if (!source) {
@@ -84,9 +84,16 @@ Fault LoadDib(Host& host, Messages& say, const Name& DibName, bool inSet, DibIma
   }
   SheetFile file;
   Fault fault = ReadSheet(*source, file);
-  fault = file.Format == SheetFormat::kPng ? LoadPng(say, DibName, fault, file.Png, image)
-                                           : LoadBmp(say, DibName, fault, file.Dib, image);
-  if (fault == Fault::kNone) say.Statistics(image.n_Color, image.Lx, image.Ly, image.ALx);
+  fault = file.Format == SheetFormat::kPng ? LoadPng(say, DibName, fault, file.Png, depth, sheet)
+                                           : LoadBmp(say, DibName, fault, file.Dib, depth, sheet);
+  if (fault != Fault::kNone) return fault;
+  // A full-colour sheet has no colour table; its rows are four bytes a pixel.
+  if (sheet.Why == FullColour::kNo) {
+    say.Statistics(sheet.Indexed.n_Color, sheet.Indexed.Lx, sheet.Indexed.Ly, sheet.Indexed.ALx);
+  } else {
+    say.Statistics(0, sheet.Full.Lx, sheet.Full.Ly, 4 * sheet.Full.ALx);
+  }
+  say.FullColourCels(sheet.Why);
   return fault;
 }
 
@@ -180,7 +187,7 @@ class Cutting : public FrameScan {
 // when no cel is placed, there is none (a configuration without cels is an
 // error to some viewers), and a line says so. False when it could not be
 // written, or was written without a cel the run placed.
-bool WriteStarter(Running& run, const DibImage& image, const Arrangement& arrangement) {
+bool WriteStarter(Running& run, int width, int height, const Arrangement& arrangement) {
   Messages& say = run.say;
   const RunNames& names = run.result.names;
   const Name name = ConfigurationName(names.CelNameFile);
@@ -196,7 +203,7 @@ bool WriteStarter(Running& run, const DibImage& image, const Arrangement& arrang
     say.ConfigurationWithoutCels(name);
     return left.empty();
   }
-  const Configuration configuration{names.DibName, names.CelNameFile, image.Lx, image.Ly, *palette, listed};
+  const Configuration configuration{names.DibName, names.CelNameFile, width, height, *palette, listed};
   OutputResult result = OutputResult::kWritten;
   WriteConfiguration(configuration, [&](std::span<const Bytes> file) {
     result = run.Write(name, file, Existing::kLeave);
@@ -218,6 +225,34 @@ bool WriteStarter(Running& run, const DibImage& image, const Arrangement& arrang
   return left.empty();
 }
 
+// Cuts the picture's frames into cels and writes the palette and, when
+// asked, the configuration.
+template <typename Image>
+Fault CutSheet(Running& run, CelNameList& list, Image& image, const Options& options) {
+  Messages& say = run.say;
+  RunNames& names = run.result.names;
+  NormalizeBackground(image);
+  say.ProgressHeader((image.Ly - 1) / kRowsPerMark);
+  Cutting cutting(run, list, options.Configuration);
+  ScanFrames(image, options.OffsetMode, cutting);
+  say.ProgressEnd();
+  // Names no frame used are read and dropped: a `%` line may still follow.
+  SkipRestOfList(list, names);
+  const Name& PaletteName = names.PaletteName;
+  OutputResult palette = OutputResult::kWritten;
+  if (!WritePalette(PaletteOf(image, options.Playfield), [&](std::span<const Bytes> file) {
+        palette = run.Write(PaletteName, file, Existing::kReplace);
+        return palette == OutputResult::kWritten;
+      })) {
+    say.CannotWritePalette(PaletteName, palette);
+    if (options.Configuration) say.ConfigurationLeftOut(ConfigurationName(names.CelNameFile));
+    return Fault::kPaletteNotWritten;
+  }
+  const bool configured = !options.Configuration || WriteStarter(run, image.Lx, image.Ly, cutting.Arranged());
+  if (!cutting.Complete()) return Fault::kCelNotWritten;
+  return configured ? Fault::kNone : Fault::kConfigurationNotWritten;
+}
+
 // The conversion of the sheet the run's names give: sheet, cel name file,
 // background, frames, palette, configuration. With `listText` the cel name
 // file has been read already and is not opened again.
@@ -226,8 +261,9 @@ Fault ConvertDib(Running& run, const std::string* listText, const Options& optio
   Messages& say = run.say;
   RunNames& names = run.result.names;
   say.Start(names);
-  DibImage image;
-  if (const Fault fault = LoadDib(host, say, names.DibName, listText != nullptr, image); fault != Fault::kNone) {
+  Sheet sheet;
+  if (const Fault fault = LoadDib(host, say, names.DibName, listText != nullptr, options.Cels, sheet);
+      fault != Fault::kNone) {
     return fault;
   }
   std::string text;
@@ -240,26 +276,8 @@ Fault ConvertDib(Running& run, const std::string* listText, const Options& optio
     listText = &text;
   }
   CelNameList list = OpenCelNameFile(*listText, names);
-  NormalizeBackground(image);
-  say.ProgressHeader((image.Ly - 1) / kRowsPerMark);
-  Cutting cutting(run, list, options.Configuration);
-  ScanFrames(image, options.OffsetMode, cutting);
-  say.ProgressEnd();
-  // Names no frame used are read and dropped: a `%` line may still follow.
-  SkipRestOfList(list, names);
-  const Name& PaletteName = names.PaletteName;
-  OutputResult palette = OutputResult::kWritten;
-  if (!WritePalette(image, [&](std::span<const Bytes> file) {
-        palette = run.Write(PaletteName, file, Existing::kReplace);
-        return palette == OutputResult::kWritten;
-      })) {
-    say.CannotWritePalette(PaletteName, palette);
-    if (options.Configuration) say.ConfigurationLeftOut(ConfigurationName(names.CelNameFile));
-    return Fault::kPaletteNotWritten;
-  }
-  const bool configured = !options.Configuration || WriteStarter(run, image, cutting.Arranged());
-  if (!cutting.Complete()) return Fault::kCelNotWritten;
-  return configured ? Fault::kNone : Fault::kConfigurationNotWritten;
+  return sheet.Why == FullColour::kNo ? CutSheet(run, list, sheet.Indexed, options)
+                                      : CutSheet(run, list, sheet.Full, options);
 }
 
 // The run on the inputs `conversion` names: with no sheet named, the one the
@@ -288,6 +306,22 @@ Fault ConvertInputs(Running& run, const Conversion& conversion) {
   return ConvertDib(run, &text, conversion.options);
 }
 
+constexpr std::string_view kPlayfieldOption = "--playfield=";
+
+// A colour written as six hexadecimal digits, red, green and blue.
+bool ParseColour(std::string_view digits, Rgb& colour) {
+  if (digits.size() != 6) return false;
+  uint8_t bytes[3] = {};
+  for (size_t i = 0; i < digits.size(); ++i) {
+    const char c = digits[i];
+    const int value = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (value < 0) return false;
+    bytes[i / 2] = static_cast<uint8_t>(bytes[i / 2] << 4 | value);
+  }
+  colour = {bytes[0], bytes[1], bytes[2]};
+  return true;
+}
+
 }  // namespace
 
 Request ParseOptions(std::vector<Name>& args, Options& options, Name& invalid) {
@@ -298,6 +332,13 @@ Request ParseOptions(std::vector<Name>& args, Options& options, Name& invalid) {
     if (argument == "--version") return Request::kVersion;
     if (argument == "--cnf") {
       options.Configuration = true;
+    } else if (argument == "--cels=8" || argument == "--cels=32") {
+      options.Cels = argument == "--cels=8" ? CelDepth::kEight : CelDepth::kThirtyTwo;
+    } else if (argument.starts_with(kPlayfieldOption)) {
+      if (!ParseColour(std::string_view(argument).substr(kPlayfieldOption.size()), options.Playfield)) {
+        invalid = args[i];
+        return Request::kInvalidOption;
+      }
     } else if (argument.empty() || argument[0] != '-') {
       if (n != i) args[n] = std::move(args[i]);
       ++n;

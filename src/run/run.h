@@ -117,6 +117,8 @@ enum class Request {
 struct Options {
   bool OffsetMode = true;      // false (-O-): a flagged frame is cut as its fixed box
   bool Configuration = false;  // --cnf: write a starter configuration too
+  Rgb Playfield{255, 255, 255};  // --playfield=RRGGBB: colour 0 when the background shows nothing
+  CelDepth Cels = CelDepth::kFitting;  // --cels=8, --cels=32: the cels whatever the sheet
 };
 
 // Takes the options out of `args`, keeping argument 0 and then the
@@ -131,15 +133,15 @@ enum class MessageText : uint8_t {
   kBanner, kInvalidOption, kUsage, kHelp, kVersion, kListCannotBeOpened, kListNamesNoSheet, kStart,
   kSheetCannotBeOpened, kSheetNotRegular, kSheetWithoutHeader, kSheetSizeBelowMinimum, kFileSize, kNoMemory,
   kSheetShort, kSheetPastSizeField, kSheetPastSizeFieldOfUnknownLength, kRunLengthTopDown, kRunPastRow,
-  kMovePastPicture, kPastLastRow, kNoEndOfBitmap, kTooTall,
+  kMovePastPicture, kPastLastRow, kNoEndOfBitmap, kBadMasks, kTooTall,
   kTooManyColours, kNotEightBit, kCompressed, kBadDimensions, kPngWithoutHeader, kPngTooManyColours, kPngTruncated,
   kPngBadChunk, kPngBadHeader, kPngBadCrc, kPngChunkOutOfPlace, kPngChunkMissing, kPngBadChunkLength,
   kPngUnknownCriticalChunk, kPngBadCompressedData, kPngIndexPastPalette, kStatistics, kCannotOpenList,
   kCannotWritePaletteBecause, kProgressHeader, kTooSmall, kCannotWriteBecause,
   kConfigurationKept, kConfigurationLeftOut, kPaletteNameCannotStand, kConfigurationNotWritten, kNoFileName,
   kNoDirectory, kOutsideSet, kNotAFile, kReadOnly, kAnInput, kWrittenBefore, kDiskFull, kNameTooLong, kCannotCreate,
-  kIncomplete,
-  kCelLeftOutOfConfiguration, kConfigurationWithoutCels, kViewersMayNotFind, kPressAKey, kCount
+  kIncomplete, kCelLeftOutOfConfiguration, kConfigurationWithoutCels, kViewersMayNotFind, kPressAKey,
+  kFullColourManyColours, kFullColourTranslucent, kFullColourAsked, kCount
 };
 
 // An argument of a message as data: a number, or text the user gave.
@@ -265,6 +267,8 @@ class Messages {
   void PngDamaged(const Name& DibName, const PngProblem& problem);
   void PngTooManyColours(int colours);
   void Statistics(int n_Color, int Lx, int Ly, int ALx);
+  // Why the cels are 32-bit ones; nothing for 8-bit ones.
+  void FullColourCels(FullColour why);
   void CannotOpenList(const Name& CelNameFile);
   // An output not written, and why when the host could tell: the palette,
   // a cel, the configuration.

@@ -1,5 +1,5 @@
-; Script-Fu for GIMP's batch mode: loads KiSS cels with their palettes
-; through GIMP's cel loader and exports each as a PNG of the cel's own size.
+; Script-Fu for GIMP's batch mode: loads KiSS cels, 8- or 32-bit, with their
+; palettes through GIMP's cel loader and exports each as a PNG of the cel's own size.
 ;
 ; (kisscut-export-cels "JOBS") reads from the file JOBS one list of jobs,
 ; each (CEL PALETTE PNG PLACE): the cel and the palette to load, the PNG to
@@ -24,8 +24,9 @@
     ; so that the PNG holds the cel's pixels alone.
     (gimp-image-resize-to-layers image)
     ; Indexed with alpha to RGB with alpha: the palette's colours, and the
-    ; transparency the loader gives colour index 0.
-    (gimp-image-convert-rgb image)
+    ; transparency the loader gives colour index 0. A 32-bit cel loads as
+    ; RGB with alpha already.
+    (if (= (car (gimp-image-base-type image)) INDEXED) (gimp-image-convert-rgb image))
     ; No interlacing, light compression, none of the optional chunks.
     (file-png-save2 RUN-NONINTERACTIVE image layer png png 0 1 0 0 0 0 0 0 0)
     (gimp-image-delete image)

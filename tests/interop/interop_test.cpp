@@ -162,6 +162,49 @@ TEST_P(GimpReadsCelsTest, ShowsEachCelAsTheSheetHasIt) {
 INSTANTIATE_TEST_SUITE_P(Sheets, GimpReadsCelsTest, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return info.param.name; });
 
+// A 32-bit cel, cut from a PNG of soft edges: GIMP's loader shows every
+// pixel as painted, straight alpha, and the background transparent.
+TEST(GimpReadsFullColourCelsTest, ShowsEveryPixelAsPainted) {
+  constexpr std::string_view kArt = R"(
+..........
+.######...
+.#....#...
+.#.ab.#...
+.#.cd.#...
+.#....#...
+.######...
+..........
+)";
+  std::vector<uint8_t> alpha(256, 255);
+  alpha[11] = 128;
+  alpha[12] = 1;
+  alpha[13] = 254;
+  const sheetart::Grid grid = sheetart::Parse(kArt);
+  TempDir dir;
+  test::WriteFile(dir / "SHEET.PNG", sheetart::MakePng(grid, {.type = sheetart::PngType::kRgba, .alpha = alpha}));
+  test::WriteFile(dir / "SET.TXT", "SOFT\n");
+  const RunResult run = test::RunKisscut(dir.path(), {"SET.TXT", "SHEET.PNG"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const GimpRun gimp = ShowInGimp(FindGimp(), {{dir / "SOFT.Cel", dir / "Kiss.Kcf"}}, dir / "gimp");
+  ASSERT_EQ(gimp.status, 0) << gimp.output;
+  ASSERT_EQ(gimp.views.size(), 1u);
+  const GimpView& view = gimp.views[0];
+  ASSERT_TRUE(view.loaded) << gimp.output;
+  ASSERT_EQ(view.error, "");
+  EXPECT_EQ(std::pair(view.xOffset, view.yOffset), std::pair(0, 0));
+  ASSERT_EQ(std::pair(view.picture.width, view.picture.height), std::pair(2, 2));
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 2; ++x) {
+      const uint8_t index = grid[static_cast<size_t>(3 + y)][static_cast<size_t>(3 + x)];
+      const sheetart::Colour colour = sheetart::DefaultColour(index);
+      const uint8_t* shown = view.picture.At(x, y);
+      EXPECT_EQ((std::array<int, 4>{shown[0], shown[1], shown[2], shown[3]}),
+                (std::array<int, 4>{colour[0], colour[1], colour[2], alpha[index]}))
+          << x << ", " << y;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kisscut::interop
 

@@ -104,8 +104,9 @@ using PngSamples = std::vector<std::vector<uint16_t>>;
 // The samples of `pixels` as `options` store them: an index as itself in an
 // indexed picture and as the grey level in a grey one; in an RGB one its
 // colour. 16-bit samples hold the 8-bit value in their high byte and, in
-// their low byte, a value that changes from pixel to pixel (0 for the
-// transparent index's pixels).
+// their low byte, one that changes from pixel to pixel but lies within 63 of
+// it, so that the sample rounds to the 8-bit value (0 for the transparent
+// index's pixels).
 PngSamples SamplesOf(const Grid& pixels, const PngOptions& options = {});
 
 struct PngChunk {

@@ -132,8 +132,9 @@ PngSamples SamplesOf(const Grid& pixels, const PngOptions& options) {
     for (size_t x = 0; x < pixels[y].size(); ++x) {
       const uint8_t index = pixels[y][x];
       const bool transparent = options.transparent && index == *options.transparent;
-      const auto low = static_cast<uint8_t>(transparent ? 0 : x * 31 + y * 17 + 5);
+      const auto noise = static_cast<uint8_t>(transparent ? 0 : (x * 31 + y * 17 + 5) % 64);
       for (uint8_t value : Values(options, index)) {
+        const auto low = static_cast<uint8_t>(transparent ? 0 : value ^ noise);
         row.push_back(options.bitDepth == 16 ? static_cast<uint16_t>(value << 8 | low) : value);
       }
     }

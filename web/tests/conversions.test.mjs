@@ -69,6 +69,13 @@ const cases = [
     zipName: 'SET-JA.zip',
   },
   ...malformedSheets,
+  // A PNG with a partly transparent colour: 32-bit cels, and the doll drawn from them.
+  {
+    name: 'SoftEdgesPngConfiguration',
+    files: { 'SET.TXT': '<SHEET.PNG\nBODY\n', 'SHEET.PNG': sheet(flaggedFrame, '--png-rgba', '--alpha=10=128', '--alpha=11=1') },
+    args: ['--cnf', 'SET.TXT'],
+    cnf: true,
+  },
   // Lists.
   {
     name: 'ListWithCrLfAndCtrlZ',
@@ -167,7 +174,7 @@ const cases = [
 ];
 
 // Cases run again with the browser speaking English.
-const inEnglish = ['ExampleSetConfiguration', 'TooTall', 'ListNamedHelp', 'CutAfterTheFileHeader', 'ShiftJisList',
+const inEnglish = ['ExampleSetConfiguration', 'SoftEdgesPngConfiguration', 'TooTall', 'ListNamedHelp', 'CutAfterTheFileHeader', 'ShiftJisList',
   'CelNamedAsTheSheetIsNotWritten', 'PaletteNamedAsTheList', 'ConfigurationAlreadyThere',
   'TooSmallFramesAndStraysAreErased'];
 

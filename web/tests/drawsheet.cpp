@@ -1,7 +1,9 @@
 // Draws a BMP sheet from ASCII art read on standard input, for the web
 // page's tests, which keep their sheets as art:
 //   drawsheet OUT.BMP [--top-down] [--colours=N] [--bits=N] [--compression=N] [--set=FIELD=VALUE]...
-//             [--cut=LENGTH]
+//             [--cut=LENGTH] [--png-rgba [--alpha=INDEX=VALUE]...]
+// --png-rgba writes an RGBA PNG of the indices' colours in place of the BMP,
+// each index opaque unless --alpha gives it another alpha;
 // --bits and --compression write the rows with that depth (1, 4 or 8) and
 // compression (1: RLE8, 2: RLE4); --set writes VALUE into a field of the
 // headers (size, pixels, info, width, height, bits, compression,
@@ -16,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "sheetart/sheetart.h"
 
@@ -48,9 +51,18 @@ int main(int argc, char** argv) {
   sheetart::BmpOptions options;
   std::map<size_t, std::pair<uint32_t, int>> patches;
   long cut = -1;
+  bool png = false;
+  std::vector<uint8_t> alpha(256, 255);
   for (int i = 2; i < argc; ++i) {
     const std::string_view option = argv[i];
-    if (option == "--top-down") {
+    if (option == "--png-rgba") {
+      png = true;
+    } else if (option.starts_with("--alpha=")) {
+      char* value = nullptr;
+      const long index = std::strtol(argv[i] + 8, &value, 10);
+      if (index < 0 || index > 255 || *value != '=') return Fail("not INDEX=VALUE: " + std::string(option));
+      alpha[static_cast<size_t>(index)] = static_cast<uint8_t>(std::atoi(value + 1));
+    } else if (option == "--top-down") {
       options.topDown = true;
     } else if (option.starts_with("--colours=")) {
       options.colours = std::atoi(argv[i] + 10);
@@ -72,7 +84,8 @@ int main(int argc, char** argv) {
     }
   }
   const std::string art{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
-  std::string bytes = sheetart::MakeBmp(sheetart::Parse(art), options);
+  std::string bytes = png ? sheetart::MakePng(sheetart::Parse(art), {.type = sheetart::PngType::kRgba, .alpha = alpha})
+                          : sheetart::MakeBmp(sheetart::Parse(art), options);
   for (const auto& [at, patch] : patches) sheetart::Patch(bytes, at, patch.first, patch.second);
   if (cut >= 0) bytes.resize(std::min(bytes.size(), static_cast<size_t>(cut)));
   std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
