@@ -78,6 +78,8 @@ class PageHost final : public Host {
     return source;
   }
 
+  std::unique_ptr<Source> OpenInSet(const Name& name) override { return memory.OpenInSet(name); }
+
   OutputResult WriteOutput(const Name& name, std::span<const Bytes> file, Existing existing) override {
     const OutputResult result = memory.WriteOutput(name, file, existing);
     if (result == OutputResult::kWritten) outputs.push_back({name, existing});
