@@ -18,7 +18,10 @@ struct VerboseCase {
   std::vector<std::string> options;
   std::string japanese;
   std::string english;
+  int status = 0;
 };
+
+void PrintTo(const VerboseCase& c, std::ostream* out) { *out << c.name; }
 
 class VerboseTest : public ::testing::TestWithParam<VerboseCase> {};
 
@@ -35,6 +38,7 @@ TEST_P(VerboseTest, SaysWhatBecameOfEachFrame) {
     const RunResult result = RunKisscut(dir.path(), args, {.locale = language == kJa ? "C" : "en_US.UTF-8"});
     const int height = static_cast<int>(std::count(c.art.begin(), c.art.end(), '\n')) - 1;
     const int width = static_cast<int>(c.art.find('\n', 1)) - 1;
+    EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.err, Banner(language) + MakeLine("SHEET.BMP", "SET.TXT", language) +
                               Stats(static_cast<long>(sheet.size()), 256, width, height) + "- 000 -\n" +
                               (language == kJa ? Sjis(c.japanese) : c.english));
@@ -73,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                         "ディレクトリがありません\n",
                     "Frame at (1, 1), 7 x 7, partner at (10, 1); A.Cel, written; A_.Cel, written\n" + kNoDirectoryEn +
                         "Frame at (1, 9), 6 x 6; NODIR\\D.Cel, flagged: cut as its fixed box, not written: its "
-                        "directory does not exist.\n"},
+                        "directory does not exist.\n",
+                    12},
         // Too small: the size rule's own line, then the frame's, which used
         // no name; the next frame takes the first.
         VerboseCase{"TooSmall", R"(
