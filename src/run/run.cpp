@@ -230,9 +230,10 @@ void CompareKept(Running& run, const Name& name, const Arrangement& listed, cons
 
 // Writes the starter configuration, never over a file already there, and
 // says which cels it leaves out and which of its names viewers may not find,
-// or, of one kept, how its cels differ from the run's; when no cel is placed, there is none (a configuration without cels is an
-// error to some viewers), and a line says so. False when it could not be
-// written, or was written without a cel the run placed.
+// or, of one there already, how its cels differ from the run's; when no cel
+// is placed, there is none (a configuration without cels is an error to some
+// viewers), and a line says so. False when it could not be written, or was
+// written without a cel the run placed.
 bool WriteStarter(Running& run, const DibImage& image, const Cutting& cutting) {
   Messages& say = run.say;
   const RunNames& names = run.result.names;
