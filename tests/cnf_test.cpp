@@ -100,16 +100,59 @@ TEST(ConfigurationTest, NoConfigurationWithoutTheOption) {
 }
 
 TEST(ConfigurationTest, ConfigurationAlreadyThereIsLeftByteForByte) {
-  for (const char* there : {"SET.CNF", "set.cnf"}) {
+  // The one it would write, listing every cel, in the case of its names
+  // or in another.
+  std::string other = ReadFile(kFixtures / "SET.CNF");
+  other.replace(other.find("BODY.Cel"), 8, "body.cel");
+  for (const auto& [there, text] : std::vector<std::pair<std::string, std::string>>{
+           {"SET.CNF", ReadFile(kFixtures / "SET.CNF")}, {"set.cnf", other}}) {
     SCOPED_TRACE(there);
     TempDir dir;
     fs::copy(kExample, dir.path());
-    WriteFile(dir / there, "(100,100)\r\n");
+    WriteFile(dir / there, text);
     const RunResult result = RunKisscut(dir.path(), {"SET.TXT", "--cnf"});
     EXPECT_EQ(result.status, 0);
     EXPECT_TRUE(result.err.ends_with("- 006 -++++++\n" + ConfigurationKeptText("SET.CNF"))) << result.err;
-    EXPECT_EQ(ReadFile(dir / there), "(100,100)\r\n");
+    EXPECT_EQ(ReadFile(dir / there), text);
     EXPECT_EQ(Files(dir.path()).size(), 11u) << "the example set, its cels and palette, and the file there";
+  }
+}
+
+// A configuration there already that differs from the run: the cels it
+// lacks and those it names that the run did not write, each on a line, in
+// both languages; or one that is no configuration. Nothing else changes.
+TEST(ConfigurationTest, ConfigurationAlreadyThereIsComparedWithTheRun) {
+  std::string older = ReadFile(kFixtures / "SET.CNF");  // before the hat, with a cape since taken off the sheet
+  older.replace(older.find("HAT.Cel"), 7, "CAPE.CEL");
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string japanese;
+    std::string english;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"LacksACelAndNamesOneNotWritten", older,
+            "設定ファイル SET.CNF には、この実行で書いたセル HAT.Cel がありません。手で書き足してください\n"
+            "設定ファイル SET.CNF にあるセル CAPE.CEL は、この実行では書いていません\n",
+            "The configuration SET.CNF does not list the cel HAT.Cel, which this run wrote: add it by hand.\n"
+            "The configuration SET.CNF lists the cel CAPE.CEL, which this run did not write.\n"},
+           {"NoConfiguration", std::string("PK\x03\x04\0\0", 6),
+            "設定ファイル SET.CNF は設定ファイルとして読めないので、セルを比べません\n",
+            "The configuration SET.CNF cannot be read as a configuration, so its cels are not compared with this "
+            "run's.\n"}}) {
+    for (const Language language : {kJa, kEn}) {
+      SCOPED_TRACE(std::string(c.name) + (language == kJa ? " in Japanese" : " in English"));
+      TempDir dir;
+      fs::copy(kExample, dir.path());
+      WriteFile(dir / "SET.CNF", c.text);
+      const RunResult result = RunKisscut(dir.path(), {"SET.TXT", "--cnf"}, {.locale = language == kJa ? "C" : "en_US.UTF-8"});
+      EXPECT_EQ(result.status, 0);
+      EXPECT_EQ(result.err, Banner(language) + MakeLine("SHEET.BMP", "SET.TXT") + Stats(32278, 256, 240, 130) +
+                                "- 006 -++++++\n" + ConfigurationKeptText("SET.CNF", language) +
+                                (language == kJa ? Sjis(c.japanese) : c.english));
+      EXPECT_EQ(ReadFile(dir / "SET.CNF"), c.text);
+      EXPECT_EQ(Files(dir.path()).size(), 11u);
+    }
   }
 }
 

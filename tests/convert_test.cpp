@@ -333,8 +333,14 @@ TEST(ConvertInputsTest, TheConfigurationIsAnOutputThatIsKept) {
     EXPECT_EQ(result.status, kConverted);
     EXPECT_EQ(Outputs(result), (std::vector<std::string>{"A.Cel written", "B.Cel written", "Kiss.Kcf written",
                                                          there ? "SET.CNF (kept) exists" : "SET.CNF (kept) written"}));
-    EXPECT_EQ(result.messages.items.back(),
-              there ? M(T::kConfigurationKept, {N("SET.CNF")}) : M(T::kProgressHeader, {N("000")}));
+    // What is there is read as a configuration: one that lists no cel.
+    const std::vector<Message> last(result.messages.items.end() - (there ? 3 : 1), result.messages.items.end());
+    const std::vector<Message> expected =
+        there ? std::vector<Message>{M(T::kConfigurationKept, {N("SET.CNF")}),
+                                     M(T::kConfigurationLacks, {N("SET.CNF"), N("A.Cel")}),
+                                     M(T::kConfigurationLacks, {N("SET.CNF"), N("B.Cel")})}
+              : std::vector<Message>{M(T::kProgressHeader, {N("000")})};
+    EXPECT_EQ(last, expected);
   }
 }
 

@@ -59,6 +59,7 @@ class PageHost final : public Host {
   std::unique_ptr<Source> OpenSheet(const Name& name, bool inSet, bool& notRegular) override {
     return memory.OpenSheet(name, inSet, notRegular);
   }
+  std::unique_ptr<Source> OpenInSet(const Name& name) override { return memory.OpenInSet(name); }
   OutputResult WriteOutput(const Name& name, std::span<const Bytes> file, Existing existing) override {
     return memory.WriteOutput(name, file, existing);
   }

@@ -139,6 +139,13 @@ std::unique_ptr<Source> MemoryHost::OpenSheet(const Name& name, bool inSet, bool
   return path ? Opened(*path, name.encoding) : nullptr;
 }
 
+std::unique_ptr<Source> MemoryHost::OpenInSet(const Name& name) {
+  bool notRegular = false;
+  const std::optional<std::string> path = Find(name, set_, notRegular);
+  // Not one of the run's inputs: nothing is written over it.
+  return path ? std::make_unique<MemorySource>(files.at(*path)) : nullptr;
+}
+
 OutputResult MemoryHost::WriteOutput(const Name& name, std::span<const Bytes> file, Existing existing) {
   const Tree tree(files, directories, name.encoding);
   const std::optional<std::string> path = SlashedPath(name);

@@ -225,6 +225,12 @@ std::unique_ptr<Source> NativeHost::OpenSheet(const Name& name, bool inSet, bool
   return Opened(input);
 }
 
+std::unique_ptr<Source> NativeHost::OpenInSet(const Name& name) {
+  Input input = OpenInput(name, set_, InputKind::kRegularFile);
+  if (!input.file.IsOpen()) return nullptr;
+  return std::make_unique<FileSource>(std::move(input.file));
+}
+
 OutputResult NativeHost::WriteOutput(const Name& name, std::span<const Bytes> file, Existing existing) {
   return kisscut::WriteOutput(name, file, set_, files_, existing);
 }

@@ -267,6 +267,7 @@ class NativeHost final : public Host {
  public:
   std::unique_ptr<Source> OpenCelNameFile(const Name& name) override;
   std::unique_ptr<Source> OpenSheet(const Name& name, bool inSet, bool& notRegular) override;
+  std::unique_ptr<Source> OpenInSet(const Name& name) override;
   OutputResult WriteOutput(const Name& name, std::span<const Bytes> file, Existing existing) override;
   void Say(Stream stream, std::span<const Piece> pieces) override;
   void Flush(Stream stream) override;

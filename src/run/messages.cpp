@@ -51,6 +51,7 @@ constexpr std::array<std::array<std::string_view, kLanguages>, static_cast<size_
     // --cels=32  32 ビットのセルを書きます (既定は、絵が 8 ビットのセルに収まらないときだけ)
     // --playfield=RRGGBB
     //            絵の背景が透明のとき、パレットの色 0 (プレイフィールドの色) をこの色にします (既定 FFFFFF、白)
+    // --verbose  枠ごとに、場所と大きさ、セルの名前と書けたかどうかを表示します
     // --help     この説明を表示します
     // --version  バージョンを表示します
     // 絵 : 1、4、8、32 ビットの BMP (無圧縮、RLE8、RLE4) か PNG、600 行まで。256 色を超えるか半透明の点のある絵は 32 ビットのセルになります
@@ -64,6 +65,7 @@ constexpr std::array<std::array<std::string_view, kLanguages>, static_cast<size_
      "--cels=8   8 \x83r\x83" "b\x83g\x82\xCC\x83Z\x83\x8B\x82\xF0\x8F\x91\x82\xAB\x82\xDC\x82\xB7 (256 \x90" "F\x82\xF0\x92\xB4\x82\xA6\x82\xE9\x8AG\x82\xCD\x95\xCF\x8A\xB7\x82\xB5\x82\xDC\x82\xB9\x82\xF1)\n"
      "--cels=32  32 \x83r\x83" "b\x83g\x82\xCC\x83Z\x83\x8B\x82\xF0\x8F\x91\x82\xAB\x82\xDC\x82\xB7 (\x8A\xF9\x92\xE8\x82\xCD\x81" "A\x8AG\x82\xAA 8 \x83r\x83" "b\x83g\x82\xCC\x83Z\x83\x8B\x82\xC9\x8E\xFB\x82\xDC\x82\xE7\x82\xC8\x82\xA2\x82\xC6\x82\xAB\x82\xBE\x82\xAF)\n"
      "--playfield=RRGGBB\n           \x8AG\x82\xCC\x94w\x8Ci\x82\xAA\x93\xA7\x96\xBE\x82\xCC\x82\xC6\x82\xAB\x81" "A\x83p\x83\x8C\x83" "b\x83g\x82\xCC\x90" "F 0 (\x83v\x83\x8C\x83" "C\x83t\x83" "B\x81[\x83\x8B\x83h\x82\xCC\x90" "F) \x82\xF0\x82\xB1\x82\xCC\x90" "F\x82\xC9\x82\xB5\x82\xDC\x82\xB7 (\x8A\xF9\x92\xE8 FFFFFF\x81" "A\x94\x92)\n"
+     "--verbose  \x98g\x82\xB2\x82\xC6\x82\xC9\x81" "A\x8F\xEA\x8F\x8A\x82\xC6\x91\xE5\x82\xAB\x82\xB3\x81" "A\x83Z\x83\x8B\x82\xCC\x96\xBC\x91O\x82\xC6\x8F\x91\x82\xAF\x82\xBD\x82\xA9\x82\xC7\x82\xA4\x82\xA9\x82\xF0\x95\\\x8E\xA6\x82\xB5\x82\xDC\x82\xB7\n"
      "--help     \x82\xB1\x82\xCC\x90\xE0\x96\xBE\x82\xF0\x95\\\x8E\xA6\x82\xB5\x82\xDC\x82\xB7\n"
      "--version  \x83o\x81[\x83W\x83\x87\x83\x93\x82\xF0\x95\\\x8E\xA6\x82\xB5\x82\xDC\x82\xB7\n"
      "\x8AG : 1\x81" "A4\x81" "A8\x81" "A32 \x83r\x83" "b\x83g\x82\xCC BMP (\x96\xB3\x88\xB3\x8Fk\x81" "ARLE8\x81" "ARLE4) \x82\xA9 PNG\x81" "A600 \x8Ds\x82\xDC\x82\xC5\x81" "B256 \x90" "F\x82\xF0\x92\xB4\x82\xA6\x82\xE9\x82\xA9\x94\xBC\x93\xA7\x96\xBE\x82\xCC\x93_\x82\xCC\x82\xA0\x82\xE9\x8AG\x82\xCD 32 \x83r\x83" "b\x83g\x82\xCC\x83Z\x83\x8B\x82\xC9\x82\xC8\x82\xE8\x82\xDC\x82\xB7\n"
@@ -79,6 +81,7 @@ constexpr std::array<std::array<std::string_view, kLanguages>, static_cast<size_
      "--playfield=RRGGBB\n"
      "           colour 0 of the palette (the playfield's) when the sheet's background is\n"
      "           transparent (default FFFFFF, white)\n"
+     "--verbose  say where each frame lies, its cels' names and whether they were written\n"
      "--help     show this text\n"
      "--version  show the version\n"
      "Sheets: BMP of 1, 4, 8 bits (uncompressed, RLE8 or RLE4) or 32 bits, or PNG; at most 600 rows;\n"
@@ -339,6 +342,57 @@ constexpr std::array<std::array<std::string_view, kLanguages>, static_cast<size_
     // ビューアは %1 を見つけられないかもしれません (8.3 の英数字の名前がどのビューアでも使えます)
     {"\x83r\x83\x85\x81[\x83" "A\x82\xCD %1 \x82\xF0\x8C\xA9\x82\xC2\x82\xAF\x82\xE7\x82\xEA\x82\xC8\x82\xA2\x82\xA9\x82\xE0\x82\xB5\x82\xEA\x82\xDC\x82\xB9\x82\xF1 (8.3 \x82\xCC\x89p\x90\x94\x8E\x9A\x82\xCC\x96\xBC\x91O\x82\xAA\x82\xC7\x82\xCC\x83r\x83\x85\x81[\x83" "A\x82\xC5\x82\xE0\x8Eg\x82\xA6\x82\xDC\x82\xB7)\n",
      "Viewers may not find %1: a name of letters and digits, 8 and 3 long, is found by every viewer.\n"},
+    // kConfigurationLacks
+    // 設定ファイル %1 には、この実行で書いたセル %2 がありません。手で書き足してください
+    {"\x90\xDD\x92\xE8\x83t\x83@\x83" "C\x83\x8B %1 \x82\xC9\x82\xCD\x81" "A\x82\xB1\x82\xCC\x8E\xC0\x8Ds\x82\xC5\x8F\x91\x82\xA2\x82\xBD\x83Z\x83\x8B %2 \x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81" "B\x8E\xE8\x82\xC5\x8F\x91\x82\xAB\x91\xAB\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\n",
+     "The configuration %1 does not list the cel %2, which this run wrote: add it by hand.\n"},
+    // kConfigurationNamesUnwritten
+    // 設定ファイル %1 にあるセル %2 は、この実行では書いていません
+    {"\x90\xDD\x92\xE8\x83t\x83@\x83" "C\x83\x8B %1 \x82\xC9\x82\xA0\x82\xE9\x83Z\x83\x8B %2 \x82\xCD\x81" "A\x82\xB1\x82\xCC\x8E\xC0\x8Ds\x82\xC5\x82\xCD\x8F\x91\x82\xA2\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1\n",
+     "The configuration %1 lists the cel %2, which this run did not write.\n"},
+    // kConfigurationUnreadable
+    // 設定ファイル %1 は設定ファイルとして読めないので、セルを比べません
+    {"\x90\xDD\x92\xE8\x83t\x83@\x83" "C\x83\x8B %1 \x82\xCD\x90\xDD\x92\xE8\x83t\x83@\x83" "C\x83\x8B\x82\xC6\x82\xB5\x82\xC4\x93\xC7\x82\xDF\x82\xC8\x82\xA2\x82\xCC\x82\xC5\x81" "A\x83Z\x83\x8B\x82\xF0\x94\xE4\x82\xD7\x82\xDC\x82\xB9\x82\xF1\n",
+     "The configuration %1 cannot be read as a configuration, so its cels are not compared with this run's.\n"},
+    // The lines of --verbose: a frame's line is made of the texts from kFrame
+    // to kFrameNotWrittenBecause, the last followed by why an output was not
+    // written.
+    // kFrame
+    // 枠 (%1, %2) %3 x %4
+    {"\x98g (%1, %2) %3 x %4",
+     "Frame at (%1, %2), %3 x %4"},
+    // kFramePartner
+    // 、相方 (%1, %2)
+    {"\x81" "A\x91\x8A\x95\xFB (%1, %2)",
+     ", partner at (%1, %2)"},
+    // kFrameTooSmall
+    //  : セルには小さ過ぎます
+    {" : \x83Z\x83\x8B\x82\xC9\x82\xCD\x8F\xAC\x82\xB3\x89\xDF\x82\xAC\x82\xDC\x82\xB7\n",
+     ": too small for a cel\n"},
+    // kFrameCel
+    //  ; %1
+    {" ; %1",
+     "; %1"},
+    // kFrameOffsets
+    //  フラグあり : 絵に合わせて切り抜き、位置を記録
+    {" \x83t\x83\x89\x83O\x82\xA0\x82\xE8 : \x8AG\x82\xC9\x8D\x87\x82\xED\x82\xB9\x82\xC4\x90\xD8\x82\xE8\x94\xB2\x82\xAB\x81" "A\x88\xCA\x92u\x82\xF0\x8BL\x98^",
+     ", flagged: cut to its drawing, with offsets"},
+    // kFrameFixedBox
+    //  フラグあり : 決まった大きさの箱で切り抜き
+    {" \x83t\x83\x89\x83O\x82\xA0\x82\xE8 : \x8C\x88\x82\xDC\x82\xC1\x82\xBD\x91\xE5\x82\xAB\x82\xB3\x82\xCC\x94\xA0\x82\xC5\x90\xD8\x82\xE8\x94\xB2\x82\xAB",
+     ", flagged: cut as its fixed box"},
+    // kFrameEmpty
+    //  空 (透明な点一つ)
+    {" \x8B\xF3 (\x93\xA7\x96\xBE\x82\xC8\x93_\x88\xEA\x82\xC2)",
+     ", empty (one transparent pixel)"},
+    // kFrameWritten
+    //  書きました
+    {" \x8F\x91\x82\xAB\x82\xDC\x82\xB5\x82\xBD",
+     ", written"},
+    // kFrameNotWrittenBecause
+    //  書けません : 
+    {" \x8F\x91\x82\xAF\x82\xDC\x82\xB9\x82\xF1 : ",
+     ", not written: "},
     // kPressAKey
     // 終わるには何かキーを押してください
     {"\x8FI\x82\xED\x82\xE9\x82\xC9\x82\xCD\x89\xBD\x82\xA9\x83L\x81[\x82\xF0\x89\x9F\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\n",
@@ -504,7 +558,7 @@ void Messages::Heard(Stream stream, std::span<const Piece> pieces) {
   for (const Piece& piece : pieces) log_->bytesLeftOut += piece.bytes.size();
 }
 
-void Messages::Say(Stream stream, Text text, std::initializer_list<Arg> args) {
+void Messages::Say(Stream stream, Text text, std::initializer_list<Arg> args, bool whole) {
   // A message in the middle of the progress marks begins a line of its own.
   if (stream == Stream::kError && lineOpen_) {
     Out(stream, std::span(&kLineEnd, 1));
@@ -553,6 +607,7 @@ void Messages::Say(Stream stream, Text text, std::initializer_list<Arg> args) {
     }
   }
   if (at > from) pieces[count++] = {std::string_view(from, static_cast<size_t>(at - from)), Encoding::kShiftJis, false};
+  if (!whole && count > 0 && pieces[count - 1].bytes.ends_with('\n')) pieces[count - 1].bytes.remove_suffix(1);
   Out(stream, std::span(pieces, count));
 }
 
@@ -778,6 +833,39 @@ void Messages::ConfigurationWithoutCels(const Name& name) {
 }
 
 void Messages::ViewersMayNotFind(const Name& name) { Say(Stream::kError, Text::kViewersMayNotFind, {name}); }
+
+void Messages::ConfigurationLacks(const Name& name, const Name& CelName) {
+  Say(Stream::kError, Text::kConfigurationLacks, {name, CelName});
+}
+
+void Messages::ConfigurationNamesUnwritten(const Name& name, const Name& CelName) {
+  Say(Stream::kError, Text::kConfigurationNamesUnwritten, {name, CelName});
+}
+
+void Messages::ConfigurationUnreadable(const Name& name) {
+  Say(Stream::kError, Text::kConfigurationUnreadable, {name});
+}
+
+void Messages::FrameCel(const CelReport& cel, bool OffsetMode) {
+  Say(Stream::kError, Text::kFrameCel, {cel.CelName}, false);
+  if (cel.Flagged) Say(Stream::kError, OffsetMode ? Text::kFrameOffsets : Text::kFrameFixedBox, {}, false);
+  if (cel.Bounds.Empty()) Say(Stream::kError, Text::kFrameEmpty, {}, false);
+  if (cel.Result == OutputResult::kWritten) return Say(Stream::kError, Text::kFrameWritten, {}, false);
+  Say(Stream::kError, Text::kFrameNotWrittenBecause, {}, false);
+  Say(Stream::kError, WhyNotWritten(cel.Result), {}, false);
+}
+
+void Messages::Frame(const FrameReport& frame, bool OffsetMode) {
+  Say(Stream::kError, Text::kFrame, {frame.x0, frame.y0, frame.x1 - frame.x0 + 1, frame.y1 - frame.y0 + 1}, false);
+  if (frame.PartnerOffset != 0) {
+    Say(Stream::kError, Text::kFramePartner, {frame.x0 + frame.PartnerOffset, frame.y0}, false);
+  }
+  if (frame.TooSmall) return Say(Stream::kError, Text::kFrameTooSmall);
+  for (const std::optional<CelReport>* cel : {&frame.Cel, &frame.Partner}) {
+    if (*cel) FrameCel(**cel, OffsetMode);
+  }
+  Out(Stream::kError, std::span(&kLineEnd, 1));
+}
 
 void Messages::PressAKey() { Say(Stream::kError, Text::kPressAKey); }
 

@@ -5,6 +5,8 @@
 #include "run/run.h"
 
 #include <optional>
+#include <set>
+#include <string>
 #include <utility>
 
 #include "cnf/cnf.h"
@@ -133,11 +135,11 @@ class Running {
 
 // The frame scan's side of the run: names from the list, cels through the
 // host, a message for each frame that gave none and each cel not written,
-// progress marks, and, when there is to be a configuration (`placing`),
-// how its objects and cels are arranged.
+// progress marks, a line for each frame with --verbose, and, when there is
+// to be a configuration, how its objects and cels are arranged.
 class Cutting : public FrameScan {
  public:
-  Cutting(Running& run, CelNameList& list, bool placing) : run_(run), list_(list), placing_(placing) {}
+  Cutting(Running& run, CelNameList& list, const Options& options) : run_(run), list_(list), options_(options) {}
 
   Name NextCelName() override {
     Name CelName;
@@ -152,16 +154,18 @@ class Cutting : public FrameScan {
   void FrameDone(const FrameReport& frame) override {
     if (frame.TooSmall) {
       run_.say.TooSmall(frame.ShorterSide, frame.x1, frame.x0, frame.y1, frame.y0);
-      return run_.FrameDone(frame);
     }
     for (const std::optional<CelReport>* cel : {&frame.Cel, &frame.Partner}) {
       if (!*cel) continue;
       if ((*cel)->Result != OutputResult::kWritten) {
         run_.say.CannotWrite((*cel)->CelName, (*cel)->Result);
         complete_ = false;
+      } else if (options_.Configuration) {
+        written_.push_back((*cel)->CelName);
       }
     }
-    if (placing_) Place(frame, arrangement_);
+    if (options_.Verbose) run_.say.Frame(frame, options_.OffsetMode);
+    if (options_.Configuration && !frame.TooSmall) Place(frame, arrangement_);
     run_.FrameDone(frame);
   }
 
@@ -173,21 +177,70 @@ class Cutting : public FrameScan {
   bool Complete() const { return complete_; }
   // The cels written that show a drawing, as the configuration arranges them.
   const Arrangement& Arranged() const { return arrangement_; }
+  // Every cel written, when there is to be a configuration.
+  const std::vector<Name>& Written() const { return written_; }
 
  private:
   Running& run_;
   CelNameList& list_;
-  bool placing_;
+  const Options& options_;
   bool complete_ = true;
   Arrangement arrangement_;
+  std::vector<Name> written_;
 };
 
+// The most bytes of a configuration there already that are read to compare
+// it with the run: far more than any set's.
+constexpr size_t kMostConfigurationBytes = size_t{64} << 20;
+
+// The text of `source`, or nothing when it is longer than a configuration may be.
+std::optional<std::string> ReadConfigurationText(Source& source) {
+  std::string text;
+  char block[4096];
+  while (const size_t got = source.Read(block, sizeof block)) {
+    if (text.size() + got > kMostConfigurationBytes) return std::nullopt;
+    text.append(block, got);
+  }
+  return text;
+}
+
+// What a cel's name is compared by in a configuration: its name there, ASCII
+// case folded, as viewers find files on disks that ignore case.
+std::string CelKey(const Name& CelName) {
+  const std::optional<Name> listed = NameInConfiguration(CelName);
+  const Name& name = listed ? *listed : CelName;
+  return FoldAsciiCase(name.bytes, name.encoding);
+}
+
+// Reads the configuration `name` that is there already and says which cels
+// of `listed` it lacks and which of its cels are not among `written`, or
+// that it cannot be read as a configuration.
+void CompareKept(Running& run, const Name& name, const Arrangement& listed, const std::vector<Name>& written) {
+  const std::unique_ptr<Source> source = run.host.OpenInSet(name);
+  const std::optional<std::string> text = source ? ReadConfigurationText(*source) : std::nullopt;
+  ConfigurationFile file;
+  if (!text || ReadConfigurationFile(*text, file).reason != ConfigurationError::Reason::kNone) {
+    return run.say.ConfigurationUnreadable(name);
+  }
+  std::set<std::string> there;
+  for (const ConfigurationFile::CelLine& cel : file.cels) there.insert(CelKey(cel.CelName));
+  for (const ListedCel& cel : listed.cels) {
+    if (!there.contains(CelKey(cel.CelName))) run.say.ConfigurationLacks(name, cel.CelName);
+  }
+  std::set<std::string> wrote;
+  for (const Name& cel : written) wrote.insert(CelKey(cel));
+  for (const ConfigurationFile::CelLine& cel : file.cels) {
+    if (wrote.insert(CelKey(cel.CelName)).second) run.say.ConfigurationNamesUnwritten(name, cel.CelName);
+  }
+}
+
 // Writes the starter configuration, never over a file already there, and
-// says which cels it leaves out and which of its names viewers may not find;
-// when no cel is placed, there is none (a configuration without cels is an
-// error to some viewers), and a line says so. False when it could not be
-// written, or was written without a cel the run placed.
-bool WriteStarter(Running& run, int width, int height, const Arrangement& arrangement) {
+// says which cels it leaves out and which of its names viewers may not find,
+// or, of one there already, how its cels differ from the run's; when no cel
+// is placed, there is none (a configuration without cels is an error to some
+// viewers), and a line says so. False when it could not be written, or was
+// written without a cel the run placed.
+bool WriteStarter(Running& run, int width, int height, const Cutting& cutting) {
   Messages& say = run.say;
   const RunNames& names = run.result.names;
   const Name name = ConfigurationName(names.CelNameFile);
@@ -197,7 +250,7 @@ bool WriteStarter(Running& run, int width, int height, const Arrangement& arrang
     return false;
   }
   std::vector<Name> left;
-  const Arrangement listed = AsWritten(arrangement, left);
+  const Arrangement listed = AsWritten(cutting.Arranged(), left);
   if (listed.cels.empty()) {
     for (const Name& cel : left) say.CelLeftOutOfConfiguration(cel);
     say.ConfigurationWithoutCels(name);
@@ -211,6 +264,7 @@ bool WriteStarter(Running& run, int width, int height, const Arrangement& arrang
   });
   if (result == OutputResult::kExists) {
     say.ConfigurationKept(name);
+    CompareKept(run, name, listed, cutting.Written());
     return true;
   }
   if (result != OutputResult::kWritten) {
@@ -233,7 +287,7 @@ Fault CutSheet(Running& run, CelNameList& list, Image& image, const Options& opt
   RunNames& names = run.result.names;
   NormalizeBackground(image);
   say.ProgressHeader((image.Ly - 1) / kRowsPerMark);
-  Cutting cutting(run, list, options.Configuration);
+  Cutting cutting(run, list, options);
   ScanFrames(image, options.OffsetMode, cutting);
   say.ProgressEnd();
   // Names no frame used are read and dropped: a `%` line may still follow.
@@ -248,7 +302,7 @@ Fault CutSheet(Running& run, CelNameList& list, Image& image, const Options& opt
     if (options.Configuration) say.ConfigurationLeftOut(ConfigurationName(names.CelNameFile));
     return Fault::kPaletteNotWritten;
   }
-  const bool configured = !options.Configuration || WriteStarter(run, image.Lx, image.Ly, cutting.Arranged());
+  const bool configured = !options.Configuration || WriteStarter(run, image.Lx, image.Ly, cutting);
   if (!cutting.Complete()) return Fault::kCelNotWritten;
   return configured ? Fault::kNone : Fault::kConfigurationNotWritten;
 }
@@ -332,6 +386,8 @@ Request ParseOptions(std::vector<Name>& args, Options& options, Name& invalid) {
     if (argument == "--version") return Request::kVersion;
     if (argument == "--cnf") {
       options.Configuration = true;
+    } else if (argument == "--verbose") {
+      options.Verbose = true;
     } else if (argument == "--cels=8" || argument == "--cels=32") {
       options.Cels = argument == "--cels=8" ? CelDepth::kEight : CelDepth::kThirtyTwo;
     } else if (argument.starts_with(kPlayfieldOption)) {

@@ -92,6 +92,9 @@ class Host {
   // Null when it cannot be opened, with `notRegular` set when that is because
   // it is no regular file (a directory, a device, a pipe).
   virtual std::unique_ptr<Source> OpenSheet(const Name& name, bool inSet, bool& notRegular) = 0;
+  // Opens `name`, resolved against the set's directory, to read it, when it
+  // is a regular file: a configuration already there. Null otherwise.
+  virtual std::unique_ptr<Source> OpenInSet(const Name& name) = 0;
   // Writes `file`, its pieces one after another, as the output `name` in
   // the set's directory. A file already there under that name is replaced
   // whole or not at all, or kept, as `existing` says; no input is ever
@@ -119,6 +122,7 @@ struct Options {
   bool Configuration = false;  // --cnf: write a starter configuration too
   Rgb Playfield{255, 255, 255};  // --playfield=RRGGBB: colour 0 when the background shows nothing
   CelDepth Cels = CelDepth::kFitting;  // --cels=8, --cels=32: the cels whatever the sheet
+  bool Verbose = false;        // --verbose: a line for every frame
 };
 
 // Takes the options out of `args`, keeping argument 0 and then the
@@ -140,7 +144,9 @@ enum class MessageText : uint8_t {
   kCannotWritePaletteBecause, kProgressHeader, kTooSmall, kCannotWriteBecause,
   kConfigurationKept, kConfigurationLeftOut, kPaletteNameCannotStand, kConfigurationNotWritten, kNoFileName,
   kNoDirectory, kOutsideSet, kNotAFile, kReadOnly, kAnInput, kWrittenBefore, kDiskFull, kNameTooLong, kCannotCreate,
-  kIncomplete, kCelLeftOutOfConfiguration, kConfigurationWithoutCels, kViewersMayNotFind, kPressAKey,
+  kIncomplete, kCelLeftOutOfConfiguration, kConfigurationWithoutCels, kViewersMayNotFind, kConfigurationLacks,
+  kConfigurationNamesUnwritten, kConfigurationUnreadable, kFrame, kFramePartner, kFrameTooSmall, kFrameCel,
+  kFrameOffsets, kFrameFixedBox, kFrameEmpty, kFrameWritten, kFrameNotWrittenBecause, kPressAKey,
   kFullColourManyColours, kFullColourTranslucent, kFullColourAsked, kCount
 };
 
@@ -290,6 +296,16 @@ class Messages {
   void CelLeftOutOfConfiguration(const Name& CelName);
   void ConfigurationWithoutCels(const Name& name);
   void ViewersMayNotFind(const Name& name);
+  // A configuration there already, kept: a cel the run wrote that it does
+  // not list, a cel it lists that the run did not write, or none of that
+  // known, as it cannot be read as a configuration.
+  void ConfigurationLacks(const Name& name, const Name& CelName);
+  void ConfigurationNamesUnwritten(const Name& name, const Name& CelName);
+  void ConfigurationUnreadable(const Name& name);
+  // --verbose: where `frame` lies and its size, its partner, and for each
+  // of its cels the name, the flag as `OffsetMode` cuts it, and whether it
+  // was written, or why not; all on one line.
+  void Frame(const FrameReport& frame, bool OffsetMode);
   // Before the program ends in a console window of its own, which would
   // close at once: ask for a key.
   void PressAKey();
@@ -300,7 +316,11 @@ class Messages {
   // Writes `text` with `args` in its places to `stream`. An argument is
   // text the user gave, its controls shown escaped, or a number.
   struct Arg;
-  void Say(Stream stream, Text text, std::initializer_list<Arg> args = {});
+  // Unless `whole`, the line end that closes the text is left out: a piece
+  // of a line that goes on.
+  void Say(Stream stream, Text text, std::initializer_list<Arg> args = {}, bool whole = true);
+  // The text of one cel on a frame's line.
+  void FrameCel(const CelReport& cel, bool OffsetMode);
   // Keeps `text` with `args` in the log.
   void Log(Text text, std::initializer_list<Arg> args);
   // Hands `pieces` to the host, and to the log (apart, so that a run
