@@ -1,6 +1,8 @@
-// PNG sheets: reading the chunks a picture is made of, checking their order,
-// lengths and checksums as they come, and decoding them with lodepng into
-// the same picture a BMP gives, indices kept or colours numbered.
+// PNG sheets: reading the chunks a picture is made of one at a time,
+// checking their order, lengths and checksums as they come, unpacking the
+// picture data as it is read and unfiltering it a row at a time into a row
+// sink; the sink that makes the same picture a BMP gives, indices kept or
+// colours numbered.
 //
 // A PNG file is its signature and then chunks, each a 4-byte big-endian
 // length, a 4-letter type, the data and a CRC of type and data. Only IHDR
@@ -15,20 +17,17 @@
 #include <new>
 
 #include "image/image.h"
-#include "lodepng.h"
 
 namespace kisscut {
 
 namespace {
 
-constexpr uint32_t kLongestChunk = 0x7FFFFFFF;  // the most data PNG allows a chunk
-// A chunk's data is read this much at a time, so that what is kept grows only
-// with what the file really holds, whatever its length field says.
-constexpr size_t kReadPiece = size_t{1} << 20;
-// lodepng's errors that the reader tells apart; after its checks every other
-// error of the decoder is one of the picture data.
-constexpr unsigned kNoMemoryError = 83;
-constexpr unsigned kCrcError = 57;
+constexpr uint32_t kLongestChunk = 0x7FFFFFFF;  // the most data PNG allows a chunk, and the widest and tallest picture
+// A chunk's data is read this much at a time.
+constexpr size_t kReadPiece = size_t{1} << 16;
+
+// The colour types.
+constexpr int kGrey = 0, kRgb = 2, kIndexed = 3, kGreyAlpha = 4, kRgba = 6;
 
 using ChunkType = std::array<char, 4>;
 
@@ -48,25 +47,63 @@ bool IsRead(const ChunkType& type) {
          type == Type("IEND");
 }
 
-Status Damaged(PngFile& file, PngFault fault, ChunkType chunk = {}) {
-  file.Problem.Fault = fault;
-  file.Problem.Chunk = chunk;
+Status Damaged(PngProblem& problem, PngFault fault, ChunkType chunk = {}) {
+  problem.Fault = fault;
+  problem.Chunk = chunk;
   return kFileShort;
 }
 
-// lodepng's state, cleaned up on every path.
-class Decoder {
+using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
+
+// Table 0 steps the CRC one byte; table k steps a byte followed by k zero
+// bytes.
+constexpr CrcTables MakeCrcTables() {
+  CrcTables tables{};
+  for (uint32_t n = 0; n < 256; ++n) {
+    uint32_t c = n;
+    for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ c >> 1 : c >> 1;
+    tables[0][n] = c;
+  }
+  for (size_t k = 1; k < 8; ++k) {
+    for (size_t n = 0; n < 256; ++n) tables[k][n] = tables[0][tables[k - 1][n] & 0xFF] ^ tables[k - 1][n] >> 8;
+  }
+  return tables;
+}
+
+constexpr CrcTables kCrcTables = MakeCrcTables();
+
+// The CRC of chunks (the PNG specification's, of ISO 3309), eight bytes a
+// step with a table for each.
+class Crc {
  public:
-  Decoder() { lodepng_state_init(&state); }
-  ~Decoder() { lodepng_state_cleanup(&state); }
-  Decoder(const Decoder&) = delete;
-  Decoder& operator=(const Decoder&) = delete;
-  LodePNGState state;
+  void Add(const uint8_t* data, size_t size) {
+    uint32_t crc = ~value_;
+    for (; size >= 8; data += 8, size -= 8) {
+      const uint32_t low = crc ^ (uint32_t{data[0]} | uint32_t{data[1]} << 8 | uint32_t{data[2]} << 16 | uint32_t{data[3]} << 24);
+      crc = kCrcTables[7][low & 0xFF] ^ kCrcTables[6][low >> 8 & 0xFF] ^ kCrcTables[5][low >> 16 & 0xFF] ^ kCrcTables[4][low >> 24] ^
+            kCrcTables[3][data[4]] ^ kCrcTables[2][data[5]] ^ kCrcTables[1][data[6]] ^ kCrcTables[0][data[7]];
+    }
+    for (; size > 0; ++data, --size) crc = kCrcTables[0][(crc ^ *data) & 0xFF] ^ crc >> 8;
+    value_ = ~crc;
+  }
+  uint32_t Value() const { return value_; }
+
+ private:
+  uint32_t value_ = 0;
 };
 
-struct FreeDecoded {
-  void operator()(unsigned char* pixels) const { std::free(pixels); }
-};
+// Whether `depth` bits a sample is one a PNG of `colourType` may have; its
+// samples a pixel in `channels`.
+bool DepthFits(int colourType, int depth, int& channels) {
+  switch (colourType) {
+    case kGrey: channels = 1; return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+    case kIndexed: channels = 1; return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+    case kRgb: channels = 3; return depth == 8 || depth == 16;
+    case kGreyAlpha: channels = 2; return depth == 8 || depth == 16;
+    case kRgba: channels = 4; return depth == 8 || depth == 16;
+    default: return false;
+  }
+}
 
 // ---------------------------------------------------------------- reading
 
@@ -81,11 +118,11 @@ struct ChunkOrder {
 // The fault of a read chunk of `type` coming after `order` in a PNG of
 // `colourType`, or kNone; `concerned` is the chunk the fault is told of.
 // Records the chunk in `order`.
-PngFault Place(const ChunkType& type, unsigned colourType, ChunkOrder& order, ChunkType& concerned) {
+PngFault Place(const ChunkType& type, int colourType, ChunkOrder& order, ChunkType& concerned) {
   concerned = type;
-  const bool grey = colourType == LCT_GREY || colourType == LCT_GREY_ALPHA;
-  const bool alpha = colourType == LCT_GREY_ALPHA || colourType == LCT_RGBA;
-  const bool indexed = colourType == LCT_PALETTE;
+  const bool grey = colourType == kGrey || colourType == kGreyAlpha;
+  const bool alpha = colourType == kGreyAlpha || colourType == kRgba;
+  const bool indexed = colourType == kIndexed;
   if (type == Type("IHDR")) return PngFault::kChunkOutOfPlace;
   if (type == Type("PLTE")) {
     if (order.palette || order.data || grey) return PngFault::kChunkOutOfPlace;
@@ -107,28 +144,141 @@ PngFault Place(const ChunkType& type, unsigned colourType, ChunkOrder& order, Ch
 // `colourType` whose palette has `paletteEntries`: whole entries, 1 to 256
 // of them; a transparency for each palette entry at most, or for the one
 // colour of a grey (2 bytes) or RGB (6 bytes) picture.
-bool LengthFits(const ChunkType& type, uint32_t length, unsigned colourType, uint32_t paletteEntries) {
+bool LengthFits(const ChunkType& type, uint32_t length, int colourType, uint32_t paletteEntries) {
   if (type == Type("PLTE")) return length % 3 == 0 && length >= 3 && length <= 3 * 256;
   if (type != Type("tRNS")) return true;
   switch (colourType) {
-    case LCT_GREY: return length == 2;
-    case LCT_RGB: return length == 6;
+    case kGrey: return length == 2;
+    case kRgb: return length == 6;
     default: return length <= paletteEntries;
   }
 }
 
-// Reads a PNG's bytes in file order, keeping some and passing over others,
-// and counts how far it reached.
-class PngReader {
+// ---------------------------------------------------------------- unpacking rows
+
+// Each Adam7 pass's first column and row, and its steps across and down.
+constexpr int kPassStart[7][2] = {{0, 0}, {4, 0}, {0, 4}, {2, 0}, {0, 2}, {1, 0}, {0, 1}};
+constexpr int kPassStep[7][2] = {{8, 8}, {8, 8}, {4, 8}, {4, 4}, {2, 4}, {2, 2}, {1, 2}};
+
+int PassCount(int length, int start, int step) { return length > start ? (length - start + step - 1) / step : 0; }
+
+size_t RowBytes(const PngInfo& info, int pixels) {
+  return (static_cast<size_t>(pixels) * static_cast<size_t>(info.Channels * info.Depth) + 7) / 8;
+}
+
+// Unfilters `size` bytes of a row from `in` into `row`, whose bytes before
+// `row` (as far back as a pixel) and `previous` (the row above, zeros for a
+// pass's first) are those the filters refer to.
+void Unfilter(uint8_t filter, const uint8_t* in, uint8_t* row, const uint8_t* previous, size_t size, size_t pixel) {
+  switch (filter) {
+    case 0: std::memcpy(row, in, size); break;
+    case 1:
+      for (size_t i = 0; i < size; ++i) row[i] = static_cast<uint8_t>(in[i] + row[i - pixel]);
+      break;
+    case 2:
+      for (size_t i = 0; i < size; ++i) row[i] = static_cast<uint8_t>(in[i] + previous[i]);
+      break;
+    case 3:
+      for (size_t i = 0; i < size; ++i) row[i] = static_cast<uint8_t>(in[i] + ((row[i - pixel] + previous[i]) >> 1));
+      break;
+    default:
+      for (size_t i = 0; i < size; ++i) {
+        const int left = row[i - pixel], up = previous[i], upLeft = previous[i - pixel];
+        const int guess = left + up - upLeft;
+        const int toLeft = std::abs(guess - left), toUp = std::abs(guess - up), toUpLeft = std::abs(guess - upLeft);
+        const int nearest = toLeft <= toUp && toLeft <= toUpLeft ? left : toUp <= toUpLeft ? up : upLeft;
+        row[i] = static_cast<uint8_t>(in[i] + nearest);
+      }
+      break;
+  }
+}
+
+// Unpacks the picture data into rows, unfilters them and hands them to the
+// sink: the current row and the one above held, each led by a pixel of
+// zeros for the filters.
+class RowReader {
  public:
-  PngReader(Source& source, PngFile& file) : source_(source), file_(file), length_(source.RegularLength()) {}
+  RowReader(const PngInfo& info, InflateInput& input, PngRowSink& sink, PngProblem& problem)
+      : info_(info), sink_(sink), problem_(problem), inflater_(new (std::nothrow) Inflater(input)) {}
+
+  Status Read() {
+    const size_t widest = RowBytes(info_, info_.Width);
+    rows_[0].reset(new (std::nothrow) uint8_t[kLead + widest]());
+    rows_[1].reset(new (std::nothrow) uint8_t[kLead + widest]());
+    if (!inflater_ || !rows_[0] || !rows_[1]) return kNoMemory;
+    if (const Status status = sink_.Start(info_, problem_); status != kConverted) return status;
+    if (!info_.Interlaced) {
+      if (const Status status = ReadPass({0, 0, 0, 1, info_.Width}, 1, info_.Height); status != kConverted) return status;
+    }
+    for (int pass = 0; info_.Interlaced && pass < 7; ++pass) {
+      const int width = PassCount(info_.Width, kPassStart[pass][0], kPassStep[pass][0]);
+      const int height = PassCount(info_.Height, kPassStart[pass][1], kPassStep[pass][1]);
+      if (width == 0) continue;
+      const PngRowPlace first{pass + 1, kPassStart[pass][1], kPassStart[pass][0], kPassStep[pass][0], width};
+      if (const Status status = ReadPass(first, kPassStep[pass][1], height); status != kConverted) return status;
+    }
+    // Not a byte more, and the stream's end with its checksum right.
+    if (!inflater_->Pull(1).empty() || !inflater_->Finished()) return DataDamaged();
+    return sink_.Finish();
+  }
+
+ private:
+  static constexpr size_t kLead = 8;  // the most bytes a pixel takes
+
+  Status DataDamaged() { return Damaged(problem_, PngFault::kBadCompressedData, Type("IDAT")); }
+
+  Status ReadPass(PngRowPlace place, int step, int rows) {
+    const size_t size = RowBytes(info_, place.Count);
+    const size_t pixel = std::max<size_t>(1, static_cast<size_t>(info_.Channels * info_.Depth) / 8);
+    std::memset(rows_[1].get(), 0, kLead + size);
+    for (int y = 0; y < rows; ++y, place.Y += step) {
+      uint8_t* const row = rows_[0].get() + kLead;
+      const uint8_t* const previous = rows_[1].get() + kLead;
+      const std::span<const uint8_t> led = inflater_->Pull(1);
+      if (led.empty() || led[0] > 4) return DataDamaged();
+      const uint8_t filter = led[0];
+      for (size_t done = 0; done < size;) {
+        const std::span<const uint8_t> piece = inflater_->Pull(size - done);
+        if (piece.empty()) return DataDamaged();
+        Unfilter(filter, piece.data(), row + done, previous + done, piece.size(), pixel);
+        done += piece.size();
+      }
+      if (const Status status = sink_.Row(row, place); status != kConverted) return status;
+      std::swap(rows_[0], rows_[1]);
+    }
+    return kConverted;
+  }
+
+  const PngInfo& info_;
+  PngRowSink& sink_;
+  PngProblem& problem_;
+  std::unique_ptr<Inflater> inflater_;
+  std::array<std::unique_ptr<uint8_t[]>, 2> rows_;  // the current row and the one above, each after its lead
+};
+
+// ---------------------------------------------------------------- reading chunks
+
+struct Chunk {
+  ChunkType type{};
+  uint32_t length = 0;
+};
+
+// Reads a PNG's bytes in file order, the chunks one at a time, and counts
+// how far it reached; gives the picture data to the row reader in pieces.
+class PngReader : public InflateInput {
+ public:
+  PngReader(Source& source, PngFile& file, PngRowSink& sink)
+      : source_(source), file_(file), sink_(sink), length_(source.RegularLength()) {}
 
   // Reads the header and the chunks up to IEND.
   Status Read() {
-    unsigned colourType = 0;
-    const Status status = ReadHeader(colourType);
-    return status == kConverted ? ReadChunks(colourType) : status;
+    piece_.reset(new (std::nothrow) uint8_t[kReadPiece]);
+    if (!piece_) return kNoMemory;
+    const Status status = ReadHeader();
+    return status == kConverted ? ReadChunks() : status;
   }
+
+  const PngProblem& DecodeProblem() const { return decodeProblem_; }
 
   // The file's length: a regular file's, else every byte the source gives.
   int64_t Length() {
@@ -137,98 +287,197 @@ class PngReader {
     return static_cast<int64_t>(at_);
   }
 
+  // The next piece of the picture data, through the IDAT chunks that follow
+  // one another; empty after the last, or at a fault of the file (kept for
+  // Read to return).
+  std::span<const uint8_t> Next() override {
+    while (fault_ == kConverted && !dataEnded_) {
+      if (dataLeft_ > 0) {
+        const auto size = static_cast<uint32_t>(std::min<size_t>(dataLeft_, kReadPiece));
+        if (const Status status = ReadPiece(size); status != kConverted) {
+          fault_ = status;
+          break;
+        }
+        dataLeft_ -= size;
+        return {piece_.get(), size};
+      }
+      if (const Status status = CheckCrc(Type("IDAT")); status != kConverted) {
+        fault_ = status;
+        break;
+      }
+      if (const Status status = NextChunk(next_); status != kConverted) {
+        fault_ = status;
+        break;
+      }
+      if (next_.type != Type("IDAT")) {
+        dataEnded_ = true;
+        break;
+      }
+      StartChunk(next_);
+      dataLeft_ = next_.length;
+    }
+    return {};
+  }
+
  private:
-  Status ReadHeader(unsigned& colourType) {
-    uint8_t* head = file_.Kept.Extend(kPngHeadSize);
-    if (head == nullptr) return kNoMemory;
-    std::memcpy(head, kPngSignature.data(), kPngSignature.size());
-    const size_t rest = kPngHeadSize - kPngSignature.size();
-    const size_t got = source_.Read(head + kPngSignature.size(), rest);
+  Status ReadHeader() {
+    uint8_t head[kPngHeadSize - kPngSignature.size()];
+    const size_t got = source_.Read(head, sizeof head);
     at_ += got;
-    if (got < rest) return kNoFileHeader;
-    Decoder decoder;
-    unsigned width = 0, height = 0;
-    const unsigned error = lodepng_inspect(&width, &height, &decoder.state, file_.Kept.data(), kPngHeadSize);
-    if (error == kCrcError) return Damaged(file_, PngFault::kBadCrc, Type("IHDR"));
-    if (error != 0) return Damaged(file_, PngFault::kBadHeader);
-    if (height > static_cast<unsigned>(kMaxRows)) return kTooTall;
-    if (width > static_cast<unsigned>(kMaxWidth)) return kBadDimensions;
-    colourType = decoder.state.info_png.color.colortype;
+    if (got < sizeof head) return kNoFileHeader;
+    const uint8_t* data = head + 8;
+    PngInfo& info = info_;
+    const uint32_t width = Be32(data), height = Be32(data + 4);
+    info.Depth = data[8];
+    info.ColourType = data[9];
+    info.Interlaced = data[12] == 1;
+    if (Be32(head) != 13 || std::memcmp(head + 4, "IHDR", 4) != 0 || width == 0 || height == 0 ||
+        width > kLongestChunk || height > kLongestChunk || !DepthFits(info.ColourType, info.Depth, info.Channels) ||
+        data[10] != 0 || data[11] != 0 || data[12] > 1) {
+      return Damaged(file_.Problem, PngFault::kBadHeader);
+    }
+    Crc crc;
+    crc.Add(head + 4, 17);
+    if (crc.Value() != Be32(head + 21)) return Damaged(file_.Problem, PngFault::kBadCrc, Type("IHDR"));
+    if (height > static_cast<uint32_t>(kMaxRows)) return kTooTall;
+    if (width > static_cast<uint32_t>(kMaxWidth)) return kBadDimensions;
+    info.Width = static_cast<int>(width);
+    info.Height = static_cast<int>(height);
+    info.PaletteAlpha.fill(255);
     return kConverted;
   }
 
-  Status ReadChunks(unsigned colourType) {
-    ChunkOrder order;
-    uint32_t paletteEntries = 0;
+  Status ReadChunks() {
+    Chunk chunk;
+    if (const Status status = NextChunk(chunk); status != kConverted) return status;
+    for (;;) {
+      StartChunk(chunk);
+      if (chunk.type == Type("IDAT")) {
+        if (const Status status = ReadPictureData(chunk); status != kConverted) return status;
+        chunk = next_;
+        continue;
+      }
+      if (const Status status = ReadData(chunk); status != kConverted) return status;
+      if (chunk.type == Type("IEND")) return kConverted;
+      if (const Status status = NextChunk(chunk); status != kConverted) return status;
+    }
+  }
+
+  // Reads the frames of chunks until one that is read, passing over the
+  // others, and checks that one's place and length.
+  Status NextChunk(Chunk& chunk) {
     for (;;) {
       uint8_t frame[8];
       const size_t got = source_.Read(frame, sizeof frame);
       at_ += got;
-      if (got < sizeof frame) return Damaged(file_, PngFault::kTruncated);
-      const uint32_t length = Be32(frame);
-      const ChunkType type{static_cast<char>(frame[4]), static_cast<char>(frame[5]), static_cast<char>(frame[6]),
-                           static_cast<char>(frame[7])};
-      if (length > kLongestChunk || !std::all_of(type.begin(), type.end(), IsLetter)) {
-        return Damaged(file_, PngFault::kBadChunk);
+      if (got < sizeof frame) return Damaged(file_.Problem, PngFault::kTruncated);
+      chunk.length = Be32(frame);
+      std::memcpy(chunk.type.data(), frame + 4, 4);
+      if (chunk.length > kLongestChunk || !std::all_of(chunk.type.begin(), chunk.type.end(), IsLetter)) {
+        return Damaged(file_.Problem, PngFault::kBadChunk);
       }
-      const uint64_t rest = uint64_t{length} + 4;  // the data and the CRC
-      if (length_ >= 0 && at_ + rest > static_cast<uint64_t>(length_)) return Damaged(file_, PngFault::kTruncated);
-      if (order.data && type != Type("IDAT")) order.dataEnded = true;
-      if (!IsRead(type)) {
-        if (IsCritical(type)) return Damaged(file_, PngFault::kUnknownCriticalChunk, type);
-        const uint64_t passed = source_.Skip(rest);
-        at_ += passed;
-        if (passed < rest) return Damaged(file_, PngFault::kTruncated);
-        continue;
-      }
-      ChunkType concerned;
-      if (const PngFault fault = Place(type, colourType, order, concerned); fault != PngFault::kNone) {
-        return Damaged(file_, fault, concerned);
-      }
-      if (!LengthFits(type, length, colourType, paletteEntries)) return Damaged(file_, PngFault::kBadChunkLength, type);
-      if (type == Type("PLTE")) paletteEntries = length / 3;
-      if (const Status status = Keep(frame, rest); status != kConverted) return status;
-      // The CRC covers the type and the data.
-      const uint8_t* typeAt = file_.Kept.data() + file_.Kept.size() - rest - 4;
-      if (lodepng_crc32(typeAt, length + 4) != Be32(typeAt + 4 + length)) {
-        return Damaged(file_, PngFault::kBadCrc, type);
-      }
-      if (type == Type("IEND")) return kConverted;
+      const uint64_t rest = uint64_t{chunk.length} + 4;  // the data and the CRC
+      if (length_ >= 0 && at_ + rest > static_cast<uint64_t>(length_)) return Damaged(file_.Problem, PngFault::kTruncated);
+      if (order_.data && chunk.type != Type("IDAT")) order_.dataEnded = true;
+      if (IsRead(chunk.type)) break;
+      if (IsCritical(chunk.type)) return Damaged(file_.Problem, PngFault::kUnknownCriticalChunk, chunk.type);
+      const uint64_t passed = source_.Skip(rest);
+      at_ += passed;
+      if (passed < rest) return Damaged(file_.Problem, PngFault::kTruncated);
     }
-  }
-
-  // Keeps the chunk's frame and the `rest` bytes that follow it.
-  Status Keep(const uint8_t (&frame)[8], uint64_t rest) {
-    uint8_t* at = file_.Kept.Extend(sizeof frame);
-    if (at == nullptr) return kNoMemory;
-    std::memcpy(at, frame, sizeof frame);
-    while (rest > 0) {
-      const auto piece = static_cast<size_t>(std::min<uint64_t>(rest, kReadPiece));
-      at = file_.Kept.Extend(piece);
-      if (at == nullptr) return kNoMemory;
-      const size_t got = source_.Read(at, piece);
-      at_ += got;
-      if (got < piece) return Damaged(file_, PngFault::kTruncated);
-      rest -= piece;
+    ChunkType concerned;
+    if (const PngFault fault = Place(chunk.type, info_.ColourType, order_, concerned); fault != PngFault::kNone) {
+      return Damaged(file_.Problem, fault, concerned);
+    }
+    if (!LengthFits(chunk.type, chunk.length, info_.ColourType, static_cast<uint32_t>(info_.PaletteEntries))) {
+      return Damaged(file_.Problem, PngFault::kBadChunkLength, chunk.type);
     }
     return kConverted;
   }
 
+  // The CRC covers the type and the data.
+  void StartChunk(const Chunk& chunk) {
+    crc_ = Crc();
+    crc_.Add(reinterpret_cast<const uint8_t*>(chunk.type.data()), 4);
+  }
+
+  Status ReadPiece(size_t size) {
+    const size_t got = source_.Read(piece_.get(), size);
+    at_ += got;
+    if (got < size) return Damaged(file_.Problem, PngFault::kTruncated);
+    crc_.Add(piece_.get(), size);
+    return kConverted;
+  }
+
+  Status CheckCrc(const ChunkType& type) {
+    uint8_t stored[4];
+    const size_t got = source_.Read(stored, sizeof stored);
+    at_ += got;
+    if (got < sizeof stored) return Damaged(file_.Problem, PngFault::kTruncated);
+    return crc_.Value() == Be32(stored) ? kConverted : Damaged(file_.Problem, PngFault::kBadCrc, type);
+  }
+
+  // Reads a chunk other than IDAT, keeping what PLTE and tRNS say.
+  Status ReadData(const Chunk& chunk) {
+    for (uint32_t left = chunk.length; left > 0;) {
+      const auto size = static_cast<uint32_t>(std::min<size_t>(left, kReadPiece));
+      if (const Status status = ReadPiece(size); status != kConverted) return status;
+      left -= size;
+    }
+    if (const Status status = CheckCrc(chunk.type); status != kConverted) return status;
+    const uint8_t* data = piece_.get();
+    if (chunk.type == Type("PLTE")) {
+      info_.PaletteEntries = static_cast<int>(chunk.length / 3);
+      for (int i = 0; i < info_.PaletteEntries; ++i) info_.Palette[static_cast<size_t>(i)] = {data[3 * i], data[3 * i + 1], data[3 * i + 2]};
+    } else if (chunk.type == Type("tRNS") && info_.ColourType == kIndexed) {
+      std::copy_n(data, chunk.length, info_.PaletteAlpha.begin());
+    } else if (chunk.type == Type("tRNS")) {
+      info_.HasKey = true;
+      for (uint32_t i = 0; i < chunk.length / 2; ++i) info_.Key[i] = static_cast<uint16_t>(data[2 * i] << 8 | data[2 * i + 1]);
+    }
+    return kConverted;
+  }
+
+  // Reads the IDAT chunks from the first, unpacking them into rows, and
+  // the frame of the chunk after them into next_. A fault of the file
+  // found in them is returned; one of decoding is kept in file_.Decoded
+  // and the rest of the data read through for the file's faults.
+  Status ReadPictureData(const Chunk& first) {
+    dataLeft_ = first.length;
+    {
+      RowReader rows(info_, *this, sink_, decodeProblem_);
+      file_.Decoded = rows.Read();
+    }
+    while (!Next().empty()) {
+    }
+    return fault_;
+  }
+
   Source& source_;
   PngFile& file_;
+  PngRowSink& sink_;
   const int64_t length_;  // a regular file's, or -1
   uint64_t at_ = kPngSignature.size();
+  PngInfo info_;
+  ChunkOrder order_;
+  std::unique_ptr<uint8_t[]> piece_;  // a piece of a chunk's data
+  Crc crc_;
+  uint32_t dataLeft_ = 0;  // of the IDAT chunk being read
+  bool dataEnded_ = false;  // at the chunk after the IDAT chunks
+  Status fault_ = kConverted;  // of the file, in the IDAT chunks
+  Chunk next_;
+  PngProblem decodeProblem_;  // why the decoding failed
 };
 
-// ---------------------------------------------------------------- decoding
+// ---------------------------------------------------------------- the sheet's picture
 
-// Sample `i` of the decoded picture, counting from the top-left pixel's
-// first: lodepng packs samples of fewer than 8 bits without a gap between
-// rows, and keeps 16-bit ones big-endian.
-unsigned SampleAt(const uint8_t* pixels, size_t i, unsigned depth) {
-  if (depth == 16) return static_cast<unsigned>(pixels[2 * i] << 8 | pixels[2 * i + 1]);
+// Sample `i` of a row, `depth` bits each, packed from the first byte's
+// highest bit; 16-bit ones big-endian.
+unsigned SampleAt(const uint8_t* row, size_t i, unsigned depth) {
+  if (depth == 16) return static_cast<unsigned>(row[2 * i] << 8 | row[2 * i + 1]);
+  if (depth == 8) return row[i];
   const size_t bit = i * depth;
-  return (pixels[bit / 8] >> (8 - depth - bit % 8)) & ((1u << depth) - 1);
+  return (row[bit / 8] >> (8 - depth - bit % 8)) & ((1u << depth) - 1);
 }
 
 // A sample as 8 bits: a 16-bit one's high byte, a shorter grey level spread
@@ -242,17 +491,17 @@ struct PixelColour {
   uint32_t key;  // the colour and its alpha; 0 for every fully transparent pixel
 };
 
-PixelColour ColourAt(const uint8_t* pixels, size_t pixel, const LodePNGColorMode& mode) {
-  const unsigned channels = lodepng_get_channels(&mode);
-  const unsigned depth = mode.bitdepth;
+PixelColour ColourAt(const uint8_t* row, size_t pixel, const PngInfo& info) {
+  const auto channels = static_cast<unsigned>(info.Channels);
+  const auto depth = static_cast<unsigned>(info.Depth);
   unsigned sample[4] = {};
-  for (unsigned c = 0; c < channels; ++c) sample[c] = SampleAt(pixels, pixel * channels + c, depth);
-  const bool grey = mode.colortype == LCT_GREY || mode.colortype == LCT_GREY_ALPHA;
+  for (unsigned c = 0; c < channels; ++c) sample[c] = SampleAt(row, pixel * channels + c, depth);
+  const bool grey = info.ColourType == kGrey || info.ColourType == kGreyAlpha;
   const Rgb rgb = grey ? Rgb{Eight(sample[0], depth), Eight(sample[0], depth), Eight(sample[0], depth)}
                        : Rgb{Eight(sample[0], depth), Eight(sample[1], depth), Eight(sample[2], depth)};
   // A grey or RGB picture's tRNS chunk names one colour transparent: those
   // pixels are one colour all the same, and need no alpha.
-  const bool withAlpha = mode.colortype == LCT_GREY_ALPHA || mode.colortype == LCT_RGBA;
+  const bool withAlpha = info.ColourType == kGreyAlpha || info.ColourType == kRgba;
   const unsigned alpha = withAlpha ? Eight(sample[channels - 1], depth) : 255;
   const uint32_t key = alpha == 0 ? 0
                                   : static_cast<uint32_t>(rgb.Red) | static_cast<uint32_t>(rgb.Green) << 8 |
@@ -276,10 +525,13 @@ class ColourNumbers {
     used_[slot] = true;
     keys_[slot] = key;
     numbers_[slot] = static_cast<uint8_t>(count_);
+    byNumber_[static_cast<size_t>(count_)] = key;
     added = true;
     return count_++;
   }
   int Count() const { return count_; }
+  // The keys numbered, in the order of their numbers.
+  std::span<const uint32_t> Keys() const { return {byNumber_.data(), static_cast<size_t>(count_)}; }
 
  private:
   static constexpr int kBits = 9;
@@ -287,144 +539,225 @@ class ColourNumbers {
   std::array<uint32_t, kSlots> keys_{};
   std::array<uint8_t, kSlots> numbers_{};
   std::array<bool, kSlots> used_{};
+  std::array<uint32_t, 256> byNumber_{};
   int count_ = 0;
 };
 
-// More than 256 colours: counts them all, for the message.
-Status CountColours(const uint8_t* pixels, const LodePNGColorMode& mode, size_t count, PngProblem& problem) {
-  const std::unique_ptr<uint32_t[]> keys(new (std::nothrow) uint32_t[count]);
-  if (!keys) return kNoMemory;
-  for (size_t p = 0; p < count; ++p) keys[p] = ColourAt(pixels, p, mode).key;
-  std::sort(keys.get(), keys.get() + count);
-  problem.Colours = static_cast<int>(std::unique(keys.get(), keys.get() + count) - keys.get());
-  return kTooManyColours;
-}
-
-Status NumberColours(const uint8_t* pixels, const LodePNGColorMode& mode, DibImage& picture, PngProblem& problem) {
-  ColourNumbers numbers;
-  for (int y = 0; y < picture.Ly; ++y) {
-    for (int x = 0; x < picture.Lx; ++x) {
-      const PixelColour colour = ColourAt(pixels, static_cast<size_t>(y) * picture.Lx + x, mode);
-      bool added = false;
-      const int number = numbers.NumberOf(colour.key, added);
-      if (number < 0) return CountColours(pixels, mode, static_cast<size_t>(picture.Ly) * picture.Lx, problem);
-      // The colour's entry holds the RGB of the first pixel met, also for
-      // the transparent ones.
-      if (added) picture.ColourTable[static_cast<size_t>(number)] = colour.rgb;
-      picture.Pixel(x, y) = static_cast<uint8_t>(number);
-    }
-  }
-  picture.n_Color = numbers.Count();
-  return kConverted;
-}
-
-Status CopyIndices(const uint8_t* pixels, const LodePNGColorMode& mode, DibImage& picture, PngProblem& problem) {
-  const int colours = static_cast<int>(mode.palettesize);
-  for (int i = 0; i < colours; ++i) {
-    const unsigned char* entry = mode.palette + 4 * i;
-    picture.ColourTable[static_cast<size_t>(i)] = Rgb{entry[0], entry[1], entry[2]};
-  }
-  picture.n_Color = colours;
-  for (int y = 0; y < picture.Ly; ++y) {
-    for (int x = 0; x < picture.Lx; ++x) {
-      const auto index = static_cast<int>(SampleAt(pixels, static_cast<size_t>(y) * picture.Lx + x, mode.bitdepth));
-      if (index >= colours) {
-        problem = {PngFault::kIndexPastPalette, {}, x, y, index, colours};
-        return kFileShort;
-      }
-      picture.Pixel(x, y) = static_cast<uint8_t>(index);
-    }
-  }
-  return kConverted;
-}
-
-// The status of one of lodepng's errors in decoding what the reader kept.
-Status DecodeFailed(unsigned error, PngFile& file) {
-  return error == kNoMemoryError ? kNoMemory : Damaged(file, PngFault::kBadCompressedData, Type("IDAT"));
-}
-
-// The bytes the picture data of a PNG with `header` unpacks to: each row of
-// the picture, or of each of the seven passes of an interlaced one, led by
-// its filter byte. A pass without pixels has no rows.
-size_t InflatedSize(unsigned width, unsigned height, const LodePNGInfo& header) {
-  const size_t bits = lodepng_get_bpp(&header.color);
-  const auto rows = [bits](size_t w, size_t h) { return w == 0 ? 0 : h * (1 + (w * bits + 7) / 8); };
-  if (header.interlace_method == 0) return rows(width, height);
-  // Each pass's first column and row, and its steps across and down.
-  constexpr unsigned kStart[7][2] = {{0, 0}, {4, 0}, {0, 4}, {2, 0}, {0, 2}, {1, 0}, {0, 1}};
-  constexpr unsigned kStep[7][2] = {{8, 8}, {8, 8}, {4, 8}, {4, 4}, {2, 4}, {2, 2}, {1, 2}};
-  size_t size = 0;
-  for (int pass = 0; pass < 7; ++pass) {
-    const auto count = [](unsigned length, unsigned start, unsigned step) {
-      return length > start ? (length - start + step - 1) / step : 0u;
-    };
-    size += rows(count(width, kStart[pass][0], kStep[pass][0]), count(height, kStart[pass][1], kStep[pass][1]));
-  }
-  return size;
-}
-
 // A picture of `width` × `height` pixels, top row first, rows ALx bytes apart
 // as a BMP's; false when there is no memory for it.
-bool MakePicture(unsigned width, unsigned height, DibImage& picture) {
-  picture.Lx = static_cast<int>(width);
-  picture.Ly = static_cast<int>(height);
+bool MakePicture(int width, int height, DibImage& picture) {
+  picture.Lx = width;
+  picture.Ly = height;
   picture.ALx = (picture.Lx + 3) / 4 * 4;
-  picture.Block.reset(new (std::nothrow) uint8_t[static_cast<size_t>(picture.ALx) * height]());
+  picture.Block.reset(new (std::nothrow) uint8_t[static_cast<size_t>(picture.ALx) * static_cast<size_t>(height)]());
   if (!picture.Block) return false;
-  picture.RowTable.resize(height);
+  picture.RowTable.resize(static_cast<size_t>(height));
   for (int y = 0; y < picture.Ly; ++y) picture.RowTable[static_cast<size_t>(y)] = picture.Block.get() + y * picture.ALx;
   return true;
 }
 
+// The distinct colours of a picture of more than 256, counted as they come:
+// kept in a growing list, sorted and cleared of repeats whenever it fills,
+// so that it takes about twice the distinct colours' room, at most a key a
+// pixel.
+class ColourCount {
+ public:
+  bool Start(size_t pixels) {
+    most_ = pixels;
+    return Grow(std::min<size_t>(pixels, kFirstRoom));
+  }
+  bool Add(uint32_t key) {
+    if (size_ == room_) {
+      Compact();
+      if (size_ > room_ / 2 && room_ < most_ && !Grow(std::min(most_, 2 * room_))) return false;
+    }
+    keys_[size_++] = key;
+    return true;
+  }
+  int Count() {
+    Compact();
+    return static_cast<int>(size_);
+  }
+
+ private:
+  static constexpr size_t kFirstRoom = size_t{1} << 18;
+  void Compact() {
+    std::sort(keys_.get(), keys_.get() + size_);
+    size_ = static_cast<size_t>(std::unique(keys_.get(), keys_.get() + size_) - keys_.get());
+  }
+  bool Grow(size_t room) {
+    std::unique_ptr<uint32_t[]> grown(new (std::nothrow) uint32_t[room]);
+    if (!grown) return false;
+    std::copy_n(keys_.get(), size_, grown.get());
+    keys_ = std::move(grown);
+    room_ = room;
+    return true;
+  }
+  std::unique_ptr<uint32_t[]> keys_;
+  size_t size_ = 0, room_ = 0, most_ = 0;
+};
+
+// The sheet's picture from a PNG's rows: an indexed PNG's indices as
+// stored, any other's colours numbered as first met. Rows of an interlaced
+// PNG come pass by pass, so the first pixel of each colour (its place and,
+// for the transparent colour, its RGB) is kept and the numbers put in the
+// order of those places at the end; so is the first index past the palette.
+class IndexSink : public PngRowSink {
+ public:
+  explicit IndexSink(DibImage& picture) : picture_(picture) {}
+
+  Status Start(const PngInfo& info, PngProblem& problem) override {
+    info_ = &info;
+    problem_ = &problem;
+    if (!MakePicture(info.Width, info.Height, picture_)) return kNoMemory;
+    if (info.ColourType == kIndexed) {
+      std::copy_n(info.Palette.begin(), info.PaletteEntries, picture_.ColourTable.begin());
+      picture_.n_Color = info.PaletteEntries;
+    }
+    return kConverted;
+  }
+
+  Status Row(const uint8_t* row, const PngRowPlace& place) override {
+    return info_->ColourType == kIndexed ? CopyIndices(row, place) : NumberColours(row, place);
+  }
+
+  Status Finish() override {
+    if (info_->ColourType == kIndexed) {
+      if (firstPastPalette_ == kNowhere) return kConverted;
+      const int x = static_cast<int>(firstPastPalette_ % static_cast<uint32_t>(info_->Width));
+      const int y = static_cast<int>(firstPastPalette_ / static_cast<uint32_t>(info_->Width));
+      *problem_ = {PngFault::kIndexPastPalette, {}, x, y, picture_.Pixel(x, y), info_->PaletteEntries};
+      return kFileShort;
+    }
+    if (counting_) {
+      problem_->Colours = count_.Count();
+      return kTooManyColours;
+    }
+    PutInOrder();
+    return kConverted;
+  }
+
+ private:
+  static constexpr uint32_t kNowhere = std::numeric_limits<uint32_t>::max();
+
+  uint32_t PlaceOf(int x, int y) const { return static_cast<uint32_t>(y) * static_cast<uint32_t>(info_->Width) + static_cast<uint32_t>(x); }
+
+  Status CopyIndices(const uint8_t* row, const PngRowPlace& place) {
+    uint8_t* const to = picture_.Row(place.Y);
+    const auto count = static_cast<size_t>(place.Count);
+    uint8_t highest = 0;
+    if (info_->Depth == 8 && place.Step == 1) {
+      std::memcpy(to, row, count);
+      for (size_t i = 0; i < count; ++i) highest = std::max(highest, row[i]);
+    } else {
+      for (size_t i = 0; i < count; ++i) {
+        const auto index = static_cast<uint8_t>(SampleAt(row, i, static_cast<unsigned>(info_->Depth)));
+        to[place.X + static_cast<int>(i) * place.Step] = index;
+        highest = std::max(highest, index);
+      }
+    }
+    if (highest < info_->PaletteEntries) return kConverted;
+    for (size_t i = 0; i < count; ++i) {
+      const int x = place.X + static_cast<int>(i) * place.Step;
+      if (to[x] >= info_->PaletteEntries) {
+        firstPastPalette_ = std::min(firstPastPalette_, PlaceOf(x, place.Y));
+        break;
+      }
+    }
+    return kConverted;
+  }
+
+  Status NumberColours(const uint8_t* row, const PngRowPlace& place) {
+    int i = 0;
+    for (; i < place.Count && !counting_; ++i) {
+      const PixelColour colour = ColourAt(row, static_cast<size_t>(i), *info_);
+      bool added = false;
+      const int number = numbers_.NumberOf(colour.key, added);
+      if (number < 0) {
+        if (!StartCounting()) return kNoMemory;
+        break;
+      }
+      const int x = place.X + i * place.Step;
+      const uint32_t at = PlaceOf(x, place.Y);
+      const auto n = static_cast<size_t>(number);
+      if (added || at < firstPlace_[n]) {
+        firstPlace_[n] = at;
+        picture_.ColourTable[n] = colour.rgb;
+      }
+      picture_.Pixel(x, place.Y) = static_cast<uint8_t>(number);
+    }
+    for (; i < place.Count; ++i) {
+      if (!count_.Add(ColourAt(row, static_cast<size_t>(i), *info_).key)) return kNoMemory;
+    }
+    return kConverted;
+  }
+
+  // From the 257th colour on: the 256 numbered so far and every pixel's
+  // from here are counted, and the picture is no longer needed.
+  bool StartCounting() {
+    counting_ = true;
+    picture_ = DibImage();
+    if (!count_.Start(static_cast<size_t>(info_->Width) * static_cast<size_t>(info_->Height) + 256)) return false;
+    for (const uint32_t key : numbers_.Keys()) count_.Add(key);
+    return true;
+  }
+
+  // Numbers the colours in the order of their first pixels.
+  void PutInOrder() {
+    const int colours = numbers_.Count();
+    picture_.n_Color = colours;
+    std::array<uint8_t, 256> byPlace{};
+    for (int i = 0; i < colours; ++i) byPlace[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+    std::sort(byPlace.begin(), byPlace.begin() + colours,
+              [this](uint8_t a, uint8_t b) { return firstPlace_[a] < firstPlace_[b]; });
+    if (std::is_sorted(firstPlace_.begin(), firstPlace_.begin() + colours)) return;
+    std::array<uint8_t, 256> renumbered{};
+    std::array<Rgb, 256> table{};
+    for (int rank = 0; rank < colours; ++rank) {
+      renumbered[byPlace[static_cast<size_t>(rank)]] = static_cast<uint8_t>(rank);
+      table[static_cast<size_t>(rank)] = picture_.ColourTable[byPlace[static_cast<size_t>(rank)]];
+    }
+    picture_.ColourTable = table;
+    for (int y = 0; y < picture_.Ly; ++y) {
+      uint8_t* row = picture_.Row(y);
+      for (int x = 0; x < picture_.Lx; ++x) row[x] = renumbered[row[x]];
+    }
+  }
+
+  DibImage& picture_;
+  const PngInfo* info_ = nullptr;
+  PngProblem* problem_ = nullptr;
+  uint32_t firstPastPalette_ = kNowhere;
+  ColourNumbers numbers_;
+  std::array<uint32_t, 256> firstPlace_{};
+  bool counting_ = false;
+  ColourCount count_;
+};
+
 }  // namespace
 
-uint8_t* GrowingBytes::Extend(size_t size) {
-  if (size > capacity_ - size_) {
-    if (size > std::numeric_limits<size_t>::max() - size_) return nullptr;
-    const size_t needed = size_ + size;
-    const size_t wanted = capacity_ <= std::numeric_limits<size_t>::max() / 2 ? std::max(needed, 2 * capacity_) : needed;
-    std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[wanted]);
-    if (!grown) return nullptr;
-    if (size_ > 0) std::memcpy(grown.get(), data_.get(), size_);
-    data_ = std::move(grown);
-    capacity_ = wanted;
-  }
-  uint8_t* at = data_.get() + size_;
-  size_ += size;
-  return at;
+Status ReadPngRows(Source& source, PngFile& file, PngRowSink& sink) {
+  file = PngFile();
+  PngReader reader(source, file, sink);
+  Status status = reader.Read();
+  file.FileSize = reader.Length();
+  if (status == kConverted && file.Decoded != kConverted) file.Problem = reader.DecodeProblem();
+  if (status != kConverted) file.Decoded = status;
+  return status;
 }
 
 Status ReadPng(Source& source, PngFile& file) {
-  file = PngFile();
-  PngReader reader(source, file);
-  const Status status = reader.Read();
-  file.FileSize = reader.Length();
+  DibImage picture;
+  IndexSink sink(picture);
+  const Status status = ReadPngRows(source, file, sink);
+  if (file.Decoded == kConverted) file.Picture = std::move(picture);
   return status;
 }
 
 Status DecodePng(PngFile& file, DibImage& image) {
   image = DibImage();
-  Decoder decoder;
-  decoder.state.decoder.color_convert = 0;  // the indices or samples as stored
-  decoder.state.decoder.ignore_crc = 1;     // the reader has checked every chunk's
-  unsigned char* decoded = nullptr;
-  unsigned width = 0, height = 0;
-  // The picture data may unpack to what the header's picture needs and not
-  // a byte more: more is a damaged file, not a reason to find the memory.
-  if (lodepng_inspect(&width, &height, &decoder.state, file.Kept.data(), file.Kept.size()) != 0) {
-    return Damaged(file, PngFault::kBadHeader);
-  }
-  decoder.state.decoder.zlibsettings.max_output_size = InflatedSize(width, height, decoder.state.info_png);
-  const unsigned error = lodepng_decode(&decoded, &width, &height, &decoder.state, file.Kept.data(), file.Kept.size());
-  const std::unique_ptr<unsigned char, FreeDecoded> pixels(decoded);
-  if (error != 0) return DecodeFailed(error, file);
-  DibImage picture;
-  if (!MakePicture(width, height, picture)) return kNoMemory;
-  const LodePNGColorMode& mode = decoder.state.info_png.color;
-  const Status status = mode.colortype == LCT_PALETTE ? CopyIndices(pixels.get(), mode, picture, file.Problem)
-                                                      : NumberColours(pixels.get(), mode, picture, file.Problem);
-  if (status == kConverted) image = std::move(picture);
-  return status;
+  if (file.Decoded == kConverted) image = std::move(file.Picture);
+  return file.Decoded;
 }
 
 }  // namespace kisscut
