@@ -200,7 +200,7 @@ std::vector<InflateCase> Cases() {
     cases.push_back(Unpacks("MatchIntoTheBlockBefore", Zlib(StoredBlock("hello,", false) + bits.Done(), "hello,hello"),
                             "hello,hello"));
   }
-  for (const size_t before : {size_t{32768}, size_t{40000}, size_t{70000}, size_t{200000}}) {
+  for (const size_t before : {size_t{32768}, size_t{40000}, size_t{300000}, size_t{600000}}) {
     std::string data;
     const std::string stream = FarthestMatch(before, data);
     cases.push_back(Unpacks("MatchAtTheWindowsEndAfter" + std::to_string(before), stream, data));

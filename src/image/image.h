@@ -201,6 +201,9 @@ class PngRowSink {
   virtual ~PngRowSink() = default;
   // Before the first row; `info` and `problem` last until Finish.
   virtual Status Start(const PngInfo& info, PngProblem& problem) = 0;
+  // Where the sink takes the row at `place` as stored, for the reader to
+  // unfilter it there (the row above read from where it went), or null.
+  virtual uint8_t* RowInPlace(const PngRowPlace&) { return nullptr; }
   // A row as stored, unfiltered: its samples packed big-endian from the
   // first byte's highest bit, Depth bits each, Channels a pixel.
   virtual Status Row(const uint8_t* row, const PngRowPlace& place) = 0;
@@ -266,7 +269,7 @@ class InflateInput {
 };
 
 // Unpacks a zlib stream as it is read, in a fixed amount of memory (allocate
-// it on the heap: it holds twice the window).
+// it on the heap: it holds eight times the window).
 class Inflater {
  public:
   explicit Inflater(InflateInput& input);
@@ -279,6 +282,9 @@ class Inflater {
 
  private:
   static constexpr size_t kWindow = size_t{1} << 15;
+  // What is unpacked is kept here, the window slid back to its start when
+  // it is full.
+  static constexpr size_t kBuffer = 8 * kWindow;
   static constexpr unsigned kLiteralBits = 10, kDistanceBits = 8;
   enum class State : uint8_t { kZlibHeader, kBlockStart, kStored, kHuffman, kAdler, kDone };
 
@@ -323,7 +329,7 @@ class Inflater {
   InflateFault fault_ = InflateFault::kNone;
   // The window and what is unpacked after it; a match may run 257 bytes past
   // the end and its copy seven more.
-  std::array<uint8_t, 2 * kWindow + 258 + 8> window_{};
+  std::array<uint8_t, kBuffer + 258 + 8> window_{};
   uint8_t* out_;
   uint8_t* read_;  // the first byte unpacked not yet pulled
   // The longer codes' second tables after the first: at most 32 entries for

@@ -1,6 +1,6 @@
 // Unpacking a zlib stream (RFC 1950) of deflate blocks (RFC 1951) as it is
 // read: stored, fixed and dynamic Huffman blocks, the 32 KiB window kept in
-// a buffer of twice that, the Adler-32 of what was unpacked checked at the
+// a buffer of eight times that (slid back when full), the Adler-32 of what was unpacked checked at the
 // end.
 //
 // The bits are read from a 64-bit buffer, lowest first, refilled from the
@@ -130,16 +130,19 @@ bool BuildTable(const uint8_t* lengths, unsigned count, CodeKind kind, std::span
   return true;
 }
 
+// Over a run of n bytes d[0..n), the second sum gains n times the first and
+// each byte d[i] n - i times: sums the compilers turn into vector code.
 uint32_t Adler32(uint32_t adler, const uint8_t* data, size_t size) {
   uint32_t a = adler & 0xFFFF, b = adler >> 16;
   while (size > 0) {
-    const size_t run = std::min(size, kAdlerRun);
-    for (size_t i = 0; i < run; ++i) {
-      a += data[i];
-      b += a;
+    const auto run = static_cast<uint32_t>(std::min(size, kAdlerRun));
+    uint32_t sum = 0, weighted = 0;
+    for (uint32_t i = 0; i < run; ++i) {
+      sum += data[i];
+      weighted += (run - i) * data[i];
     }
-    a %= kAdlerModulus;
-    b %= kAdlerModulus;
+    b = static_cast<uint32_t>((b + uint64_t{run} * a + weighted) % kAdlerModulus);
+    a = (a + sum) % kAdlerModulus;
     data += run;
     size -= run;
   }
@@ -359,13 +362,13 @@ bool Inflater::ReadAdler() {
 // Unpacks until the buffer's end or the stream's, adding what it unpacked
 // to the Adler-32.
 void Inflater::Unpack() {
-  if (out_ >= window_.data() + 2 * kWindow) {
+  if (out_ >= window_.data() + kBuffer) {
     std::memmove(window_.data(), out_ - kWindow, kWindow);
     out_ = window_.data() + kWindow;
     read_ = out_;
   }
   uint8_t* const start = out_;
-  uint8_t* const limit = window_.data() + 2 * kWindow;
+  uint8_t* const limit = window_.data() + kBuffer;
   bool going = true;
   while (going && out_ < limit && state_ != State::kDone) {
     switch (state_) {

@@ -166,36 +166,42 @@ size_t RowBytes(const PngInfo& info, int pixels) {
   return (static_cast<size_t>(pixels) * static_cast<size_t>(info.Channels * info.Depth) + 7) / 8;
 }
 
-// Unfilters `size` bytes of a row from `in` into `row`, whose bytes before
-// `row` (as far back as a pixel) and `previous` (the row above, zeros for a
-// pass's first) are those the filters refer to.
-void Unfilter(uint8_t filter, const uint8_t* in, uint8_t* row, const uint8_t* previous, size_t size, size_t pixel) {
+// Unfilters `size` bytes of a row from `in` into `row`, below `previous`
+// (zeros for a pass's first row); the row's first `atStart` bytes are those
+// of its first pixel, which has none to its left.
+void Unfilter(uint8_t filter, const uint8_t* in, uint8_t* row, const uint8_t* previous, size_t size, size_t pixel,
+              size_t atStart) {
+  const auto paeth = [](int left, int up, int upLeft) {
+    const int guess = left + up - upLeft;
+    const int toLeft = std::abs(guess - left), toUp = std::abs(guess - up), toUpLeft = std::abs(guess - upLeft);
+    return toLeft <= toUp && toLeft <= toUpLeft ? left : toUp <= toUpLeft ? up : upLeft;
+  };
+  const size_t first = std::min(atStart, size);
   switch (filter) {
     case 0: std::memcpy(row, in, size); break;
     case 1:
-      for (size_t i = 0; i < size; ++i) row[i] = static_cast<uint8_t>(in[i] + row[i - pixel]);
+      std::memcpy(row, in, first);
+      for (size_t i = first; i < size; ++i) row[i] = static_cast<uint8_t>(in[i] + row[i - pixel]);
       break;
     case 2:
       for (size_t i = 0; i < size; ++i) row[i] = static_cast<uint8_t>(in[i] + previous[i]);
       break;
     case 3:
-      for (size_t i = 0; i < size; ++i) row[i] = static_cast<uint8_t>(in[i] + ((row[i - pixel] + previous[i]) >> 1));
+      for (size_t i = 0; i < first; ++i) row[i] = static_cast<uint8_t>(in[i] + (previous[i] >> 1));
+      for (size_t i = first; i < size; ++i) row[i] = static_cast<uint8_t>(in[i] + ((row[i - pixel] + previous[i]) >> 1));
       break;
     default:
-      for (size_t i = 0; i < size; ++i) {
-        const int left = row[i - pixel], up = previous[i], upLeft = previous[i - pixel];
-        const int guess = left + up - upLeft;
-        const int toLeft = std::abs(guess - left), toUp = std::abs(guess - up), toUpLeft = std::abs(guess - upLeft);
-        const int nearest = toLeft <= toUp && toLeft <= toUpLeft ? left : toUp <= toUpLeft ? up : upLeft;
-        row[i] = static_cast<uint8_t>(in[i] + nearest);
+      for (size_t i = 0; i < first; ++i) row[i] = static_cast<uint8_t>(in[i] + previous[i]);
+      for (size_t i = first; i < size; ++i) {
+        row[i] = static_cast<uint8_t>(in[i] + paeth(row[i - pixel], previous[i], previous[i - pixel]));
       }
       break;
   }
 }
 
 // Unpacks the picture data into rows, unfilters them and hands them to the
-// sink: the current row and the one above held, each led by a pixel of
-// zeros for the filters.
+// sink: the current row and the one above held, in the sink's picture
+// where it takes rows as they are.
 class RowReader {
  public:
   RowReader(const PngInfo& info, InflateInput& input, PngRowSink& sink, PngProblem& problem)
@@ -203,8 +209,8 @@ class RowReader {
 
   Status Read() {
     const size_t widest = RowBytes(info_, info_.Width);
-    rows_[0].reset(new (std::nothrow) uint8_t[kLead + widest]());
-    rows_[1].reset(new (std::nothrow) uint8_t[kLead + widest]());
+    rows_[0].reset(new (std::nothrow) uint8_t[widest]);
+    rows_[1].reset(new (std::nothrow) uint8_t[widest]);
     if (!inflater_ || !rows_[0] || !rows_[1]) return kNoMemory;
     if (const Status status = sink_.Start(info_, problem_); status != kConverted) return status;
     if (!info_.Interlaced) {
@@ -223,28 +229,31 @@ class RowReader {
   }
 
  private:
-  static constexpr size_t kLead = 8;  // the most bytes a pixel takes
-
   Status DataDamaged() { return Damaged(problem_, PngFault::kBadCompressedData, Type("IDAT")); }
 
   Status ReadPass(PngRowPlace place, int step, int rows) {
     const size_t size = RowBytes(info_, place.Count);
     const size_t pixel = std::max<size_t>(1, static_cast<size_t>(info_.Channels * info_.Depth) / 8);
-    std::memset(rows_[1].get(), 0, kLead + size);
+    std::memset(rows_[1].get(), 0, size);
+    const uint8_t* previous = rows_[1].get();
+    size_t own = 0;  // of the two rows, the one the next row goes to when the sink does not take it
     for (int y = 0; y < rows; ++y, place.Y += step) {
-      uint8_t* const row = rows_[0].get() + kLead;
-      const uint8_t* const previous = rows_[1].get() + kLead;
+      uint8_t* row = sink_.RowInPlace(place);
+      if (row == nullptr) {
+        row = rows_[own].get();
+        own ^= 1;
+      }
       const std::span<const uint8_t> led = inflater_->Pull(1);
       if (led.empty() || led[0] > 4) return DataDamaged();
       const uint8_t filter = led[0];
       for (size_t done = 0; done < size;) {
         const std::span<const uint8_t> piece = inflater_->Pull(size - done);
         if (piece.empty()) return DataDamaged();
-        Unfilter(filter, piece.data(), row + done, previous + done, piece.size(), pixel);
+        Unfilter(filter, piece.data(), row + done, previous + done, piece.size(), pixel, done < pixel ? pixel - done : 0);
         done += piece.size();
       }
       if (const Status status = sink_.Row(row, place); status != kConverted) return status;
-      std::swap(rows_[0], rows_[1]);
+      previous = row;
     }
     return kConverted;
   }
@@ -253,7 +262,7 @@ class RowReader {
   PngRowSink& sink_;
   PngProblem& problem_;
   std::unique_ptr<Inflater> inflater_;
-  std::array<std::unique_ptr<uint8_t[]>, 2> rows_;  // the current row and the one above, each after its lead
+  std::array<std::unique_ptr<uint8_t[]>, 2> rows_;  // rows the sink does not take, the first of a pass above zeros
 };
 
 // ---------------------------------------------------------------- reading chunks
@@ -544,15 +553,19 @@ class ColourNumbers {
 };
 
 // A picture of `width` × `height` pixels, top row first, rows ALx bytes apart
-// as a BMP's; false when there is no memory for it.
+// as a BMP's, the bytes past each row's end zero (the rows fill the rest);
+// false when there is no memory for it.
 bool MakePicture(int width, int height, DibImage& picture) {
   picture.Lx = width;
   picture.Ly = height;
   picture.ALx = (picture.Lx + 3) / 4 * 4;
-  picture.Block.reset(new (std::nothrow) uint8_t[static_cast<size_t>(picture.ALx) * static_cast<size_t>(height)]());
+  picture.Block.reset(new (std::nothrow) uint8_t[static_cast<size_t>(picture.ALx) * static_cast<size_t>(height)]);
   if (!picture.Block) return false;
   picture.RowTable.resize(static_cast<size_t>(height));
-  for (int y = 0; y < picture.Ly; ++y) picture.RowTable[static_cast<size_t>(y)] = picture.Block.get() + y * picture.ALx;
+  for (int y = 0; y < picture.Ly; ++y) {
+    picture.RowTable[static_cast<size_t>(y)] = picture.Block.get() + y * picture.ALx;
+    std::fill(picture.Row(y) + width, picture.Row(y) + picture.ALx, uint8_t{0});
+  }
   return true;
 }
 
@@ -617,6 +630,12 @@ class IndexSink : public PngRowSink {
     return kConverted;
   }
 
+  // An indexed PNG's rows of 8 bits, not interlaced, are the picture's.
+  uint8_t* RowInPlace(const PngRowPlace& place) override {
+    const bool asStored = info_->ColourType == kIndexed && info_->Depth == 8 && !info_->Interlaced;
+    return asStored ? picture_.Row(place.Y) : nullptr;
+  }
+
   Status Row(const uint8_t* row, const PngRowPlace& place) override {
     return info_->ColourType == kIndexed ? CopyIndices(row, place) : NumberColours(row, place);
   }
@@ -647,7 +666,7 @@ class IndexSink : public PngRowSink {
     const auto count = static_cast<size_t>(place.Count);
     uint8_t highest = 0;
     if (info_->Depth == 8 && place.Step == 1) {
-      std::memcpy(to, row, count);
+      if (row != to) std::memcpy(to, row, count);
       for (size_t i = 0; i < count; ++i) highest = std::max(highest, row[i]);
     } else {
       for (size_t i = 0; i < count; ++i) {
