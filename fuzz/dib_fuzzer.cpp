@@ -4,7 +4,7 @@
 // with one of the sheet's statuses and keeps nothing. A PNG is tried twice:
 // as it is, and with every chunk's CRC made right, so that the fuzzer reaches
 // what lies behind the checksums; either way it takes no more memory than its
-// header's picture allows.
+// header's picture and a fixed amount, however long the file.
 #include <sanitizer/allocator_interface.h>
 
 #include <algorithm>
@@ -82,23 +82,23 @@ std::string WithCrcsMended(std::string png) {
 // sanitizer's hook below.
 size_t heapPeak = 0;
 
-// The most memory reading and decoding a PNG of `bytes` may take: the file
-// twice (the chunks kept, the picture data joined), the data unpacked as far
-// as the header's picture takes (at most 8 bytes a pixel and 2 a row in each
-// of seven passes) and once half as much again while it grows, the picture
-// unfiltered, the sheet's picture, the colours counted, and 64 KiB besides.
-// Data unpacked past the picture would take more as soon as it is a few
-// kilobytes.
+// The most memory reading and decoding a PNG of `bytes` may take, whatever
+// the file holds: the sheet's picture, two rows of at most 8 bytes a pixel,
+// and 1 MiB for the window, the codes' tables and a piece of a chunk; or,
+// for a PNG of more than 256 colours, instead of the picture the colours
+// counted (4 bytes each, at most a pixel's worth, while their list grows
+// from half as much). Data unpacked past the picture would take more as
+// soon as it is a few kilobytes.
 size_t PngMemoryBound(std::string_view bytes) {
   // Without a whole header, or past the limits, nothing is decoded.
   const std::string header =
       bytes.size() < kPngHeadSize ? std::string(kPngHeadSize, '\0') : std::string(bytes.substr(0, kPngHeadSize));
   const uint64_t width = std::min<uint64_t>(Be32(header, 16), kMaxWidth);
   const uint64_t height = std::min<uint64_t>(Be32(header, 20), kMaxRows);
-  const uint64_t pixels = width * height;
-  const uint64_t unpacked = 8 * pixels + 14 * height + 260;
-  return static_cast<size_t>(2 * bytes.size() + unpacked * 3 / 2 + 8 * pixels + (width + 3) * height + 4 * pixels +
-                             8 * height + (64 << 10));
+  const uint64_t picture = (width + 3) / 4 * 4 * height;
+  const bool indexed = header[25] == 3;
+  const uint64_t counted = indexed ? 0 : 3 * 4 * (width * height + 256);
+  return static_cast<size_t>(std::max(picture, counted) + 2 * 8 * width + (1 << 20));
 }
 
 void Check(std::string_view bytes) {
