@@ -200,7 +200,9 @@ std::vector<InflateCase> Cases() {
     cases.push_back(Unpacks("MatchIntoTheBlockBefore", Zlib(StoredBlock("hello,", false) + bits.Done(), "hello,hello"),
                             "hello,hello"));
   }
-  for (const size_t before : {size_t{32768}, size_t{40000}, size_t{300000}, size_t{600000}}) {
+  // The unpacked bytes are slid back every 224 KiB: 262244 reaches across
+  // the first slide into the window it kept.
+  for (const size_t before : {size_t{32768}, size_t{40000}, size_t{262244}, size_t{600000}}) {
     std::string data;
     const std::string stream = FarthestMatch(before, data);
     cases.push_back(Unpacks("MatchAtTheWindowsEndAfter" + std::to_string(before), stream, data));
@@ -233,6 +235,14 @@ std::vector<InflateCase> Cases() {
     const std::string block = bits.Done();
     cases.push_back(Fails("FixedBlockWithoutItsEnd", "\x78\x01" + block, InflateFault::kEndsEarly));
     cases.push_back(Fails("FixedBlockCutInTheMiddle", "\x78\x01" + block.substr(0, 5), InflateFault::kEndsEarly));
+  }
+  {
+    // Three literals end the block's last byte; the zeros past the end
+    // would decode as more, 'a' being the code of zeros.
+    Bits bits;
+    bits.Put(0, 1).Put(2, 2);
+    DynamicHeader(bits, kAbCodes).Code(0, 2).Code(0, 2).Code(0, 2);
+    cases.push_back(Fails("DynamicBlockEndsWhereZerosAreALiteral", "\x78\x01" + bits.Done(), InflateFault::kEndsEarly));
   }
   cases.push_back(Fails("DynamicBlockCutInItsHeader", DynamicAbab().substr(0, 12), InflateFault::kEndsEarly));
   {
@@ -312,7 +322,10 @@ TEST_P(InflateTest, UnpacksWhatTheStreamHoldsOrStopsAtItsFault) {
     Pieces input(c.stream, piece);
     const auto inflater = std::make_unique<Inflater>(input);
     std::string unpacked;
-    for (std::span<const uint8_t> got; !(got = inflater->Pull(1000)).empty();) unpacked.append(got.begin(), got.end());
+    // No stream here unpacks to more than 1 MB.
+    for (std::span<const uint8_t> got; unpacked.size() < 1000000 && !(got = inflater->Pull(1000)).empty();) {
+      unpacked.append(got.begin(), got.end());
+    }
     EXPECT_EQ(inflater->Fault(), c.fault);
     EXPECT_EQ(inflater->Finished(), c.fault == InflateFault::kNone);
     if (c.fault == InflateFault::kNone) {

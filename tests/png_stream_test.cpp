@@ -111,5 +111,139 @@ TEST_P(PngPrecedenceTest, TellsTheFaultOfTheFile) {
 INSTANTIATE_TEST_SUITE_P(Faults, PngPrecedenceTest, ::testing::ValuesIn(PrecedenceCases()),
                          [](const auto& info) { return info.param.name; });
 
+// An RGB picture whose pixel at (x, y) has colour `colour(x, y)` of 24 bits.
+template <typename Colour>
+std::string RgbPicture(int width, int height, Colour colour) {
+  sheetart::PngSamples samples;
+  for (int y = 0; y < height; ++y) {
+    std::vector<uint16_t> row;
+    for (int x = 0; x < width; ++x) {
+      const uint32_t c = colour(x, y);
+      row.insert(row.end(), {static_cast<uint16_t>(c & 0xFF), static_cast<uint16_t>(c >> 8 & 0xFF), static_cast<uint16_t>(c >> 16)});
+    }
+    samples.push_back(std::move(row));
+  }
+  return sheetart::JoinPng(sheetart::PngChunks(samples, width, {.type = sheetart::PngType::kRgb}));
+}
+
+struct ManyColours {
+  std::string name;
+  std::string png;
+  int colours;
+};
+
+// The colours of a picture of more than 256 are counted exactly, each once
+// however often it comes, also when more come than the count first has room
+// for.
+TEST(PngColourCountTest, CountsEachColourOnce) {
+  const std::vector<ManyColours> cases = {
+      {"300RepeatedOnEveryRow", RgbPicture(1000, 20, [](int x, int) { return static_cast<uint32_t>(x % 300); }), 300},
+      {"1000Over600000Pixels", RgbPicture(2000, 300, [](int x, int y) { return static_cast<uint32_t>((x + y) % 1000); }), 1000},
+      {"EveryPixelItsOwn360000", RgbPicture(600, 600, [](int x, int y) { return static_cast<uint32_t>(y * 600 + x); }), 360000},
+  };
+  for (const ManyColours& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryHost host;
+    host.files = {{"SHEET.PNG", c.png}, {"SET.TXT", ""}};
+    EXPECT_EQ(RunInMemory(host, {"SET.TXT", "SHEET.PNG"}), 7);
+    EXPECT_EQ(host.error.bytes,
+              Banner() + MakeLine("SHEET.PNG", "SET.TXT") + FileSizeOf(c.png) + PngTooManyColoursText(c.colours));
+  }
+}
+
+// Rows filtered with `filter` (1 to 4, each row its own when 5) as the PNG
+// specification filters them, each pixel `pixel` bytes.
+std::string Filtered(const std::vector<std::string>& rows, int filter, size_t pixel) {
+  std::string out;
+  std::string above(rows.front().size(), '\0');
+  for (size_t y = 0; y < rows.size(); ++y) {
+    const int type = filter == 5 ? static_cast<int>(y % 5) : filter;
+    const std::string& row = rows[y];
+    out.push_back(static_cast<char>(type));
+    for (size_t i = 0; i < row.size(); ++i) {
+      const int x = static_cast<uint8_t>(row[i]);
+      const int a = i >= pixel ? static_cast<uint8_t>(row[i - pixel]) : 0;
+      const int b = static_cast<uint8_t>(above[i]);
+      const int c = i >= pixel ? static_cast<uint8_t>(above[i - pixel]) : 0;
+      const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+      const int paeth = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      const int predicted[5] = {0, a, b, (a + b) / 2, paeth};
+      out.push_back(static_cast<char>(x - predicted[type]));
+    }
+    above = row;
+  }
+  return out;
+}
+
+struct FilterCase {
+  std::string name;
+  sheetart::PngOptions options;
+  size_t pixel;  // bytes a pixel
+};
+
+// Rows filtered in each way give the picture the same rows unfiltered
+// give: an indexed PNG (1 byte a pixel, rows unfiltered in the picture
+// itself), RGB (3) and RGBA of 16 bits (8), with samples of few values so
+// that the Paeth filter's ties come often.
+TEST(PngFilterTest, EachFilterGivesThePictureOfTheRowsUnfiltered) {
+  const std::vector<FilterCase> cases = {
+      {"Indexed", {.colours = 4}, 1},
+      {"Rgb", {.type = sheetart::PngType::kRgb, .palette = {{0, 0, 0}, {0, 1, 2}, {2, 2, 1}, {1, 0, 0}}}, 3},
+      {"Rgba16", {.type = sheetart::PngType::kRgba, .bitDepth = 16, .palette = {{0, 0, 0}, {0, 1, 2}, {2, 2, 1}, {1, 0, 0}}}, 8},
+  };
+  const sheetart::Grid pixels = [] {
+    sheetart::Grid grid = sheetart::Blank(13, 7);
+    uint32_t seed = 7;
+    for (auto& row : grid) {
+      for (uint8_t& pixel : row) pixel = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 16 & 3);
+    }
+    return grid;
+  }();
+  for (const FilterCase& c : cases) {
+    const auto chunks = sheetart::PngChunks(sheetart::SamplesOf(pixels, c.options), 13, c.options);
+    const std::string plain = sheetart::JoinPng(chunks);
+    MemoryHost expected;
+    expected.files = {{"SHEET.PNG", plain}, {"SET.TXT", "BODY\n"}};
+    ASSERT_EQ(RunInMemory(expected, {"SET.TXT", "SHEET.PNG"}), 0);
+    // The rows as stored: the stored block's data less each row's filter byte.
+    const std::string data = chunks[chunks.size() - 2].data;
+    const std::string stored = data.substr(7, data.size() - 11);
+    const size_t width = stored.size() / pixels.size();
+    std::vector<std::string> rows;
+    for (size_t y = 0; y < pixels.size(); ++y) rows.push_back(stored.substr(y * width + 1, width - 1));
+    for (int filter = 1; filter <= 5; ++filter) {
+      SCOPED_TRACE(c.name + " filter " + std::to_string(filter));
+      auto filtered = chunks;
+      filtered[filtered.size() - 2].data = sheetart::StoredZlib(Filtered(rows, filter, c.pixel));
+      MemoryHost host;
+      host.files = {{"SHEET.PNG", sheetart::JoinPng(filtered)}, {"SET.TXT", "BODY\n"}};
+      EXPECT_EQ(RunInMemory(host, {"SET.TXT", "SHEET.PNG"}), 0);
+      host.files.erase("SHEET.PNG");
+      expected.files.erase("SHEET.PNG");
+      EXPECT_EQ(host.files, expected.files);
+    }
+  }
+}
+
+// In an interlaced PNG the first pixel past the palette is told in the
+// picture's order, whichever pass comes first: (0, 4) comes in pass 3,
+// (1, 6) and (1, 0) in pass 6.
+TEST(PngInterlacedTest, TellsThePicturesFirstIndexPastThePalette) {
+  const std::vector<std::pair<std::vector<std::pair<int, int>>, std::pair<int, int>>> cases = {
+      {{{0, 4}, {1, 6}}, {0, 4}},
+      {{{0, 4}, {1, 0}}, {1, 0}},
+  };
+  for (const auto& [bad, first] : cases) {
+    sheetart::Grid pixels = sheetart::Blank(8, 8);
+    for (auto [x, y] : bad) sheetart::At(pixels, x, y) = 9;
+    const std::string png = sheetart::MakePng(pixels, {.interlaced = true, .colours = 5});
+    MemoryHost host;
+    host.files = {{"SHEET.PNG", png}, {"SET.TXT", ""}};
+    EXPECT_EQ(RunInMemory(host, {"SET.TXT", "SHEET.PNG"}), 5);
+    EXPECT_EQ(host.error.bytes, Banner() + MakeLine("SHEET.PNG", "SET.TXT") + FileSizeOf(png) +
+                                    PngIndexPastPaletteText("SHEET.PNG", first.first, first.second, 9, 5));
+  }
+}
+
 }  // namespace
 }  // namespace kisscut::test
