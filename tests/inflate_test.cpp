@@ -200,9 +200,9 @@ std::vector<InflateCase> Cases() {
     cases.push_back(Unpacks("MatchIntoTheBlockBefore", Zlib(StoredBlock("hello,", false) + bits.Done(), "hello,hello"),
                             "hello,hello"));
   }
-  // The unpacked bytes are slid back every 224 KiB: 262244 reaches across
+  // The unpacked bytes are slid back every 96 KiB: 131172 reaches across
   // the first slide into the window it kept.
-  for (const size_t before : {size_t{32768}, size_t{40000}, size_t{262244}, size_t{600000}}) {
+  for (const size_t before : {size_t{32768}, size_t{40000}, size_t{131172}, size_t{600000}}) {
     std::string data;
     const std::string stream = FarthestMatch(before, data);
     cases.push_back(Unpacks("MatchAtTheWindowsEndAfter" + std::to_string(before), stream, data));

@@ -269,7 +269,7 @@ class InflateInput {
 };
 
 // Unpacks a zlib stream as it is read, in a fixed amount of memory (allocate
-// it on the heap: it holds eight times the window).
+// it on the heap: it holds four times the window).
 class Inflater {
  public:
   explicit Inflater(InflateInput& input);
@@ -284,7 +284,7 @@ class Inflater {
   static constexpr size_t kWindow = size_t{1} << 15;
   // What is unpacked is kept here, the window slid back to its start when
   // it is full.
-  static constexpr size_t kBuffer = 8 * kWindow;
+  static constexpr size_t kBuffer = 4 * kWindow;
   static constexpr unsigned kLiteralBits = 10, kDistanceBits = 8;
   enum class State : uint8_t { kZlibHeader, kBlockStart, kStored, kHuffman, kAdler, kDone };
 

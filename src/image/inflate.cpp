@@ -1,6 +1,6 @@
 // Unpacking a zlib stream (RFC 1950) of deflate blocks (RFC 1951) as it is
 // read: stored, fixed and dynamic Huffman blocks, the 32 KiB window kept in
-// a buffer of eight times that (slid back when full), the Adler-32 of what was unpacked checked at the
+// a buffer of four times that (slid back when full), the Adler-32 of what was unpacked checked at the
 // end.
 //
 // The bits are read from a 64-bit buffer, lowest first, refilled from the

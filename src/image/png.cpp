@@ -24,7 +24,7 @@ namespace {
 
 constexpr uint32_t kLongestChunk = 0x7FFFFFFF;  // the most data PNG allows a chunk, and the widest and tallest picture
 // A chunk's data is read this much at a time.
-constexpr size_t kReadPiece = size_t{1} << 16;
+constexpr size_t kReadPiece = size_t{1} << 15;
 
 // The colour types.
 constexpr int kGrey = 0, kRgb = 2, kIndexed = 3, kGreyAlpha = 4, kRgba = 6;
@@ -492,7 +492,8 @@ unsigned SampleAt(const uint8_t* row, size_t i, unsigned depth) {
 // A sample as 8 bits: a 16-bit one's high byte, a shorter grey level spread
 // over 0 to 255.
 uint8_t Eight(unsigned sample, unsigned depth) {
-  return static_cast<uint8_t>(depth == 16 ? sample >> 8 : sample * 255 / ((1u << depth) - 1));
+  if (depth >= 8) return static_cast<uint8_t>(sample >> (depth - 8));
+  return static_cast<uint8_t>(sample * 255 / ((1u << depth) - 1));
 }
 
 struct PixelColour {
@@ -691,7 +692,10 @@ class IndexSink : public PngRowSink {
     for (; i < place.Count && !counting_; ++i) {
       const PixelColour colour = ColourAt(row, static_cast<size_t>(i), *info_);
       bool added = false;
-      const int number = numbers_.NumberOf(colour.key, added);
+      // Neighbours are often of one colour.
+      const int number = colour.key == lastKey_ && lastNumber_ >= 0 ? lastNumber_ : numbers_.NumberOf(colour.key, added);
+      lastKey_ = colour.key;
+      lastNumber_ = number;
       if (number < 0) {
         if (!StartCounting()) return kNoMemory;
         break;
@@ -748,6 +752,8 @@ class IndexSink : public PngRowSink {
   PngProblem* problem_ = nullptr;
   uint32_t firstPastPalette_ = kNowhere;
   ColourNumbers numbers_;
+  uint32_t lastKey_ = 0;
+  int lastNumber_ = -1;  // the number of lastKey_, -1 before the first pixel
   std::array<uint32_t, 256> firstPlace_{};
   bool counting_ = false;
   ColourCount count_;
