@@ -166,34 +166,34 @@ size_t RowBytes(const PngInfo& info, int pixels) {
   return (static_cast<size_t>(pixels) * static_cast<size_t>(info.Channels * info.Depth) + 7) / 8;
 }
 
-// Unfilters `size` bytes of a row from `in` into `row`, below `previous`
-// (zeros for a pass's first row); the row's first `atStart` bytes are those
-// of its first pixel, which has none to its left.
-void Unfilter(uint8_t filter, const uint8_t* in, uint8_t* row, const uint8_t* previous, size_t size, size_t pixel,
-              size_t atStart) {
+// Unfilters bytes `from` to `to` - 1 of a row from `in` into `row`, below
+// `previous` (zeros for a pass's first row); the row's first `pixel` bytes,
+// of its first pixel, have none to their left.
+void Unfilter(uint8_t filter, const uint8_t* in, uint8_t* row, const uint8_t* previous, size_t from, size_t to,
+              size_t pixel) {
   const auto paeth = [](int left, int up, int upLeft) {
     const int guess = left + up - upLeft;
     const int toLeft = std::abs(guess - left), toUp = std::abs(guess - up), toUpLeft = std::abs(guess - upLeft);
     return toLeft <= toUp && toLeft <= toUpLeft ? left : toUp <= toUpLeft ? up : upLeft;
   };
-  const size_t first = std::min(atStart, size);
+  const size_t first = std::clamp(pixel, from, to);  // the first byte with one to its left
   switch (filter) {
-    case 0: std::memcpy(row, in, size); break;
+    case 0: std::memcpy(row + from, in, to - from); break;
     case 1:
-      std::memcpy(row, in, first);
-      for (size_t i = first; i < size; ++i) row[i] = static_cast<uint8_t>(in[i] + row[i - pixel]);
+      std::memcpy(row + from, in, first - from);
+      for (size_t i = first; i < to; ++i) row[i] = static_cast<uint8_t>(in[i - from] + row[i - pixel]);
       break;
     case 2:
-      for (size_t i = 0; i < size; ++i) row[i] = static_cast<uint8_t>(in[i] + previous[i]);
+      for (size_t i = from; i < to; ++i) row[i] = static_cast<uint8_t>(in[i - from] + previous[i]);
       break;
     case 3:
-      for (size_t i = 0; i < first; ++i) row[i] = static_cast<uint8_t>(in[i] + (previous[i] >> 1));
-      for (size_t i = first; i < size; ++i) row[i] = static_cast<uint8_t>(in[i] + ((row[i - pixel] + previous[i]) >> 1));
+      for (size_t i = from; i < first; ++i) row[i] = static_cast<uint8_t>(in[i - from] + (previous[i] >> 1));
+      for (size_t i = first; i < to; ++i) row[i] = static_cast<uint8_t>(in[i - from] + ((row[i - pixel] + previous[i]) >> 1));
       break;
     default:
-      for (size_t i = 0; i < first; ++i) row[i] = static_cast<uint8_t>(in[i] + previous[i]);
-      for (size_t i = first; i < size; ++i) {
-        row[i] = static_cast<uint8_t>(in[i] + paeth(row[i - pixel], previous[i], previous[i - pixel]));
+      for (size_t i = from; i < first; ++i) row[i] = static_cast<uint8_t>(in[i - from] + previous[i]);
+      for (size_t i = first; i < to; ++i) {
+        row[i] = static_cast<uint8_t>(in[i - from] + paeth(row[i - pixel], previous[i], previous[i - pixel]));
       }
       break;
   }
@@ -249,7 +249,7 @@ class RowReader {
       for (size_t done = 0; done < size;) {
         const std::span<const uint8_t> piece = inflater_->Pull(size - done);
         if (piece.empty()) return DataDamaged();
-        Unfilter(filter, piece.data(), row + done, previous + done, piece.size(), pixel, done < pixel ? pixel - done : 0);
+        Unfilter(filter, piece.data(), row, previous, done, done + piece.size(), pixel);
         done += piece.size();
       }
       if (const Status status = sink_.Row(row, place); status != kConverted) return status;
