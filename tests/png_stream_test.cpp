@@ -179,35 +179,44 @@ struct FilterCase {
   std::string name;
   sheetart::PngOptions options;
   size_t pixel;  // bytes a pixel
+  int width = 13, height = 7;
 };
 
 // Rows filtered in each way give the picture the same rows unfiltered
 // give: an indexed PNG (1 byte a pixel, rows unfiltered in the picture
 // itself), RGB (3) and RGBA of 16 bits (8), with samples of few values so
-// that the Paeth filter's ties come often.
+// that the Paeth filter's ties come often. Rows of 32 such RGBA pixels take
+// 257 bytes: the unpacked bytes' first piece (128 KiB) ends one byte into
+// row 510.
 TEST(PngFilterTest, EachFilterGivesThePictureOfTheRowsUnfiltered) {
   const std::vector<FilterCase> cases = {
       {"Indexed", {.colours = 4}, 1},
       {"Rgb", {.type = sheetart::PngType::kRgb, .palette = {{0, 0, 0}, {0, 1, 2}, {2, 2, 1}, {1, 0, 0}}}, 3},
       {"Rgba16", {.type = sheetart::PngType::kRgba, .bitDepth = 16, .palette = {{0, 0, 0}, {0, 1, 2}, {2, 2, 1}, {1, 0, 0}}}, 8},
+      {"Rgba16PieceEndingInAFirstPixel",
+       {.type = sheetart::PngType::kRgba, .bitDepth = 16, .palette = {{0, 0, 0}, {0, 1, 2}, {2, 2, 1}, {1, 0, 0}}}, 8, 32, 520},
   };
-  const sheetart::Grid pixels = [] {
-    sheetart::Grid grid = sheetart::Blank(13, 7);
-    uint32_t seed = 7;
-    for (auto& row : grid) {
-      for (uint8_t& pixel : row) pixel = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 16 & 3);
-    }
-    return grid;
-  }();
   for (const FilterCase& c : cases) {
-    const auto chunks = sheetart::PngChunks(sheetart::SamplesOf(pixels, c.options), 13, c.options);
+    const sheetart::Grid pixels = [&c] {
+      sheetart::Grid grid = sheetart::Blank(c.width, c.height);
+      uint32_t seed = 7;
+      for (auto& row : grid) {
+        for (uint8_t& pixel : row) pixel = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 16 & 3);
+      }
+      return grid;
+    }();
+    const auto chunks = sheetart::PngChunks(sheetart::SamplesOf(pixels, c.options), c.width, c.options);
     const std::string plain = sheetart::JoinPng(chunks);
     MemoryHost expected;
     expected.files = {{"SHEET.PNG", plain}, {"SET.TXT", "BODY\n"}};
     ASSERT_EQ(RunInMemory(expected, {"SET.TXT", "SHEET.PNG"}), 0);
     // The rows as stored: the stored block's data less each row's filter byte.
     const std::string data = chunks[chunks.size() - 2].data;
-    const std::string stored = data.substr(7, data.size() - 11);
+    // Stored blocks of at most 65535 bytes, each behind its 5-byte header.
+    std::string stored;
+    for (size_t at = 2; at + 4 < data.size(); at += 5 + 65535) {
+      stored += data.substr(at + 5, std::min<size_t>(65535, data.size() - 4 - at - 5));
+    }
     const size_t width = stored.size() / pixels.size();
     std::vector<std::string> rows;
     for (size_t y = 0; y < pixels.size(); ++y) rows.push_back(stored.substr(y * width + 1, width - 1));
