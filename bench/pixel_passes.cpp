@@ -72,7 +72,9 @@ void NormalizeBackground(benchmark::State& state, const char* name) {
 class NoCels final : public kisscut::FrameScan {
  public:
   kisscut::Name NextCelName() override { return {"UNUSED.Cel"}; }
-  bool WriteCel(const kisscut::Name&, std::span<const kisscut::Bytes>) override { return true; }
+  kisscut::OutputResult WriteCel(const kisscut::Name&, std::span<const kisscut::Bytes>) override {
+    return kisscut::OutputResult::kWritten;
+  }
   void FrameDone(const kisscut::FrameReport&) override {}
   void RowDone(int) override {}
 };

@@ -5,6 +5,7 @@
 // is refused.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,13 +56,15 @@ bool IsStatus(int status) {
          status == kUsage || RefusesSheet(status);
 }
 
-// Runs the program as the command line would: the list and the sheet, or
-// the list alone.
-int Run(MemoryHost& host, const ConvertInput& input) {
-  std::vector<Name> arguments{{"kisscut"}, {std::string(kList)}};
-  if (!input.oneArgument) arguments.push_back({std::string(kSheet)});
-  if (input.noOffsets) arguments.push_back({"-O-"});
-  return Main(std::move(arguments), host, input.english ? Language::kEnglish : Language::kJapanese);
+// Converts the list and the sheet, or the list alone, keeping the frames.
+Result Run(MemoryHost& host, const ConvertInput& input) {
+  Conversion conversion;
+  conversion.options.OffsetMode = !input.noOffsets;
+  conversion.inputs.CelNameFile = {std::string(kList)};
+  if (!input.oneArgument) conversion.inputs.DibName = Name{std::string(kSheet)};
+  conversion.language = input.english ? Language::kEnglish : Language::kJapanese;
+  conversion.gather = {.outputs = false, .frames = true, .tooSmallFrames = 0, .messageBytes = 0};
+  return Convert(host, conversion);
 }
 
 }  // namespace
@@ -76,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MemoryHost host;
   host.files = {{std::string(kSheet), sheet}, {std::string(kList), list}};
 
-  const int status = Run(host, input);
+  const Result result = Run(host, input);
+  const int status = result.status;
 
   Require(IsStatus(status), "the run ends with one of its statuses");
   auto files = host.files;
@@ -95,7 +99,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   Require((status != kConverted && status != kCelMissing) || palette, "a finished run has written its palette");
   size_t cels = 0;
-  for (const FrameReport& frame : host.frames) cels += (frame.Cel && frame.Cel->Written) + (frame.Partner && frame.Partner->Written);
+  for (const FrameReport& frame : result.frames) {
+    for (const std::optional<CelReport>* cel : {&frame.Cel, &frame.Partner}) {
+      cels += *cel && (*cel)->Result == OutputResult::kWritten;
+    }
+  }
   Require(cels + (palette ? 1 : 0) == host.written.size(), "every output written is a cel reported or the palette");
   return 0;
 }

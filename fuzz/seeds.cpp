@@ -1,7 +1,8 @@
 // Writes the seed corpora of the fuzz targets: `fuzz_seeds OUT [SHEETS...]`
-// makes OUT/dib, OUT/names and OUT/convert, from sheets drawn here as BMP
-// and PNG files, from each kind of malformed header, and from the real
-// editors' sheets (.bmp and .png files) in the directories SHEETS.
+// makes OUT/dib, OUT/names, OUT/convert and OUT/cnf, from sheets drawn here
+// as BMP and PNG files, from each kind of malformed header, from the real
+// editors' sheets (.bmp and .png files) in the directories SHEETS, and from
+// configurations written here.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -225,6 +226,28 @@ std::vector<Seed> Lists() {
   };
 }
 
+// Configurations, each after the four bytes that say what the cnf target
+// changes: set 1, object 1 forward, to (8,16).
+std::vector<Seed> Configurations() {
+  const std::string changes("\x81\x01\x01\x02", 4);
+  std::string sets;
+  for (int set = 0; set < 10; ++set) sets += "$0 4,4 70,4 188,18 70,60 126,60\r\n";
+  std::vector<Seed> seeds = {
+      {"kisscut", "; kisscut wrote this from SHEET.BMP and SET.TXT\r\n(240,130)\r\n[0\r\n%DOLL.Kcf\r\n"
+                  "#4 HAT.Cel\r\n#3 SKIRT.Cel\r\n#2 SHOES.Cel\r\n#1 SHIRT_.Cel\r\n#1 SHIRT.Cel\r\n#0 BODY.Cel\r\n" +
+                      sets},
+      {"by-hand", "; by hand\n;@EventHandler\n;@ map(#2)\n(448,320)\n[0\n%A.KCF\n%B.KCF\n"
+                  "#2.50 HAT.CEL *1 :0 1 2 ;%t128\n#0 BODY.CEL\n#1 SHIRT.CEL\n; behind\n#2 BRIM.CEL\n"
+                  "$1 10,20 30,40\n *\n$0 1,2 * 5,6\n;@ after\n"},
+      {"cr-no-end", "#0 A.CEL\r#1 B.CEL\r$0 1,2 3,4"},
+      {"no-sets", "#0 A.CEL\r\n#1 B.CEL\r\n \r\n"},
+      {"bad-positions", "#0 A.CEL\n$0 -1,2\n$0 32768,0\n$0 1,2 3,4\n"},
+      {"not-text", std::string("#0 A\0.CEL\n", 11)},
+  };
+  for (Seed& seed : seeds) seed.bytes = changes + seed.bytes;
+  return seeds;
+}
+
 void WriteAll(const fs::path& dir, const std::vector<Seed>& seeds) {
   fs::create_directories(dir);
   for (const Seed& seed : seeds) {
@@ -249,6 +272,7 @@ int main(int argc, char** argv) {
   dib.insert(dib.end(), malformed.begin(), malformed.end());
   WriteAll(out / "dib", dib);
   WriteAll(out / "names", lists);
+  WriteAll(out / "cnf", Configurations());
 
   // Every sheet with a list of names, every list with the pair, and the
   // other forms of the run.

@@ -418,7 +418,7 @@ TEST_F(CelsTest, PartnerCelThatCannotBeWrittenIsReported) {
   const RunResult result =
       Convert(kPair, "BODY\n", {}, [](MemoryHost& host) { host.directories.insert("BODY_.Cel"); });
   EXPECT_EQ(result.status, 12);
-  EXPECT_EQ(result.err, Begin() + Scan().Say(CannotWriteText("BODY_.Cel")).End());
+  EXPECT_EQ(result.err, Begin() + Scan().Say(CannotWriteText("BODY_.Cel", OutputResult::kNotAFile)).End());
   EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"BODY.Cel", MakeCel(0, 0, "..c\na.c")}}));
 }
 
@@ -427,8 +427,8 @@ using sheetart::kPairAndAFrame;
 struct UnwrittenPairCase {
   std::string name;
   std::string list;
-  std::vector<std::string> refused;     // the cels the messages name, in order
-  std::map<std::string, Cel> cels;      // what was written
+  std::vector<std::pair<std::string, OutputResult>> refused;  // the cels the messages name, in order, and why
+  std::map<std::string, Cel> cels;                            // what was written
 };
 
 class UnwrittenPairTest : public CelsTest, public ::testing::WithParamInterface<UnwrittenPairCase> {};
@@ -441,7 +441,7 @@ TEST_P(UnwrittenPairTest, PartnerIsCutWithItsFrameAndLaterNamesStayWithTheirFram
       Convert(kPairAndAFrame, c.list, {}, [](MemoryHost& host) { host.directories.insert("BODY.Cel"); });
   EXPECT_EQ(result.status, 12);
   Progress scan = Scan();
-  for (const std::string& refused : c.refused) scan.Say(CannotWriteText(refused));
+  for (const auto& [refused, why] : c.refused) scan.Say(CannotWriteText(refused, why));
   EXPECT_EQ(result.err, Begin() + scan.End());
   EXPECT_EQ(Cels(), c.cels);
 }
@@ -449,9 +449,14 @@ TEST_P(UnwrittenPairTest, PartnerIsCutWithItsFrameAndLaterNamesStayWithTheirFram
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnwrittenPairTest,
     ::testing::Values(
-        UnwrittenPairCase{"OwnCelADirectory", "BODY\nARM\n", {"BODY.Cel"},
+        UnwrittenPairCase{"OwnCelADirectory", "BODY\nARM\n", {{"BODY.Cel", OutputResult::kNotAFile}},
                           {{"BODY_.Cel", MakeCel(0, 0, "ab\n.b")}, {"ARM.Cel", MakeCel(3, 2, "d")}}},
-        UnwrittenPairCase{"BothInAMissingDirectory", "NODIR\\BODY\nARM\n", {"NODIR\\BODY.Cel", "NODIR\\BODY_.Cel"},
+        // Each refusal gives its own reason, the next frame's too.
+        UnwrittenPairCase{"OwnCelADirectoryAndTheNextAnInput", "BODY\nSHEET.BMP\n",
+                          {{"BODY.Cel", OutputResult::kNotAFile}, {"SHEET.BMP", OutputResult::kAnInput}},
+                          {{"BODY_.Cel", MakeCel(0, 0, "ab\n.b")}}},
+        UnwrittenPairCase{"BothInAMissingDirectory", "NODIR\\BODY\nARM\n",
+                          {{"NODIR\\BODY.Cel", OutputResult::kNoDirectory}, {"NODIR\\BODY_.Cel", OutputResult::kNoDirectory}},
                           {{"ARM.Cel", MakeCel(3, 2, "d")}}}),
     [](const auto& info) { return info.param.name; });
 
@@ -528,6 +533,7 @@ struct RefusedCelCase {
   std::string name;
   std::string line;   // the first cel's line in the list
   std::string shown;  // the name the message gives
+  OutputResult why;   // and why it was refused
   Prepare prepare = [](MemoryHost&) {};
 };
 
@@ -538,21 +544,22 @@ TEST_P(RefusedCelTest, IsReportedAndTheRunGoesOn) {
   const std::string list = c.line + "\nB\n";
   const RunResult result = Convert(kTwoFrames, list, {}, c.prepare);
   EXPECT_EQ(result.status, 12) << "a cel is missing";
-  EXPECT_EQ(result.err, Begin() + Scan().Say(CannotWriteText(c.shown)).End());
+  EXPECT_EQ(result.err, Begin() + Scan().Say(CannotWriteText(c.shown, c.why)).End());
   EXPECT_EQ(host.written, (std::vector<std::string>{"B.Cel", "Kiss.Kcf"}));
   EXPECT_EQ(ParseCel(host.files.at("B.Cel")), MakeCel(0, 0, "b"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cels, RefusedCelTest,
-    ::testing::Values(RefusedCelCase{"InAMissingDirectory", "NODIR\\BODY", "NODIR\\BODY.Cel"},
-                      RefusedCelCase{"ReadOnly", "OLD", "OLD.Cel",
+    ::testing::Values(RefusedCelCase{"InAMissingDirectory", "NODIR\\BODY", "NODIR\\BODY.Cel",
+                                     OutputResult::kNoDirectory},
+                      RefusedCelCase{"ReadOnly", "OLD", "OLD.Cel", OutputResult::kReadOnly,
                                      [](MemoryHost& host) {
                                        host.files["OLD.Cel"] = "kept";
                                        host.readOnly.insert("OLD.Cel");
                                      }},
-                      RefusedCelCase{"NamedLikeTheSheet", "SHEET.BMP", "SHEET.BMP"},
-                      RefusedCelCase{"NamedLikeTheList", "SET.TXT", "SET.TXT"}),
+                      RefusedCelCase{"NamedLikeTheSheet", "SHEET.BMP", "SHEET.BMP", OutputResult::kAnInput},
+                      RefusedCelCase{"NamedLikeTheList", "SET.TXT", "SET.TXT", OutputResult::kAnInput}),
     [](const auto& info) { return info.param.name; });
 
 // ------------------------------------------------------------ progress marks
@@ -779,8 +786,8 @@ TEST(RealSheetsTest, GimpsFewColourSheetsGiveTheirEightBitTwinsFiles) {
     const std::string bytes = ReadFile(data / c.file);
     DibFile file;
     DibImage image;
-    ASSERT_EQ(ReadDibBytes(bytes, file), kConverted);
-    ASSERT_EQ(DecodeDib(std::move(file), image), kConverted);
+    ASSERT_EQ(ReadDibBytes(bytes, file), Fault::kNone);
+    ASSERT_EQ(DecodeDib(std::move(file), image), Fault::kNone);
     EXPECT_EQ(image.n_Color, c.colours);
     sheetart::Grid pixels;
     for (int y = 0; y < image.Ly; ++y) pixels.emplace_back(image.Row(y), image.Row(y) + image.Lx);

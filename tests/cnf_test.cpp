@@ -476,7 +476,8 @@ TEST(ConfigurationTest, LeftOutWhenThePaletteCannotBeWritten) {
   MemoryHost host;
   host.files = {{"SHEET.BMP", Sheet(sheetart::kTwoFrames)}, {"SET.TXT", "%NODIR\\PAL\n"}};
   EXPECT_EQ(RunInMemory(host, {"SET.TXT", "SHEET.BMP", "--cnf"}), 10);
-  EXPECT_TRUE(host.error.bytes.ends_with(CannotWritePaletteText("NODIR\\PAL.Kcf") + ConfigurationLeftOutText("SET.CNF")))
+  EXPECT_TRUE(host.error.bytes.ends_with(CannotWritePaletteText("NODIR\\PAL.Kcf", OutputResult::kNoDirectory) +
+                                         ConfigurationLeftOutText("SET.CNF")))
       << host.error.bytes;
   EXPECT_FALSE(host.files.contains("SET.CNF"));
 }
@@ -561,9 +562,9 @@ Outcome FirstLeftOut(const std::string& first, const std::string& shown) {
           [](Language) { return ""; }, [shown](Language l) { return CelLeftOutOfConfigurationText(shown, l); }};
 }
 Outcome FirstLeftOut(const std::string& first) { return FirstLeftOut(first, first); }
-Outcome FirstNotWritten(const std::string& shown) {
+Outcome FirstNotWritten(const std::string& shown, OutputResult why = OutputResult::kNoFileName) {
   return {12, {"B.Cel", "Kiss.Kcf", "SET.CNF"}, Lines("Kiss.Kcf", {{"B.Cel", "13,3"}}),
-          [shown](Language l) { return CannotWriteText(shown, l); }};
+          [shown, why](Language l) { return CannotWriteText(shown, why, l); }};
 }
 // No configuration, for the reason `said` gives, after a run that wrote `written`.
 Outcome NoConfiguration(int status, std::set<std::string> written, std::function<std::string(Language)> said) {
@@ -585,7 +586,7 @@ INSTANTIATE_TEST_SUITE_P(
             // there on another drive, not at all.
             WrittenNameCase{"Drive", "a:x\nB\n",
                             {0, {"x.Cel", "B.Cel", "Kiss.Kcf", "SET.CNF"}, Lines("Kiss.Kcf", {{"x.Cel", "4,3"}, {"B.Cel", "13,3"}})},
-                            FirstNotWritten("a:x.Cel")},
+                            FirstNotWritten("a:x.Cel", OutputResult::kNoDirectory)},
             // A blank ends the name; `*1` would be a palette and `:0` the sets.
             WrittenNameCase{"BlankStarAndColon", "BODY.CEL *1 :0\nB\n", FirstLeftOut("BODY.CEL *1 :0"),
                             FirstNotWritten("BODY.CEL *1 :0")},
@@ -605,7 +606,8 @@ INSTANTIATE_TEST_SUITE_P(
                                             [](Language l) { return PaletteNameCannotStandText("SET.CNF", "P\\x81\\x0A.Kcf", l); }),
                             NoConfiguration(10, {"A.Cel", "B.Cel"},
                                             [](Language l) {
-                                              return CannotWritePaletteText("P\\x81\\x0A.Kcf", l) +
+                                              return CannotWritePaletteText("P\\x81\\x0A.Kcf", OutputResult::kNoFileName,
+                                                                            l) +
                                                      ConfigurationLeftOutText("SET.CNF", l);
                                             })},
             WrittenNameCase{"BlankInThePalette", "%MY PAL\nA\nB\n",
@@ -620,13 +622,19 @@ INSTANTIATE_TEST_SUITE_P(
             // in any case, is no configuration that was there.
             WrittenNameCase{"CelNamedLikeTheConfiguration", "set.cnf\nB\n",
                             NoConfiguration(12, {"set.cnf", "B.Cel", "Kiss.Kcf"},
-                                            [](Language l) { return ConfigurationNameWrittenText("SET.CNF", l); })},
+                                            [](Language l) {
+                                              return ConfigurationNotWrittenText("SET.CNF", OutputResult::kWrittenBefore, l);
+                                            })},
             WrittenNameCase{"PaletteNamedLikeTheConfiguration", "%SET.CNF\nA\nB\n",
                             NoConfiguration(12, {"A.Cel", "B.Cel", "SET.CNF"},
-                                            [](Language l) { return ConfigurationNameWrittenText("SET.CNF", l); })},
+                                            [](Language l) {
+                                              return ConfigurationNotWrittenText("SET.CNF", OutputResult::kWrittenBefore, l);
+                                            })},
             WrittenNameCase{"ListNamedLikeTheConfiguration", "A\nB\n",
                             NoConfiguration(12, {"A.Cel", "B.Cel", "Kiss.Kcf"},
-                                            [](Language l) { return ConfigurationNameAnInputText("SET.CNF", l); }),
+                                            [](Language l) {
+                                              return ConfigurationNotWrittenText("SET.CNF", OutputResult::kAnInput, l);
+                                            }),
                             std::nullopt, "SET.CNF"}),
         ::testing::Values(kJa, kEn)),
     [](const auto& info) {
@@ -642,8 +650,8 @@ TEST(ConfigurationTest, InMemoryAFileOfTheRunIsNoConfigurationThere) {
     MemoryHost host;
     host.files = {{"SHEET.BMP", Sheet(sheetart::kTwoFrames)}, {list, text}};
     EXPECT_EQ(RunInMemory(host, {list, "SHEET.BMP", "--cnf"}, kEn), 12);
-    EXPECT_TRUE(host.error.bytes.ends_with(list == "SET.CNF" ? ConfigurationNameAnInputText("SET.CNF", kEn)
-                                                              : ConfigurationNameWrittenText("SET.CNF", kEn)))
+    const OutputResult why = list == "SET.CNF" ? OutputResult::kAnInput : OutputResult::kWrittenBefore;
+    EXPECT_TRUE(host.error.bytes.ends_with(ConfigurationNotWrittenText("SET.CNF", why, kEn)))
         << host.error.bytes;
   }
 }

@@ -71,7 +71,7 @@ TEST(ExampleSetTest, CelThatCannotBeWrittenLeavesEveryOtherCelWithItsOwnDrawing)
   const RunResult result = RunKisscut(dir.path(), {"SET-JA.TXT"});
   EXPECT_EQ(result.status, 12);
   EXPECT_EQ(result.err, Banner() + MakeLine("SHEET.BMP", "SET-JA.TXT") + Stats(32278, 256, 240, 130) +
-                            Progress(130).Say(CannotWriteText("シャツ.Cel")).Mark(6).End());
+                            Progress(130).Say(CannotWriteText("シャツ.Cel", OutputResult::kNotAFile)).Mark(6).End());
   for (const auto& [ascii, japanese] : std::vector<std::pair<std::string, std::string>>{
            {"BODY.Cel", "からだ.Cel"}, {"SHIRT_.Cel", "シャツ_.Cel"}, {"SHOES.Cel", "くつ.Cel"},
            {"SKIRT.Cel", "スカート.Cel"}, {"HAT.Cel", "ぼうし.Cel"}, {"DOLL.Kcf", "ドール.Kcf"}}) {
@@ -91,8 +91,8 @@ struct CelOnSheet {
 DibImage Decoded(const std::string& sheet) {
   DibFile file;
   DibImage image;
-  EXPECT_EQ(ReadDibBytes(sheet, file), kConverted);
-  EXPECT_EQ(DecodeDib(std::move(file), image), kConverted);
+  EXPECT_EQ(ReadDibBytes(sheet, file), Fault::kNone);
+  EXPECT_EQ(DecodeDib(std::move(file), image), Fault::kNone);
   return image;
 }
 

@@ -16,10 +16,10 @@ sheetart::Grid Pixels(const DibImage& image) {
 }
 
 // Decodes the bytes of a sheet's file.
-Status Load(const std::string& bytes, DibImage& image) {
+Fault Load(const std::string& bytes, DibImage& image) {
   DibFile file;
-  const Status status = ReadDibBytes(bytes, file);
-  return status == kConverted ? DecodeDib(std::move(file), image) : status;
+  const Fault fault = ReadDibBytes(bytes, file);
+  return fault == Fault::kNone ? DecodeDib(std::move(file), image) : fault;
 }
 
 constexpr std::string_view kArt = R"(
@@ -41,7 +41,7 @@ class LoaderVariantTest : public ::testing::TestWithParam<VariantCase> {};
 TEST_P(LoaderVariantTest, LoadsTheSamePixelsAndColours) {
   const sheetart::Grid picture = sheetart::Parse(kArt);
   DibImage image;
-  ASSERT_EQ(Load(sheetart::MakeBmp(picture, GetParam().options), image), kConverted);
+  ASSERT_EQ(Load(sheetart::MakeBmp(picture, GetParam().options), image), Fault::kNone);
   EXPECT_EQ(image.Lx, 7);
   EXPECT_EQ(image.Ly, 5);
   EXPECT_EQ(image.ALx, 8);
@@ -92,7 +92,7 @@ TEST_P(StoredRowsTest, DecodeToTheirPixels) {
   options.storedRows = c.rows;
   // The picture only gives the header its size.
   DibImage image;
-  ASSERT_EQ(Load(sheetart::MakeBmp(picture, options), image), kConverted);
+  ASSERT_EQ(Load(sheetart::MakeBmp(picture, options), image), Fault::kNone);
   EXPECT_EQ(Pixels(image), picture);
 }
 
@@ -139,7 +139,7 @@ TEST(StoredRowsTest, EveryWidthDecodesToItsPixels) {
         }
       }
       DibImage image;
-      ASSERT_EQ(Load(sheetart::MakeBmp(picture, options), image), kConverted) << width;
+      ASSERT_EQ(Load(sheetart::MakeBmp(picture, options), image), Fault::kNone) << width;
       EXPECT_EQ(Pixels(image), picture) << "width " << width << ", " << options.bitsPerPixel << " bits, compression "
                                         << options.compression;
     }
@@ -164,8 +164,8 @@ TEST(PngDecoderTest, NumbersColoursAsFirstMet) {
                                                .alpha = alpha});
     SheetFile file;
     DibImage image;
-    ASSERT_EQ(ReadSheetBytes(png, file), kConverted);
-    ASSERT_EQ(DecodeSheet(file, image), kConverted);
+    ASSERT_EQ(ReadSheetBytes(png, file), Fault::kNone);
+    ASSERT_EQ(DecodeSheet(file, image), Fault::kNone);
     EXPECT_EQ(Pixels(image), (sheetart::Grid{{0, 1, 2, 3}, {2, 3, 2, 0}}));
     EXPECT_EQ(image.n_Color, 4);
     const auto rgb = [](const sheetart::Colour& c) { return Rgb{c[0], c[1], c[2]}; };
@@ -188,7 +188,7 @@ class NormalizeBackgroundTest : public ::testing::TestWithParam<BackgroundCase> 
 
 TEST_P(NormalizeBackgroundTest, MakesTheTopLeftColourIndex0AndClearsTheBorder) {
   DibImage image;
-  ASSERT_EQ(Load(Sheet(GetParam().before), image), kConverted);
+  ASSERT_EQ(Load(Sheet(GetParam().before), image), Fault::kNone);
   NormalizeBackground(image);
   EXPECT_EQ(image.BackColor, GetParam().backColor);
   EXPECT_EQ(Pixels(image), sheetart::Parse(GetParam().after));
@@ -246,7 +246,7 @@ TEST(NormalizeBackgroundTest, ExchangesAcrossWideRowsOfEveryWidth) {
       before[2][static_cast<size_t>(x)] = 7;
     }
     DibImage image;
-    ASSERT_EQ(Load(sheetart::MakeBmp(before), image), kConverted);
+    ASSERT_EQ(Load(sheetart::MakeBmp(before), image), Fault::kNone);
     NormalizeBackground(image);
     for (int x = 1; x + 1 < width; ++x) {
       const uint8_t was = before[1][static_cast<size_t>(x)];

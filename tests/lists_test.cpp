@@ -86,7 +86,8 @@ TEST(ListTest, NameOfOnlyDotsAndSpacesNamesNoFile) {
   WriteFile(dir / "SET.TXT", ". .\nBODY\n% .\n");
   const RunResult result = RunKisscut(dir.path(), {"SET.TXT", "SHEET.BMP"});
   EXPECT_EQ(result.status, 10);
-  EXPECT_TRUE(result.err.ends_with(CannotWriteText(". .") + CannotWritePaletteText("% ."))) << result.err;
+  EXPECT_TRUE(result.err.ends_with(CannotWriteText(". .", OutputResult::kNoFileName) +
+                                   CannotWritePaletteText("% .", OutputResult::kNoFileName))) << result.err;
   EXPECT_EQ(Files(dir.path()).size(), 4u);  // the sheet, the list, BODY.Cel, Kiss0000.Cel
 }
 

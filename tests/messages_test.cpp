@@ -118,9 +118,10 @@ const std::vector<FailureCase> kFailures = {
     {"ListCannotBeOpened", {{"SHEET.BMP", kBlankSheet}}, {"NONE.TXT", "SHEET.BMP"}, 10,
      [](Language l) { return CannotOpenListText("NONE.TXT", l); }},
     {"PaletteCannotBeWritten", {{"SET.TXT", "%NODIR\\PAL\n"}, {"SHEET.BMP", kBlankSheet}}, {"SET.TXT", "SHEET.BMP"},
-     10, [](Language l) { return CannotWritePaletteText("NODIR\\PAL.Kcf", l); }},
+     10, [](Language l) { return CannotWritePaletteText("NODIR\\PAL.Kcf", OutputResult::kNoDirectory, l); }},
     {"CelCannotBeWritten", {{"SET.TXT", "NODIR\\BODY\n"}, {"SHEET.BMP", Sheet(sheetart::kFlaggedFrame)}},
-     {"SET.TXT", "SHEET.BMP"}, 12, [](Language l) { return CannotWriteText("NODIR\\BODY.Cel", l); }},
+     {"SET.TXT", "SHEET.BMP"}, 12,
+     [](Language l) { return CannotWriteText("NODIR\\BODY.Cel", OutputResult::kNoDirectory, l); }},
     {"FrameTooSmall", {{"SET.TXT", kList}, {"SHEET.BMP", Sheet("....\n.#..\n....\n")}}, {"SET.TXT", "SHEET.BMP"}, 0,
      [](Language l) { return TooSmallText(0, 1, 1, 1, 1, l); }},
     PngFailure("PngShorterThanItsHeader", BlankPng().substr(0, 20), 2,
@@ -218,7 +219,7 @@ TEST(MessagesTest, NeverRunIntoEachOtherOrIntoTheMarks) {
     EXPECT_EQ(result.err, Banner(language) + MakeLine("SHEET.BMP", "SET.TXT", language) +
                               Stats(static_cast<long>(sheet.size()), 256, 30, 45) +
                               Progress(45)
-                                  .Say(CannotWriteText("NODIR\\BODY.Cel", language))
+                                  .Say(CannotWriteText("NODIR\\BODY.Cel", OutputResult::kNoDirectory, language))
                                   .Say(TooSmallText(0, 20, 20, 4, 4, language))
                                   .Mark()
                                   .Say(TooSmallText(0, 20, 20, 30, 30, language))

@@ -183,8 +183,9 @@ TEST(OutputsTest, FullFileSystemLeavesEveryOutputWhole) {
   const auto before = Files(set);
   const RunResult result = RunKisscut(dir.path(), {"disk/SET.TXT", "SHEET.BMP"});
   EXPECT_EQ(result.status, 10);
-  EXPECT_TRUE(result.err.ends_with(CannotWriteText("LARGE.Cel") + CannotWriteText("SMALL.Cel") + "++\n" +
-                                   CannotWritePaletteText("Kiss.Kcf")))
+  EXPECT_TRUE(result.err.ends_with(CannotWriteText("LARGE.Cel", OutputResult::kDiskFull) +
+                                   CannotWriteText("SMALL.Cel", OutputResult::kDiskFull) + "++\n" +
+                                   CannotWritePaletteText("Kiss.Kcf", OutputResult::kDiskFull)))
       << result.err;
   EXPECT_EQ(Files(set), before);
 }
@@ -228,6 +229,7 @@ struct HostileCase {
   std::string name;
   std::string line;     // the first cel's line in the list, or a palette line
   std::string refused;  // the cel name the message gives; empty: the palette is refused
+  OutputResult why;     // why, as the message says
   std::function<void(const fs::path& root)> prepare = [](const fs::path&) {};
 };
 
@@ -280,8 +282,12 @@ TEST_P(HostileNameTest, StaysInsideTheSetAndTheRunEnds) {
 
   const bool palette = c.refused.empty();
   EXPECT_EQ(result.status, palette ? 10 : 12);
-  const std::string message =
-      palette ? CannotWritePaletteText("") : CannotWriteText(WithRoot(c.refused, root.path().string()));
+  // Windows has no FIFO: wine cannot tell what is there, and gives no reason.
+  const bool said = !(TestedBuild() == Build::kWindows && c.name == "FifoAsTheOutput");
+  const std::string refused = WithRoot(c.refused, root.path().string());
+  const std::string message = palette ? CannotWritePaletteText("", c.why)
+                              : said  ? CannotWriteText(refused, c.why)
+                                      : CannotWriteText(refused);
   EXPECT_TRUE(result.err.ends_with(message)) << result.err;
   EXPECT_EQ(Outside(root.path()), outside);
 }
@@ -289,27 +295,30 @@ TEST_P(HostileNameTest, StaysInsideTheSetAndTheRunEnds) {
 INSTANTIATE_TEST_SUITE_P(
     Names, HostileNameTest,
     ::testing::Values(
-        HostileCase{"AbsolutePath", "@ROOT@/outside/secret", "@ROOT@/outside/secret.Cel"},
-        HostileCase{"AbsolutePathWithADrive", "C:@ROOT@\\outside\\secret", "C:@ROOT@\\outside\\secret.Cel"},
+        HostileCase{"AbsolutePath", "@ROOT@/outside/secret", "@ROOT@/outside/secret.Cel", OutputResult::kNoFileName},
+        HostileCase{"AbsolutePathWithADrive", "C:@ROOT@\\outside\\secret", "C:@ROOT@\\outside\\secret.Cel",
+                    OutputResult::kNoFileName},
         // The dot keeps the extension off; it is dropped on the way to the host.
-        HostileCase{"DeviceByItsPath", "\\dev\\null.", "\\dev\\null."},
-        HostileCase{"DotDotLeavingTheSet", "..\\victim\\.profile", "..\\victim\\.profile"},
+        HostileCase{"DeviceByItsPath", "\\dev\\null.", "\\dev\\null.", OutputResult::kNoFileName},
+        HostileCase{"DotDotLeavingTheSet", "..\\victim\\.profile", "..\\victim\\.profile", OutputResult::kOutsideSet},
         HostileCase{"DotDotDeeperDown", "inner\\..\\..\\victim\\.profile", "inner\\..\\..\\victim\\.profile",
+                    OutputResult::kOutsideSet,
                     [](const fs::path& root) { fs::create_directory(root / "set" / "inner"); }},
         // Beside the set's directory `set`, another one named `SET`: where
         // names tell case apart, a different directory.
         HostileCase{"DotDotIntoTheSetsNameInOtherCase", "..\\SET\\secret", "..\\SET\\secret.Cel",
+                    OutputResult::kOutsideSet,
                     [](const fs::path& root) { fs::create_directory(root / "SET"); }},
-        HostileCase{"LinkedDirectoryLeadingOutside", "link\\secret", "link\\secret.Cel",
+        HostileCase{"LinkedDirectoryLeadingOutside", "link\\secret", "link\\secret.Cel", OutputResult::kOutsideSet,
                     [](const fs::path& root) { fs::create_directory_symlink("../outside", root / "set" / "link"); }},
-        HostileCase{"LinkAsTheOutput", "C", "C.Cel",
+        HostileCase{"LinkAsTheOutput", "C", "C.Cel", OutputResult::kNotAFile,
                     [](const fs::path& root) { fs::create_symlink("../outside/secret", root / "set" / "C.Cel"); }},
-        HostileCase{"FifoAsTheOutput", "F", "F.Cel",
+        HostileCase{"FifoAsTheOutput", "F", "F.Cel", OutputResult::kNotAFile,
                     [](const fs::path& root) { ASSERT_EQ(mkfifo((root / "set" / "F.Cel").c_str(), 0644), 0); }},
-        HostileCase{"DirectoryAsTheOutput", "D", "D.Cel",
+        HostileCase{"DirectoryAsTheOutput", "D", "D.Cel", OutputResult::kNotAFile,
                     [](const fs::path& root) { fs::create_directory(root / "set" / "D.Cel"); }},
-        HostileCase{"PaletteLeavingTheSet", "%..\\victim\\.profile", ""},
-        HostileCase{"PaletteThroughALink", "%P", "",
+        HostileCase{"PaletteLeavingTheSet", "%..\\victim\\.profile", "", OutputResult::kOutsideSet},
+        HostileCase{"PaletteThroughALink", "%P", "", OutputResult::kNotAFile,
                     [](const fs::path& root) { fs::create_symlink("../outside/secret", root / "set" / "P.Kcf"); }}),
     [](const auto& info) { return info.param.name; });
 
@@ -328,10 +337,126 @@ TEST(OutputsTest, HostInMemoryWritesNothingOutsideTheSet) {
                   {"victim/.profile", "profile"}};
     const bool palette = refused.empty();
     EXPECT_EQ(RunInMemory(host, {"set/SET.TXT", "set/SHEET.BMP"}), palette ? 10 : 12);
-    EXPECT_TRUE(host.error.bytes.ends_with(palette ? CannotWritePaletteText("") : CannotWriteText(refused)))
+    EXPECT_TRUE(host.error.bytes.ends_with(palette ? CannotWritePaletteText("", OutputResult::kOutsideSet)
+                                                   : CannotWriteText(refused, OutputResult::kOutsideSet)))
         << host.error.bytes;
     for (const std::string& path : host.written) EXPECT_TRUE(path.starts_with("set/")) << path;
     EXPECT_EQ(host.files.at("victim/.profile"), "profile");
+  }
+}
+
+// ------------------------------------------------------------ why an output was not written
+
+// A cel A or the palette P.Kcf that the host refuses, and the reason its
+// message gives. The list names A, B and the palette, as `list` has them.
+struct OutputFaultCase {
+  std::string name;
+  std::string list;
+  std::string refused;  // the name the message gives; empty: the palette P.Kcf is refused
+  OutputResult why;
+  std::function<void(const fs::path&)> prepare = nullptr;  // what the set holds on disk besides the inputs
+  std::function<void(MemoryHost&)> inMemory = nullptr;     // the same in memory
+};
+
+// Makes `name` in the set a file the program takes for read-only: no write
+// permission bits at all, whoever runs it.
+void MakeReadOnly(const fs::path& name) {
+  WriteFile(name, "old");
+  fs::permissions(name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
+
+const std::vector<OutputFaultCase> kOutputFaults = {
+    {"CelReadOnly", "%P\nA\nB\n", "A.Cel", OutputResult::kReadOnly,
+     [](const fs::path& dir) { MakeReadOnly(dir / "A.Cel"); },
+     [](MemoryHost& host) {
+       host.files["A.Cel"] = "old";
+       host.readOnly.insert("A.Cel");
+     }},
+    {"CelADirectory", "%P\nA\nB\n", "A.Cel", OutputResult::kNotAFile,
+     [](const fs::path& dir) { fs::create_directory(dir / "A.Cel"); },
+     [](MemoryHost& host) { host.directories.insert("A.Cel"); }},
+    {"CelOutsideTheSet", "%P\ninner\\..\\..\\A\nB\n", "inner\\..\\..\\A.Cel", OutputResult::kOutsideSet,
+     [](const fs::path& dir) { fs::create_directory(dir / "inner"); },
+     [](MemoryHost& host) { host.directories.insert("inner"); }},
+    {"CelInAMissingDirectory", "%P\nNODIR\\A\nB\n", "NODIR\\A.Cel", OutputResult::kNoDirectory},
+    {"CelNamedTwice", "%P\nB\nb\n", "b.Cel", OutputResult::kWrittenBefore},
+    {"CelNamedLikeAnInput", "%P\nSHEET.BMP\nB\n", "SHEET.BMP", OutputResult::kAnInput},
+    {"PaletteReadOnly", "%P\nA\nB\n", "", OutputResult::kReadOnly,
+     [](const fs::path& dir) { MakeReadOnly(dir / "P.Kcf"); },
+     [](MemoryHost& host) {
+       host.files["P.Kcf"] = "old";
+       host.readOnly.insert("P.Kcf");
+     }},
+};
+
+// What the run says for `c` in `language`, from the banner on.
+std::string OutputFaultMessages(const OutputFaultCase& c, Language language) {
+  const std::string sheet = Sheet(sheetart::kTwoFrames);
+  Progress scan(9);
+  if (!c.refused.empty()) scan.Say(CannotWriteText(c.refused, c.why, language));
+  const std::string palette = c.list.substr(1, c.list.find('\n') - 1) + ".Kcf";
+  return Banner(language) + MakeLine("SHEET.BMP", "SET.TXT", language) +
+         Stats(static_cast<long>(sheet.size()), 256, 17, 9) + scan.End() +
+         (c.refused.empty() ? CannotWritePaletteText(palette, c.why, language) : "");
+}
+
+class OutputFaultTest : public ::testing::TestWithParam<std::tuple<OutputFaultCase, Language>> {};
+
+TEST_P(OutputFaultTest, MessageSaysWhyAndNothingRefusedChanges) {
+  const auto& [c, language] = GetParam();
+  TempDir dir;
+  WriteFile(dir / "SHEET.BMP", Sheet(sheetart::kTwoFrames));
+  WriteFile(dir / "SET.TXT", c.list);
+  if (c.prepare) c.prepare(dir.path());
+  const auto before = Files(dir.path());
+  const RunResult result =
+      RunKisscut(dir.path(), {"SET.TXT", "SHEET.BMP"}, {.locale = language == kJa ? "C" : "en_US.UTF-8"});
+  EXPECT_EQ(result.status, c.refused.empty() ? 10 : 12);
+  EXPECT_EQ(result.err, OutputFaultMessages(c, language));
+  for (const auto& [name, bytes] : before) EXPECT_EQ(ReadFile(dir / name), bytes) << name;
+}
+
+TEST_P(OutputFaultTest, HostInMemorySaysTheSame) {
+  const auto& [c, language] = GetParam();
+  MemoryHost host;
+  host.files = {{"SHEET.BMP", Sheet(sheetart::kTwoFrames)}, {"SET.TXT", c.list}};
+  if (c.inMemory) c.inMemory(host);
+  EXPECT_EQ(RunInMemory(host, {"SET.TXT", "SHEET.BMP"}, language), c.refused.empty() ? 10 : 12);
+  EXPECT_EQ(host.error.bytes, OutputFaultMessages(c, language));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, OutputFaultTest,
+                         ::testing::Combine(::testing::ValuesIn(kOutputFaults), ::testing::Values(kJa, kEn)),
+                         [](const auto& info) {
+                           return std::get<0>(info.param).name + (std::get<1>(info.param) == kJa ? "Ja" : "En");
+                         });
+
+// A list's name gives the configuration's, and one without an extension
+// a longer one: past what a file system takes, it is refused before
+// anything is written (a cel's or the palette's name, from a line of the
+// list, is never that long).
+TEST(OutputsTest, ConfigurationNameTooLongIsRefusedBeforeAnythingIsWritten) {
+  const std::string list(kLongestFileName - 2, 'L');
+  const std::string configuration = list + ".CNF";
+  const std::string sheet = Sheet(sheetart::kTwoFrames);
+  for (const Language language : {kJa, kEn}) {
+    SCOPED_TRACE(language == kJa ? "Japanese" : "English");
+    const std::string said = Banner(language) + MakeLine("SHEET.BMP", list, language) +
+                             Stats(static_cast<long>(sheet.size()), 256, 17, 9) + Progress(9).End() +
+                             ConfigurationNotWrittenText(configuration, OutputResult::kNameTooLong, language);
+    TempDir dir;
+    WriteFile(dir / "SHEET.BMP", sheet);
+    WriteFile(dir / list, "A\nB\n");
+    const RunResult result =
+        RunKisscut(dir.path(), {list, "SHEET.BMP", "--cnf"}, {.locale = language == kJa ? "C" : "en_US.UTF-8"});
+    EXPECT_EQ(result.status, 12);
+    EXPECT_EQ(result.err, said);
+    EXPECT_EQ(Files(dir.path()).size(), 5u) << "the inputs, the cels and the palette";
+    MemoryHost host;
+    host.files = {{"SHEET.BMP", sheet}, {list, "A\nB\n"}};
+    EXPECT_EQ(RunInMemory(host, {list, "SHEET.BMP", "--cnf"}, language), 12);
+    EXPECT_EQ(host.error.bytes, said);
+    EXPECT_FALSE(host.files.contains(configuration));
   }
 }
 
@@ -432,6 +557,7 @@ struct CollisionCase {
   // A file whose short name stands for @SHORT@ in the list and among the
   // refused: made before the run to learn it, and removed again.
   std::string shortNameOf = "";
+  OutputResult why = OutputResult::kWrittenBefore;  // why every output refused is, as the messages say
 };
 
 class CollisionTest : public ::testing::TestWithParam<CollisionCase> {};
@@ -456,10 +582,10 @@ TEST_P(CollisionTest, OutputIsWrittenOnceAndNeverOverAnInput) {
   const sheetart::Grid picture = sheetart::Parse(c.art);
   const int width = static_cast<int>(picture.front().size()), height = static_cast<int>(picture.size());
   Progress scan(height);
-  for (const std::string& refused : c.refused) scan.Say(CannotWriteText(refused));
+  for (const std::string& refused : c.refused) scan.Say(CannotWriteText(refused, c.why));
   EXPECT_EQ(result.err, Banner() + MakeLine("SHEET.BMP", "SET.TXT") +
                             Stats(static_cast<long>(sheet.size()), 256, width, height) + scan.End() +
-                            (c.paletteRefused ? CannotWritePaletteText(c.palette) : ""));
+                            (c.paletteRefused ? CannotWritePaletteText(c.palette, c.why) : ""));
   auto files = Files(dir.path());
   EXPECT_EQ(files["SHEET.BMP"], sheet);
   EXPECT_EQ(files["SET.TXT"], c.list);
@@ -490,7 +616,7 @@ INSTANTIATE_TEST_SUITE_P(
         // identities the disk gives them; on one that does not, they are
         // refused all the same.
         CollisionCase{"InputsNamedInOtherCase", sheetart::kTwoFrames, "sheet.bmp\nset.txt\n",
-                      {"sheet.bmp", "set.txt"}, {}}),
+                      {"sheet.bmp", "set.txt"}, {}, "Kiss.Kcf", false, "", OutputResult::kAnInput}),
     [](const auto& info) { return info.param.name; });
 
 // The same refusal for a set in a directory of its own, named from its
@@ -507,7 +633,10 @@ TEST(OutputsTest, InputsNamedInOtherCaseAreRefusedInTheListsDirectory) {
   EXPECT_EQ(result.status, 12);
   EXPECT_EQ(result.err, Banner() + MakeLine("set/SHEET.BMP", "set/SET.TXT") +
                             Stats(static_cast<long>(sheet.size()), 256, 17, 9) +
-                            Progress(9).Say(CannotWriteText("sheet.bmp")).Say(CannotWriteText("set.txt")).End());
+                            Progress(9)
+                                .Say(CannotWriteText("sheet.bmp", OutputResult::kAnInput))
+                                .Say(CannotWriteText("set.txt", OutputResult::kAnInput))
+                                .End());
   EXPECT_EQ(Files(dir / "set"), (std::map<std::string, std::string>{
                                     {"SHEET.BMP", sheet}, {"SET.TXT", list}, {"Kiss.Kcf", Palette(256, 0)}}));
 }
@@ -604,7 +733,7 @@ TEST(NamesAndCaseTest, LettersBeyondAsciiFoldOnlyOnWindows) {
     const TwoHostsRun ran = RunOn(native, {{"SET.TXT", list}, {"SHEET.BMP", sheet}}, {"SET.TXT", "SHEET.BMP"});
     EXPECT_EQ(ran.status, windows ? 12 : 0);
     Progress scan(9);
-    if (windows) scan.Say(CannotWriteText("ä.Cel"));
+    if (windows) scan.Say(CannotWriteText("ä.Cel", OutputResult::kWrittenBefore));
     EXPECT_EQ(ran.err, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + Stats(static_cast<long>(sheet.size()), 256, 17, 9) +
                            scan.End());
     auto files = ran.files;
@@ -694,7 +823,10 @@ TEST(OutputsTest, InputsNamedInOtherCaseOnExfatFuseAreNotWrittenOver) {
   const RunResult result = RunKisscut(set, {"SET.TXT", "SHEET.BMP"});
   EXPECT_EQ(result.status, 12);
   EXPECT_EQ(result.err, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + Stats(static_cast<long>(sheet.size()), 256, 17, 9) +
-                            Progress(9).Say(CannotWriteText("sheet.bmp")).Say(CannotWriteText("set.txt")).End());
+                            Progress(9)
+                                .Say(CannotWriteText("sheet.bmp", OutputResult::kAnInput))
+                                .Say(CannotWriteText("set.txt", OutputResult::kAnInput))
+                                .End());
   EXPECT_EQ(Files(set), (std::map<std::string, std::string>{
                             {"SHEET.BMP", sheet}, {"SET.TXT", list}, {"Kiss.Kcf", Palette(256, 0)}}));
 }

@@ -88,7 +88,7 @@ TEST_F(RunTest, FileNamesInMessagesAreWrittenAsTheyAre) {
   const RunResult result = Run({list, "SHEET.BMP"}, {.locale = "C.UTF-8"});
   EXPECT_EQ(result.status, 10);
   EXPECT_EQ(result.err, std::string(kBannerUtf8) + MakeLine("SHEET.BMP", list) + kBlankStats + "- 000 -\n" +
-                            "パレットファイルが開けません\n");
+                            "パレットファイルが開けません : ディレクトリがありません\n");
 }
 
 // The widest and tallest sheet that decodes, 32767 × 600 pixels, as a sparse
@@ -216,6 +216,7 @@ struct RefusedPaletteCase {
   std::string name;
   std::string list;
   std::string palette;
+  OutputResult why;  // as the message says; kIncomplete: no reason is said
   std::function<void(const fs::path&)> prepare = [](const fs::path&) {};
   RunOptions run = {};
 };
@@ -229,27 +230,30 @@ TEST_P(RefusedPaletteTest, EndsWithStatus10AndChangesNoFile) {
   const RunResult result = Run({"SET.TXT", "SHEET.BMP"}, GetParam().run);
   EXPECT_EQ(result.status, 10);
   EXPECT_EQ(result.err, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + kBlankStats + "- 000 -\n" +
-                            CannotWritePaletteText(GetParam().palette));
+                            (GetParam().why == OutputResult::kIncomplete
+                                 ? CannotWritePaletteText(GetParam().palette)
+                                 : CannotWritePaletteText(GetParam().palette, GetParam().why)));
   EXPECT_EQ(Files(dir.path()), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Palettes, RefusedPaletteTest,
     ::testing::Values(
-        RefusedPaletteCase{"InAMissingDirectory", "%NODIR\\SET\n", "NODIR\\SET.Kcf"},
+        RefusedPaletteCase{"InAMissingDirectory", "%NODIR\\SET\n", "NODIR\\SET.Kcf", OutputResult::kNoDirectory},
         // Files may grow to 500 bytes, the palette takes 800: as on a full
         // disk, the old palette stays whole and nothing else is left.
-        RefusedPaletteCase{"OnAFullDisk", "", "Kiss.Kcf", [](const fs::path& dir) { WriteFile(dir / "Kiss.Kcf", "old palette"); },
+        RefusedPaletteCase{"OnAFullDisk", "", "Kiss.Kcf", OutputResult::kIncomplete,
+                           [](const fs::path& dir) { WriteFile(dir / "Kiss.Kcf", "old palette"); },
                            {.fileSizeLimit = 500}},
-        RefusedPaletteCase{"ReadOnlyEvenForTheSuperuser", "", "Kiss.Kcf",
+        RefusedPaletteCase{"ReadOnlyEvenForTheSuperuser", "", "Kiss.Kcf", OutputResult::kReadOnly,
                            [](const fs::path& dir) {
                              WriteFile(dir / "Kiss.Kcf", "old palette");
                              fs::permissions(dir / "Kiss.Kcf",
                                              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
                            }},
-        RefusedPaletteCase{"NamedLikeTheSheet", "%SHEET.BMP\n", "SHEET.BMP"},
-        RefusedPaletteCase{"NamedLikeTheList", "%SET.TXT\n", "SET.TXT"},
-        RefusedPaletteCase{"ALinkToTheSheet", "%sheet.bmp\n", "sheet.bmp",
+        RefusedPaletteCase{"NamedLikeTheSheet", "%SHEET.BMP\n", "SHEET.BMP", OutputResult::kAnInput},
+        RefusedPaletteCase{"NamedLikeTheList", "%SET.TXT\n", "SET.TXT", OutputResult::kAnInput},
+        RefusedPaletteCase{"ALinkToTheSheet", "%sheet.bmp\n", "sheet.bmp", OutputResult::kAnInput,
                            [](const fs::path& dir) { fs::create_symlink("SHEET.BMP", dir / "sheet.bmp"); }}),
     [](const auto& info) { return info.param.name; });
 

@@ -563,6 +563,47 @@ std::string CannotWriteText(std::string_view name, Language language) {
                          : "Cannot write the file " + std::string(name) + ".\n";
 }
 
+std::string WhyNotWrittenText(OutputResult why, Language language) {
+  switch (why) {
+    case OutputResult::kNoFileName:
+      return Said(language, "絶対パスか、ファイルの名前に使えない名前です\n", "the name is absolute or cannot name a file.\n");
+    case OutputResult::kNoDirectory: return Said(language, "ディレクトリがありません\n", "its directory does not exist.\n");
+    case OutputResult::kOutsideSet:
+      return Said(language, "セルの名前のファイルのあるディレクトリの外です\n",
+                  "it lies outside the directory of the cel name file.\n");
+    case OutputResult::kNotAFile:
+      return Said(language, "その名前のディレクトリやリンクなど、ファイルでないものがあります\n",
+                  "a directory, a link or something else that is no file has that name.\n");
+    case OutputResult::kReadOnly: return Said(language, "読み取り専用です\n", "the file of that name is read-only.\n");
+    case OutputResult::kAnInput:
+      return Said(language, "絵のファイルかセルの名前のファイルが同じ名前です\n",
+                  "the sheet or the cel name file has that name.\n");
+    case OutputResult::kWrittenBefore:
+      return Said(language, "この実行で同じ名前のファイルを書きました\n", "this run has written a file of that name.\n");
+    case OutputResult::kDiskFull: return Said(language, "ディスクがいっぱいです\n", "the disk is full.\n");
+    case OutputResult::kNameTooLong:
+      return Said(language, "名前がファイルシステムには長過ぎます\n", "the name is too long for the file system.\n");
+    default: return "(no reason is said for this result)\n";
+  }
+}
+
+std::string CannotWriteText(std::string_view name, OutputResult why, Language language) {
+  return (language == kJa ? Sjis("ファイルの ") + std::string(name) + Sjis(" が書き込めません : ")
+                          : "Cannot write the file " + std::string(name) + ": ") +
+         WhyNotWrittenText(why, language);
+}
+
+std::string CannotWritePaletteText(std::string_view palette, OutputResult why, Language language) {
+  return (language == kJa ? Sjis("パレットファイルが開けません : ") : "Cannot write the palette " + std::string(palette) + ": ") +
+         WhyNotWrittenText(why, language);
+}
+
+std::string ConfigurationNotWrittenText(std::string_view name, OutputResult why, Language language) {
+  return (language == kJa ? Sjis("設定ファイル ") + std::string(name) + Sjis(" は書きません : ")
+                          : "The configuration " + std::string(name) + " is not written: ") +
+         WhyNotWrittenText(why, language);
+}
+
 Progress::Progress(int rows) {
   char header[16];
   std::snprintf(header, sizeof header, "- %03d -", (rows - 1) / 20);
@@ -611,18 +652,6 @@ std::string PaletteNameCannotStandText(std::string_view name, std::string_view p
                          : "The configuration " + std::string(name) +
                                " is not written: a blank, ;, *, : or control character in the palette's name " +
                                std::string(palette) + CannotStand(language);
-}
-
-std::string ConfigurationNameWrittenText(std::string_view name, Language language) {
-  return language == kJa
-             ? Sjis("設定ファイル ") + std::string(name) + Sjis(" は書きません : この実行で同じ名前のファイルを書きました\n")
-             : "The configuration " + std::string(name) + " is not written: this run has written a file of that name.\n";
-}
-
-std::string ConfigurationNameAnInputText(std::string_view name, Language language) {
-  return language == kJa
-             ? Sjis("設定ファイル ") + std::string(name) + Sjis(" は書きません : 絵のファイルかセルの名前のファイルが同じ名前です\n")
-             : "The configuration " + std::string(name) + " is not written: the sheet or the cel name file has that name.\n";
 }
 
 std::string CelLeftOutOfConfigurationText(std::string_view name, Language language) {

@@ -164,11 +164,15 @@ std::string CannotOpenListText(std::string_view list, Language language = kJa);
 std::string CannotWritePaletteText(std::string_view palette, Language language = kJa);
 std::string TooSmallText(int m, int x1, int x0, int y1, int y0, Language language = kJa);
 std::string CannotWriteText(std::string_view name, Language language = kJa);
+// An output not written for the reason `why`, the reason said after the
+// message's name: a cel, the palette, the configuration.
+std::string WhyNotWrittenText(OutputResult why, Language language = kJa);
+std::string CannotWriteText(std::string_view name, OutputResult why, Language language = kJa);
+std::string CannotWritePaletteText(std::string_view palette, OutputResult why, Language language = kJa);
+std::string ConfigurationNotWrittenText(std::string_view name, OutputResult why, Language language = kJa);
 std::string ConfigurationKeptText(std::string_view name, Language language = kJa);
 std::string ConfigurationLeftOutText(std::string_view name, Language language = kJa);
 std::string PaletteNameCannotStandText(std::string_view name, std::string_view palette, Language language = kJa);
-std::string ConfigurationNameWrittenText(std::string_view name, Language language = kJa);
-std::string ConfigurationNameAnInputText(std::string_view name, Language language = kJa);
 std::string CelLeftOutOfConfigurationText(std::string_view name, Language language = kJa);
 std::string ConfigurationWithoutCelsText(std::string_view name, Language language = kJa);
 std::string ViewersMayNotFindText(std::string_view name, Language language = kJa);

@@ -1,6 +1,6 @@
-// The web page's host: a run of kisscut over the host in memory, reached
-// from the page's worker through the C functions of kisscut_web.h, and what
-// the run leaves laid out as one report for the worker to read.
+// The web page's host: a conversion over the host in memory, reached from
+// the page's worker through the C functions of kisscut_web.h, and its
+// result laid out as one report for the worker to read.
 //
 // All numbers are 32 bits, little-endian; `bytes` is a length and that many
 // bytes; a name is `bytes` and its encoding (0 Shift-JIS, 1 UTF-8).
@@ -10,9 +10,12 @@
 // | status | the exit status |
 // | sheet | 1 when the run asked for the sheet, then the name it asked for and 1 when it was there |
 // | messages | standard error's `bytes` as far as kept, the number of stretches, each stretch's end and encoding, the number of bytes left out |
-// | outputs | their number; each output written, in order: the name the run gave it, its path, 1 when it is one never written over a file there (the configuration), its bytes |
+// | outputs | their number; each output the run wrote or tried to, in order: the name the run gave it, its reason, 1 when it is one never written over a file there (the configuration), and when written its path and its bytes |
 // | frames | their number; each frame kept: x0, y0, x1, y1, 1 when too small, the partner's offset, its cel and its partner's cel; the number of frames erased as too small left out |
-// | a cel | 1 when there is one, then its name, 1 when written, left, top, right, bottom, x and y offsets, 1 when the configuration places it, and where |
+// | a cel | 1 when there is one, then its name, its reason, left, top, right, bottom, x and y offsets, 1 when the configuration places it, and where |
+//
+// A reason is what became of an output, its number in `OutputResult`: 0
+// when it was written.
 #include "kisscut_web.h"
 
 #include <cstdint>
@@ -43,65 +46,24 @@ namespace {
 // small; the rest it counts. A sheet of noise (a photograph saved by
 // mistake) gives a message for every other pixel: far more than a page can
 // hold or show.
-constexpr size_t kMessagesKept = 1 << 20;
-constexpr size_t kErasedFramesKept = 10000;
+constexpr Gathering kPageGathers{.outputs = true, .frames = true, .tooSmallFrames = 10000, .messageBytes = 1 << 20};
 
-// The host in memory, keeping of the messages and frames what the page
-// shows, and what the report needs that the host in memory does not keep:
-// the name the run asked for as its sheet, and each output's name as the
-// run gave it and whether it was one never written over a file there.
+// The host in memory, without a console: the page shows the messages the
+// result gathers as far as it keeps them, not the streams, which the host
+// in memory would keep whole.
 class PageHost final : public Host {
  public:
-  struct SheetAsked {
-    bool asked = false;
-    Name name;
-    bool opened = false;
-  };
-
-  struct Output {
-    Name name;
-    Existing existing;
-  };
-
   MemoryHost memory;
-  SheetAsked sheet;
-  std::vector<Output> outputs;     // beside memory.written
-  uint64_t messagesLeftOut = 0;    // bytes of standard error not kept
-  size_t erasedFramesKept = 0;
-  uint64_t erasedFramesLeftOut = 0;
 
   std::unique_ptr<Source> OpenCelNameFile(const Name& name) override { return memory.OpenCelNameFile(name); }
-
   std::unique_ptr<Source> OpenSheet(const Name& name, bool inSet, bool& notRegular) override {
-    std::unique_ptr<Source> source = memory.OpenSheet(name, inSet, notRegular);
-    sheet = {true, name, source != nullptr};
-    return source;
+    return memory.OpenSheet(name, inSet, notRegular);
   }
-
   OutputResult WriteOutput(const Name& name, std::span<const Bytes> file, Existing existing) override {
-    const OutputResult result = memory.WriteOutput(name, file, existing);
-    if (result == OutputResult::kWritten) outputs.push_back({name, existing});
-    return result;
+    return memory.WriteOutput(name, file, existing);
   }
-
-  void Say(Stream stream, std::span<const Piece> pieces) override {
-    if (stream == Stream::kOutput || memory.error.bytes.size() < kMessagesKept) {
-      memory.Say(stream, pieces);
-      return;
-    }
-    for (const Piece& piece : pieces) messagesLeftOut += piece.bytes.size();
-  }
-
-  void Flush(Stream stream) override { memory.Flush(stream); }
-
-  void FrameDone(const FrameReport& frame) override {
-    if (frame.TooSmall && erasedFramesKept == kErasedFramesKept) {
-      ++erasedFramesLeftOut;
-      return;
-    }
-    erasedFramesKept += frame.TooSmall;
-    memory.FrameDone(frame);
-  }
+  void Say(Stream, std::span<const Piece>) override {}
+  void Flush(Stream) override {}
 };
 
 // Lays out the report's parts.
@@ -119,11 +81,12 @@ class Report {
     Bytes(name.bytes);
     Number(static_cast<int64_t>(name.encoding));
   }
+  void Reason(OutputResult result) { Number(static_cast<int64_t>(result)); }
   void Cel(const std::optional<CelReport>& cel, int PartnerOffset) {
     Number(cel.has_value());
     if (!cel) return;
     Named(cel->CelName);
-    Number(cel->Written);
+    Reason(cel->Result);
     for (const int value : {cel->Bounds.left, cel->Bounds.top, cel->Bounds.right, cel->Bounds.bottom,
                             cel->Bounds.xOffset, cel->Bounds.yOffset}) {
       Number(value);
@@ -139,47 +102,55 @@ class Report {
   std::string bytes_;
 };
 
-std::string RunReport(int status, const PageHost& host) {
+// The report of `result`, whose written outputs `memory` holds in the order
+// they were written. The run asks for its sheet unless it ends with the
+// usage text, and the sheet was there unless it could not be opened.
+std::string RunReport(const Result& result, const MemoryHost& memory) {
   Report report;
-  report.Number(status);
-  report.Number(host.sheet.asked);
-  if (host.sheet.asked) {
-    report.Named(host.sheet.name);
-    report.Number(host.sheet.opened);
+  report.Number(result.status);
+  const bool asked = result.fault != Fault::kUsage;
+  report.Number(asked);
+  if (asked) {
+    report.Named(result.names.DibName);
+    report.Number(result.fault != Fault::kSheetCannotBeOpened);
   }
-  const MemoryHost& memory = host.memory;
-  report.Bytes(memory.error.bytes);
-  report.Number(static_cast<int64_t>(memory.error.stretches.size()));
-  for (const auto& [end, encoding] : memory.error.stretches) {
+  const MessageLog& messages = result.messages;
+  report.Bytes(messages.text.bytes);
+  report.Number(static_cast<int64_t>(messages.text.stretches.size()));
+  for (const auto& [end, encoding] : messages.text.stretches) {
     report.Number(static_cast<int64_t>(end));
     report.Number(static_cast<int64_t>(encoding));
   }
-  report.Number(static_cast<int64_t>(host.messagesLeftOut));
-  report.Number(static_cast<int64_t>(memory.written.size()));
-  for (size_t i = 0; i < memory.written.size(); ++i) {
-    report.Named(host.outputs[i].name);
-    report.Bytes(memory.written[i]);
-    report.Number(host.outputs[i].existing == Existing::kLeave);
-    report.Bytes(memory.files.at(memory.written[i]));
+  report.Number(static_cast<int64_t>(messages.bytesLeftOut));
+  report.Number(static_cast<int64_t>(result.outputs.size()));
+  size_t written = 0;
+  for (const OutputReport& output : result.outputs) {
+    report.Named(output.name);
+    report.Reason(output.result);
+    report.Number(output.existing == Existing::kLeave);
+    if (output.result != OutputResult::kWritten) continue;
+    const std::string& path = memory.written.at(written++);
+    report.Bytes(path);
+    report.Bytes(memory.files.at(path));
   }
-  report.Number(static_cast<int64_t>(memory.frames.size()));
-  for (const FrameReport& frame : memory.frames) {
+  report.Number(static_cast<int64_t>(result.frames.size()));
+  for (const FrameReport& frame : result.frames) {
     for (const int value : {frame.x0, frame.y0, frame.x1, frame.y1}) report.Number(value);
     report.Number(frame.TooSmall);
     report.Number(frame.PartnerOffset);
     report.Cel(frame.Cel, 0);
     report.Cel(frame.Partner, frame.PartnerOffset);
   }
-  report.Number(static_cast<int64_t>(host.erasedFramesLeftOut));
+  report.Number(static_cast<int64_t>(result.tooSmallLeftOut));
   return report.bytes();
 }
 
-// One run: its files, its host, its inputs, its status and report, and room
+// One run: its files, its host, its inputs, its result and report, and room
 // for the name the worker hands over next.
 struct Run {
   PageHost host;
   std::vector<Name> inputs;
-  int status = 0;
+  Result result;
   std::string report;
   std::string scratch;
 };
@@ -216,16 +187,21 @@ KISSCUT_EXPORT(kisscut_refuse) void kisscut_refuse(size_t size) { run->host.memo
 
 KISSCUT_EXPORT(kisscut_convert) int kisscut_convert(int options, int english) {
   const std::vector<kisscut::Name>& inputs = run->inputs;
-  if (inputs.empty() || inputs.size() > 2) return run->status = kisscut::kUsage;
-  const kisscut::Options chosen{(options & KISSCUT_FIXED_BOXES) == 0, (options & KISSCUT_CONFIGURATION) != 0};
-  const kisscut::Inputs given{inputs[0], inputs.size() == 2 ? std::optional(inputs[1]) : std::nullopt};
-  const kisscut::Language language = english != 0 ? kisscut::Language::kEnglish : kisscut::Language::kJapanese;
-  run->status = kisscut::Convert(chosen, given, run->host, language);
-  return run->status;
+  if (inputs.empty() || inputs.size() > 2) {
+    run->result.fault = kisscut::Fault::kUsage;
+    return run->result.status = kisscut::StatusOf(run->result.fault);
+  }
+  kisscut::Conversion conversion;
+  conversion.options = {(options & KISSCUT_FIXED_BOXES) == 0, (options & KISSCUT_CONFIGURATION) != 0};
+  conversion.inputs = {inputs[0], inputs.size() == 2 ? std::optional(inputs[1]) : std::nullopt};
+  conversion.language = english != 0 ? kisscut::Language::kEnglish : kisscut::Language::kJapanese;
+  conversion.gather = kisscut::web::kPageGathers;
+  run->result = kisscut::Convert(run->host, conversion);
+  return run->result.status;
 }
 
 KISSCUT_EXPORT(kisscut_report) size_t kisscut_report() {
-  run->report = kisscut::web::RunReport(run->status, run->host);
+  run->report = kisscut::web::RunReport(run->result, run->host.memory);
   return run->report.size();
 }
 

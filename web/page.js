@@ -322,10 +322,15 @@ async function saveIntoFolder() {
     return;  // no folder picked
   }
   const { listed, more } = await ask('save', { folder, listed: kSavedListed });
-  const texts = { saved: 'saved', kept: 'kept', anInput: 'anInput' };
+  const texts = { written: 'saved', exists: 'kept', anInput: 'anInput' };
+  const reasons = {
+    writtenBefore: 'whyWrittenBefore', readOnly: 'whyReadOnly', notAFile: 'whyNotAFile', outsideSet: 'whyOutsideSet',
+    noDirectory: 'whyNoDirectory', noFileName: 'whyNoFileName',
+  };
   const lines = listed.map(({ name, result }) => {
     const item = document.createElement('li');
-    item.textContent = texts[result] ? text(texts[result], shownName(name)) : text('notSaved', shownName(name), result);
+    const why = reasons[result] ? text(reasons[result]) : result;
+    item.textContent = texts[result] ? text(texts[result], shownName(name)) : text('notSaved', shownName(name), why);
     return item;
   });
   if (more > 0) {

@@ -53,6 +53,12 @@ const texts = {
   kept: ['%1 はすでにあるので、そのままにしました', '%1 is there already and is left as it is'],
   anInput: ['%1 は入力のファイルなので保存しません', '%1 is not saved: it is one of the inputs'],
   notSaved: ['%1 を保存できませんでした (%2)', '%1 could not be saved (%2)'],
+  whyWrittenBefore: ['この変換でその名前のファイルをすでに保存しました', 'a file of that name is saved already'],
+  whyReadOnly: ['その名前の読み取り専用のファイルがあります', 'a read-only file of that name is there'],
+  whyNotAFile: ['その名前のものはファイルではありません', 'what has that name is not a file'],
+  whyOutsideSet: ['選んだフォルダの外になります', 'it lies outside the folder chosen'],
+  whyNoDirectory: ['そのフォルダがありません', 'its folder does not exist'],
+  whyNoFileName: ['ファイルの名前ではありません', 'it is not a file name'],
   messagesLeftOut: [
     'メッセージが長いので、始めの部分だけを表示しています (残りの %1 バイトは表示しません)。',
     'The messages are long: only their start is shown, and %1 more bytes are not.',

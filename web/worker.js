@@ -104,10 +104,13 @@ function readMessages(reader) {
   return { text, leftOut: reader.number() };
 }
 
+// The reason of an output that was written (kisscut_web.cpp).
+const kWritten = 0;
+
 function readCel(reader) {
   if (!reader.flag()) return null;
   const name = reader.name();
-  const written = reader.flag();
+  const written = reader.number() === kWritten;
   const [left, top, right, bottom, xOffset, yOffset] = Array.from({ length: 6 }, () => reader.number());
   const placed = reader.flag();
   const x = reader.number();
@@ -122,17 +125,19 @@ function readFrame(reader) {
   return { x0, y0, x1, y1, tooSmall, partnerOffset, cel: readCel(reader), partner: readCel(reader) };
 }
 
-// The outputs in the order written, each under its path, which a run
-// writes once; each cel's output found by its name. Paths and names are
-// told apart by their bytes, never by the text they decode to.
+// The outputs written, in order, each under its path, which a run writes
+// once; each cel's output found by its name. Paths and names are told
+// apart by their bytes, never by the text they decode to.
 function readOutputs(reader) {
   const outputs = [];
   const byName = new Map();
   for (let n = reader.number(); n > 0; n--) {
     const name = reader.name();
+    const written = reader.number() === kWritten;
+    const keep = reader.flag();
+    if (!written) continue;
     const pathBytes = reader.data();
     const path = byteString(pathBytes);
-    const keep = reader.flag();
     const bytes = reader.data();
     const { text, exact } = decode(pathBytes, path, name.encoding);
     byName.set(name.key, outputs.push({ name: text, exact, pathBytes, keep, bytes }) - 1);

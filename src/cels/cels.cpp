@@ -103,8 +103,13 @@ bool Flagged(const DibImage& image, int x0, int y0) { return image.Pixel(x0 + 2,
 // Cuts the cel of the frame (x0, y0, x1, y1) under the next name and writes it.
 CelReport CutCel(const DibImage& image, bool OffsetMode, FrameScan& scan, const Name& CelName, int x0, int y0, int x1,
                  int y1) {
-  CelReport cel{CelName, ChooseBounds(image, OffsetMode, x0, y0, x1, y1), false, Flagged(image, x0, y0)};
-  cel.Written = WriteCel(image, cel.Bounds, [&](std::span<const Bytes> file) { return scan.WriteCel(CelName, file); });
+  CelReport cel{CelName, ChooseBounds(image, OffsetMode, x0, y0, x1, y1), Flagged(image, x0, y0)};
+  // Two references: the function object holds them in place, with no block
+  // of its own for every cel.
+  WriteCel(image, cel.Bounds, [&cel, &scan](std::span<const Bytes> file) {
+    cel.Result = scan.WriteCel(cel.CelName, file);
+    return cel.Result == OutputResult::kWritten;
+  });
   return cel;
 }
 

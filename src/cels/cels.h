@@ -9,6 +9,7 @@
 
 #include "image/image.h"
 #include "names/names.h"
+#include "status/status.h"
 
 namespace kisscut {
 
@@ -25,13 +26,13 @@ struct CelBounds {
   bool operator==(const CelBounds&) const = default;
 };
 
-// One cel of a frame: the name it got, what was cut, whether its file was
-// written, and whether the frame it was cut from carries a flag pixel.
+// One cel of a frame: the name it got, what was cut, what became of its
+// file, and whether the frame it was cut from carries a flag pixel.
 struct CelReport {
   Name CelName;
   CelBounds Bounds;  // Empty(): the frame held nothing; the file holds one transparent pixel
-  bool Written = false;
   bool Flagged = false;
+  OutputResult Result = OutputResult::kWritten;  // what became of its file
 };
 
 // What became of one frame the scan met.
@@ -53,8 +54,8 @@ class FrameScan {
   virtual ~FrameScan() = default;
   // The name of the next frame's cel.
   virtual Name NextCelName() = 0;
-  // Writes a cel's file; false when it could not be written.
-  virtual bool WriteCel(const Name& CelName, std::span<const Bytes> file) = 0;
+  // Writes a cel's file, and says what became of it.
+  virtual OutputResult WriteCel(const Name& CelName, std::span<const Bytes> file) = 0;
   // A frame has been handled: measured, cut and erased.
   virtual void FrameDone(const FrameReport& frame) = 0;
   // Row y has been scanned.

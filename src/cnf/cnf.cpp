@@ -87,7 +87,7 @@ bool EndsInHalfACharacter(const Name& name) {
 }  // namespace
 
 std::optional<Position> Placed(const CelReport& cel, int PartnerOffset) {
-  if (!cel.Written || cel.Bounds.Empty()) return std::nullopt;
+  if (cel.Result != OutputResult::kWritten || cel.Bounds.Empty()) return std::nullopt;
   return Position{cel.Bounds.left - cel.Bounds.xOffset - PartnerOffset, cel.Bounds.top - cel.Bounds.yOffset};
 }
 
@@ -185,6 +185,22 @@ bool ViewersMayNotFind(const Name& name) {
          extension.find('.') != std::string_view::npos;
 }
 
+void AppendSetLine(std::string& text, char group, std::span<const std::optional<Position>> positions,
+                   std::string_view lineEnd) {
+  std::string line = {'$', group};
+  for (const std::optional<Position>& at : positions) {
+    const std::string position = at ? Decimal(at->x) + "," + Decimal(at->y) : "*";
+    if (line.size() + 1 + position.size() > kPositionsPerLine) {
+      text += line;
+      text.append(lineEnd);
+      line.clear();
+    }
+    line += " " + position;
+  }
+  text += line;
+  text.append(lineEnd);
+}
+
 bool WriteConfiguration(const Configuration& configuration,
                         const std::function<bool(std::span<const Bytes> file)>& write) {
   std::string text = "; kisscut wrote this from " + InComment(configuration.DibName) + " and " +
@@ -205,18 +221,8 @@ bool WriteConfiguration(const Configuration& configuration,
   }
   // Every set has its line: a viewer may show a set that has none as empty.
   for (int set = 0; set < kSets; ++set) {
-    std::string line = "$0";
-    for (const Position& at : Positions(configuration.arrangement, set)) {
-      const std::string position = Decimal(at.x) + "," + Decimal(at.y);
-      if (line.size() + 1 + position.size() > kPositionsPerLine) {
-        text += line;
-        text.append(kLineEnd);
-        line.clear();
-      }
-      line += " " + position;
-    }
-    text += line;
-    text.append(kLineEnd);
+    const std::vector<Position> positions = Positions(configuration.arrangement, set);
+    AppendSetLine(text, '0', std::vector<std::optional<Position>>(positions.begin(), positions.end()), kLineEnd);
   }
   const Bytes file(reinterpret_cast<const uint8_t*>(text.data()), text.size());
   return write(std::span(&file, 1));

@@ -1,11 +1,15 @@
-// Starter configuration: the KiSS configuration file that shows a set's cels
-// as they were drawn on the sheet, so that a viewer opens the doll at once.
-// Its lines are tabled at the top of cnf.cpp.
+// Configurations: the starter one, the KiSS configuration file that shows a
+// set's cels as they were drawn on the sheet, so that a viewer opens the doll
+// at once (its lines are tabled at the top of cnf.cpp); and one read, its
+// objects arranged per set and its cels' depth changed, written back with
+// every line not changed as it was (model.cpp).
 #pragma once
 
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "cels/cels.h"
@@ -108,9 +112,112 @@ Arrangement AsWritten(const Arrangement& arrangement, std::vector<Name>& left);
 // longer than 8.3.
 bool ViewersMayNotFind(const Name& name);
 
+// Appends the `$` line of a set in palette group `group`: `x,y` for each
+// position, `*` for none; about every 200 bytes the line goes on on the
+// next, which begins with a space. Each line ends in `lineEnd`.
+void AppendSetLine(std::string& text, char group, std::span<const std::optional<Position>> positions,
+                   std::string_view lineEnd);
+
 // Makes the configuration file and hands it to `write`; returns what `write`
 // returns.
 bool WriteConfiguration(const Configuration& configuration,
                         const std::function<bool(std::span<const Bytes> file)>& write);
+
+// ------------------------------------------------------------ a configuration read
+
+// A configuration as read, to arrange its objects per set and change their
+// depth, and to write back with every line it did not change kept byte for
+// byte: comments, FKiSS, palettes, the playfield and lines it does not
+// know. Made by ReadConfigurationFile; the functions below keep it whole.
+struct ConfigurationFile {
+  // A line of `text`: from `start` to `end`, then its line end up to `next`.
+  struct Line {
+    enum class Kind { kKept, kCel, kSet, kSetGoesOn };  // kSet: the first line of one of the kSets sets
+    Kind kind = Kind::kKept;
+    size_t start = 0;
+    size_t end = 0;
+    size_t next = 0;
+  };
+  // A `#` line: the object it belongs to, the cel it names and its line.
+  struct CelLine {
+    size_t object = 0;
+    Name CelName;
+    size_t line = 0;
+  };
+  // A set's positions, in object order; nothing for an object without one
+  // (`*`). A set read keeps the lines it was read from (its `$` line and the
+  // lines that go on from it) until it is changed; a set the file lacks
+  // repeats set 0 until an object is moved on it.
+  struct Set {
+    std::vector<std::optional<Position>> at;
+    char group = '0';     // the palette group
+    bool arranged = false;
+    bool changed = false;
+    size_t line = 0;      // the first of its lines, when read
+    size_t lines = 0;     // how many, 0 for a set the file lacks
+  };
+  std::string text;
+  std::vector<Line> lines;
+  std::vector<CelLine> cels;  // in the order listed, the first on top
+  std::vector<Set> sets;      // kSets of them
+  size_t objects = 0;         // one more than the highest object number
+  std::optional<Position> playfield;  // the first `(` line's width and height, when it is `(w,h)`
+  std::string lineEnd = "\r\n";     // the file's first, for the lines written anew
+};
+
+// Why a configuration cannot be read, and on which line (counted from 1).
+struct ConfigurationError {
+  enum class Reason {
+    kNone,
+    kNotText,            // a NUL or a control character other than a tab, a line end or Ctrl-Z
+    kLineTooLong,        // 256 bytes or more, which viewers cut
+    kBadCel,             // a `#` line without an object number or a cel name
+    kTooManyObjects,     // an object number of kMostObjects or more
+    kBadPositions,       // a `$` line that is not a palette group and `x,y` or `*` for each object
+    kNegativePosition,
+    kHugePosition,       // beyond kMostPosition
+    kTooFewPositions,    // fewer positions than objects
+    kTooManyPositions,
+    kCelNotThere,        // a cel that CelsNotThere did not find
+  };
+  Reason reason = Reason::kNone;
+  size_t line = 0;
+  bool operator==(const ConfigurationError&) const = default;
+};
+
+// The most objects, and the largest coordinate, a configuration may hold.
+inline constexpr size_t kMostObjects = 65536;
+inline constexpr int kMostPosition = 32767;
+
+// Reads `text` into `file`, in time linear in its length; on an error,
+// says which line and why, and `file` is not to be used.
+ConfigurationError ReadConfigurationFile(std::string_view text, ConfigurationFile& file);
+
+// The lines naming cels that `there` does not know, in the order the cels
+// are listed. Such lines stay as they are in what is written.
+std::vector<ConfigurationError> CelsNotThere(const ConfigurationFile& file,
+                                             const std::function<bool(const Name& CelName)>& there);
+
+// Where each object stands on `set` (0 to kSets - 1): a set the file lacks
+// shows set 0's positions.
+const std::vector<std::optional<Position>>& PositionsOn(const ConfigurationFile& file, int set);
+
+// Puts `object` at `to` on `set`; a set the file lacked starts as a copy
+// of set 0. False, and nothing changed, for a set, object or position out
+// of range.
+bool MoveObject(ConfigurationFile& file, int set, size_t object, Position to);
+
+// Brings each cel of `object` one place forward, past the cel of another
+// object listed just above it, or sends each one place back, past the cel
+// listed just below it; its own cels keep their order among themselves.
+// False when none of them could move.
+bool BringForward(ConfigurationFile& file, size_t object);
+bool SendBack(ConfigurationFile& file, size_t object);
+
+// The configuration with its changes: the `#` lines in their new order in
+// the places `#` lines held, the sets changed written anew, and always
+// kSets `$` lines, the ones the file lacked after its last (a set never
+// arranged repeats set 0). Every other line is as it was read.
+std::string WriteConfigurationFile(const ConfigurationFile& file);
 
 }  // namespace kisscut

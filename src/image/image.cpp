@@ -128,19 +128,19 @@ bool ReadableCompression(const DibLayout& layout) {
          (layout.compression == kRle4 && layout.bitsPerPixel == 4);
 }
 
-// The first check of the sheet that fails, or kConverted when all pass;
-// `fault` says how a sheet that fails as kFileShort is damaged.
-Status CheckLayout(const DibLayout& layout, DibFault& fault) {
-  if (layout.rows > kMaxRows) return kTooTall;
-  if (layout.colours > 256) return kTooManyColours;
-  if (layout.bitsPerPixel != 1 && layout.bitsPerPixel != 4 && layout.bitsPerPixel != 8) return kNotEightBit;
-  if (!ReadableCompression(layout)) return kCompressed;
-  if (layout.width < 1 || layout.rows == 0) return kBadDimensions;
-  if (layout.colours < 0) return kTooManyColours;
+// The first check of the sheet that fails, or Fault::kNone when all pass;
+// `fault` says how a sheet that fails as Fault::kSheetShort is damaged.
+Fault CheckLayout(const DibLayout& layout, DibFault& fault) {
+  if (layout.rows > kMaxRows) return Fault::kTooTall;
+  if (layout.colours > 256) return Fault::kTooManyColours;
+  if (layout.bitsPerPixel != 1 && layout.bitsPerPixel != 4 && layout.bitsPerPixel != 8) return Fault::kNotEightBit;
+  if (!ReadableCompression(layout)) return Fault::kCompressed;
+  if (layout.width < 1 || layout.rows == 0) return Fault::kBadDimensions;
+  if (layout.colours < 0) return Fault::kTooManyColours;
   fault = layout.runLength && layout.height < 0 ? DibFault::kRunLengthTopDown
           : layout.tableEnd > layout.blockSize || layout.rowsEnd > layout.blockSize ? DibFault::kPastSizeField
                                                                                     : DibFault::kNone;
-  return fault == DibFault::kNone ? kConverted : kFileShort;
+  return fault == DibFault::kNone ? Fault::kNone : Fault::kSheetShort;
 }
 
 // Reads a sheet's file part by part, in file order, passing over what is
@@ -298,14 +298,14 @@ void ReadRunLength(PartReader& reader, const DibLayout& layout, uint8_t* rows, D
   if (row < layout.rows) fault(DibFault::kNoEndOfBitmap);
 }
 
-Status KeepDib(Source& source, DibFile& file) {
-  if (source.Read(file.FileHeader.data(), kFileHeaderSize) < kFileHeaderSize) return kNoFileHeader;
+Fault KeepDib(Source& source, DibFile& file) {
+  if (source.Read(file.FileHeader.data(), kFileHeaderSize) < kFileHeaderSize) return Fault::kNoFileHeader;
   file.FileSize = static_cast<int32_t>(Le32(file.FileHeader.data() + 2));
-  if (file.FileSize < kSmallestFileSize) return kSizeBelowMinimum;
+  if (file.FileSize < kSmallestFileSize) return Fault::kSizeBelowMinimum;
   // A file shorter than its size field says it should be.
   const auto shortBy = [&file](uint64_t has) {
     file.Problem = {DibFault::kShort, static_cast<uint64_t>(file.FileSize), has};
-    return kFileShort;
+    return Fault::kSheetShort;
   };
   // The length on disk is known before anything is read, so a size field
   // the file does not back costs nothing.
@@ -324,7 +324,7 @@ Status KeepDib(Source& source, DibFile& file) {
     return shortBy(reader.Reached());
   }
   DibFault fault = DibFault::kNone;
-  const Status status = CheckLayout(layout, fault);
+  const Fault found = CheckLayout(layout, fault);
   file.Problem.Fault = fault;
   if (fault == DibFault::kPastSizeField) {
     file.Problem.NeededSize = kFileHeaderSize + std::max(layout.tableEnd, layout.rowsEnd);
@@ -332,12 +332,12 @@ Status KeepDib(Source& source, DibFile& file) {
   }
   // The rows are kept only when every check passes; otherwise the decoder
   // tells what is wrong.
-  if (status == kConverted) {
+  if (found == Fault::kNone) {
     const size_t size = static_cast<size_t>(layout.stride) * static_cast<size_t>(layout.rows);
     const bool asStored = layout.bitsPerPixel == 8 && !layout.runLength;
     // Unpacked and decoded rows start as 0: the padding, and the pixels no run sets.
     file.Rows.reset(asStored ? new (std::nothrow) uint8_t[size] : new (std::nothrow) uint8_t[size]());
-    if (!file.Rows) return kNoMemory;
+    if (!file.Rows) return Fault::kNoMemory;
     uint8_t* const rows = file.Rows.get();
     if (layout.runLength) {
       ReadRunLength(reader, layout, rows, file.Problem);
@@ -347,7 +347,7 @@ Status KeepDib(Source& source, DibFile& file) {
     if (file.Problem.Fault != DibFault::kNone) file.Rows.reset();
   }
   if (length < 0 && !reader.PassTo(layout.blockSize)) return shortBy(reader.Reached());
-  return kConverted;
+  return Fault::kNone;
 }
 
 }  // namespace
@@ -365,12 +365,12 @@ uint64_t MemorySource::Skip(uint64_t size) {
   return skipped;
 }
 
-Status ReadDib(Source& source, DibFile& file) {
+Fault ReadDib(Source& source, DibFile& file) {
   file = DibFile();
   return KeepDib(source, file);
 }
 
-Status ReadDibBytes(std::string_view bytes, DibFile& file) {
+Fault ReadDibBytes(std::string_view bytes, DibFile& file) {
   MemorySource source(bytes);
   return ReadDib(source, file);
 }
@@ -402,7 +402,7 @@ class Reread final : public Source {
 
 }  // namespace
 
-Status ReadSheet(Source& source, SheetFile& file) {
+Fault ReadSheet(Source& source, SheetFile& file) {
   file = SheetFile();
   std::array<uint8_t, kPngSignature.size()> start{};
   const size_t got = source.Read(start.data(), start.size());
@@ -414,21 +414,21 @@ Status ReadSheet(Source& source, SheetFile& file) {
   return ReadDib(bmp, file.Dib);
 }
 
-Status ReadSheetBytes(std::string_view bytes, SheetFile& file) {
+Fault ReadSheetBytes(std::string_view bytes, SheetFile& file) {
   MemorySource source(bytes);
   return ReadSheet(source, file);
 }
 
-Status DecodeSheet(SheetFile& file, DibImage& image) {
+Fault DecodeSheet(SheetFile& file, DibImage& image) {
   return file.Format == SheetFormat::kPng ? DecodePng(file.Png, image) : DecodeDib(std::move(file.Dib), image);
 }
 
-Status DecodeDib(DibFile file, DibImage& image) {
+Fault DecodeDib(DibFile file, DibImage& image) {
   image = DibImage();
   const DibLayout layout = ReadLayout(file);
   DibFault fault = DibFault::kNone;
-  if (const Status status = CheckLayout(layout, fault); status != kConverted) return status;
-  if (file.Problem.Fault != DibFault::kNone) return kFileShort;  // damaged run-length encoded rows
+  if (const Fault found = CheckLayout(layout, fault); found != Fault::kNone) return found;
+  if (file.Problem.Fault != DibFault::kNone) return Fault::kSheetShort;  // damaged run-length encoded rows
 
   image.Lx = layout.width;
   image.Ly = layout.rows;
@@ -445,7 +445,7 @@ Status DecodeDib(DibFile file, DibImage& image) {
     image.RowTable[static_cast<size_t>(layout.height < 0 ? k : layout.rows - 1 - k)] = stored;
   }
   image.Block = std::move(file.Rows);
-  return kConverted;
+  return Fault::kNone;
 }
 
 namespace {

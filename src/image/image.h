@@ -53,7 +53,7 @@ class MemorySource : public Source {
   size_t length_;
 };
 
-// What is wrong with a BMP sheet that is refused as damaged (kFileShort).
+// What is wrong with a BMP sheet that is refused as damaged (Fault::kSheetShort).
 enum class DibFault : uint8_t {
   kNone,
   kShort,            // the file is shorter than its size field says
@@ -82,7 +82,7 @@ struct DibProblem {
 // run-length encoded ones (RLE8, RLE4) decoded as they are read.
 struct DibFile {
   int32_t FileSize = 0;                  // the file header's size field
-  DibProblem Problem;                    // why it was refused, with kFileShort
+  DibProblem Problem;                    // why it was refused, with Fault::kSheetShort
   std::array<uint8_t, 14> FileHeader{};
   std::array<uint8_t, 40> InfoHeader{};  // its first 40 bytes, or the 12 of an OS/2 core header
   std::array<uint8_t, 256 * 4> ColourTable{};  // when it lies within the size field
@@ -117,22 +117,22 @@ struct DibImage {
 // rows only when the headers pass every check, so that memory is bounded by
 // the largest sheet that decodes whatever the size field says. A regular
 // file's length is checked against its size field; anything else is read
-// through to it. kConverted, or the first of kNoFileHeader,
-// kSizeBelowMinimum, kNoMemory and kFileShort (with file.Problem saying
+// through to it. Fault::kNone, or the first of kNoFileHeader,
+// kSizeBelowMinimum, kNoMemory and kSheetShort (with file.Problem saying
 // how) that applies; file.FileSize is set from kSizeBelowMinimum on. Damaged
-// run-length encoded rows are kConverted with file.Problem set and no rows,
-// for the decoder to tell after the checks of the headers.
-Status ReadDib(Source& source, DibFile& file);
+// run-length encoded rows are Fault::kNone with file.Problem set and no
+// rows, for the decoder to tell after the checks of the headers.
+Fault ReadDib(Source& source, DibFile& file);
 // The same for the bytes of a sheet's file held in memory.
-Status ReadDibBytes(std::string_view bytes, DibFile& file);
+Fault ReadDibBytes(std::string_view bytes, DibFile& file);
 
-// Checks what the file holds, in order, and builds the picture: kConverted,
-// or the status of the first check that fails (kTooTall, kTooManyColours,
+// Checks what the file holds, in order, and builds the picture: Fault::kNone,
+// or the fault of the first check that fails (kTooTall, kTooManyColours,
 // kNotEightBit for a depth other than 1, 4 and 8, kCompressed for a
 // compression other than none, RLE8 at 8 bits and RLE4 at 4, kBadDimensions,
-// kFileShort with file.Problem saying how); `image` then holds nothing.
+// kSheetShort with file.Problem saying how); `image` then holds nothing.
 // Prints nothing and opens nothing.
-Status DecodeDib(DibFile file, DibImage& image);
+Fault DecodeDib(DibFile file, DibImage& image);
 
 // ---------------------------------------------------------------- PNG sheets
 
@@ -141,7 +141,7 @@ inline constexpr std::array<uint8_t, 8> kPngSignature = {0x89, 'P', 'N', 'G', '\
 // The signature and the header chunk (IHDR), which every PNG file begins with.
 constexpr size_t kPngHeadSize = 33;
 
-// What is wrong with a PNG sheet that is refused as damaged (kFileShort).
+// What is wrong with a PNG sheet that is refused as damaged (Fault::kPngDamaged).
 enum class PngFault : uint8_t {
   kNone,
   kTruncated,            // the file ends inside a chunk or before IEND
@@ -193,30 +193,30 @@ struct PngRowPlace {
 };
 
 // What the rows of a PNG are made into, a row at a time as they are
-// unpacked and unfiltered. Each call returns kConverted to go on, or the
-// status the decoding ends with (kFileShort and kTooManyColours with the
+// unpacked and unfiltered. Each call returns Fault::kNone to go on, or the
+// status the decoding ends with (kPngDamaged and kTooManyColours with the
 // reader's PngProblem saying why).
 class PngRowSink {
  public:
   virtual ~PngRowSink() = default;
   // Before the first row; `info` and `problem` last until Finish.
-  virtual Status Start(const PngInfo& info, PngProblem& problem) = 0;
+  virtual Fault Start(const PngInfo& info, PngProblem& problem) = 0;
   // Where the sink takes the row at `place` as stored, for the reader to
   // unfilter it there (the row above read from where it went), or null.
   virtual uint8_t* RowInPlace(const PngRowPlace&) { return nullptr; }
   // A row as stored, unfiltered: its samples packed big-endian from the
   // first byte's highest bit, Depth bits each, Channels a pixel.
-  virtual Status Row(const uint8_t* row, const PngRowPlace& place) = 0;
+  virtual Fault Row(const uint8_t* row, const PngRowPlace& place) = 0;
   // After the last row, once the picture data has ended as it must.
-  virtual Status Finish() = 0;
+  virtual Fault Finish() = 0;
 };
 
 // A PNG sheet read: its length, why it was refused, and the picture its
 // rows made with the status of their decoding.
 struct PngFile {
   int64_t FileSize = 0;  // the file's length
-  PngProblem Problem;    // why it was refused, with kFileShort or kTooManyColours
-  Status Decoded = kConverted;  // the decoding's status, once the file reads
+  PngProblem Problem;    // why it was refused, with Fault::kPngDamaged or kTooManyColours
+  Fault Decoded = Fault::kNone;  // the decoding's fault, once the file reads
   DibImage Picture;
 };
 
@@ -224,26 +224,26 @@ struct PngFile {
 // checking its header and its chunks' order, lengths and checksums as they
 // come, and unpacking the picture data into `sink` as it comes, with a
 // 32 KiB window and two rows held. Chunks the picture does not need are
-// passed over unheld. kConverted, or the first of kNoFileHeader (shorter
+// passed over unheld. Fault::kNone, or the first of kNoFileHeader (shorter
 // than the signature and header), kTooTall, kBadDimensions (wider than
-// kMaxWidth) and kFileShort (damaged, with file.Problem saying how) that
+// kMaxWidth) and kPngDamaged (damaged, with file.Problem saying how) that
 // applies; file.FileSize is set from kTooTall on. A file that reads gets
-// the decoding's status in file.Decoded: kConverted, the sink's, or
-// kFileShort when the data does not unpack to exactly the header's rows.
+// the decoding's fault in file.Decoded: kNone, the sink's, or
+// kPngDamaged when the data does not unpack to exactly the header's rows.
 // A fault of the file anywhere is told before one of decoding.
-Status ReadPngRows(Source& source, PngFile& file, PngRowSink& sink);
+Fault ReadPngRows(Source& source, PngFile& file, PngRowSink& sink);
 
 // ReadPngRows with rows made into file.Picture: an indexed PNG keeps its
 // indices and palette as stored; any other gets one colour table entry for
 // each distinct colour, numbered as first met from the top-left pixel row by
 // row, all fully transparent pixels one colour.
-Status ReadPng(Source& source, PngFile& file);
+Fault ReadPng(Source& source, PngFile& file);
 
-// The picture ReadPng decoded, or its status: kConverted, kNoMemory,
-// kFileShort (damaged, with file.Problem saying how) or kTooManyColours
+// The picture ReadPng decoded, or its fault: Fault::kNone, kNoMemory,
+// kPngDamaged (damaged, with file.Problem saying how) or kTooManyColours
 // (with the colours counted in file.Problem.Colours); `image` then holds
 // nothing. Prints nothing and opens nothing.
-Status DecodePng(PngFile& file, DibImage& image);
+Fault DecodePng(PngFile& file, DibImage& image);
 
 // ---------------------------------------------------------------- unpacking
 
@@ -351,10 +351,10 @@ struct SheetFile {
 
 // Reads a sheet's file: a PNG when it begins with the PNG signature,
 // whatever its name, otherwise a BMP exactly as ReadDib reads it.
-Status ReadSheet(Source& source, SheetFile& file);
-Status ReadSheetBytes(std::string_view bytes, SheetFile& file);
+Fault ReadSheet(Source& source, SheetFile& file);
+Fault ReadSheetBytes(std::string_view bytes, SheetFile& file);
 // Decodes what ReadSheet kept, with DecodeDib or DecodePng.
-Status DecodeSheet(SheetFile& file, DibImage& image);
+Fault DecodeSheet(SheetFile& file, DibImage& image);
 
 // Takes the top-left pixel's colour as background, clears the picture's outer
 // ring to it and exchanges it with index 0 throughout; sets BackColor.

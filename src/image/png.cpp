@@ -47,10 +47,10 @@ bool IsRead(const ChunkType& type) {
          type == Type("IEND");
 }
 
-Status Damaged(PngProblem& problem, PngFault fault, ChunkType chunk = {}) {
+Fault Damaged(PngProblem& problem, PngFault fault, ChunkType chunk = {}) {
   problem.Fault = fault;
   problem.Chunk = chunk;
-  return kFileShort;
+  return Fault::kPngDamaged;
 }
 
 using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
@@ -207,21 +207,21 @@ class RowReader {
   RowReader(const PngInfo& info, InflateInput& input, PngRowSink& sink, PngProblem& problem)
       : info_(info), sink_(sink), problem_(problem), inflater_(new (std::nothrow) Inflater(input)) {}
 
-  Status Read() {
+  Fault Read() {
     const size_t widest = RowBytes(info_, info_.Width);
     rows_[0].reset(new (std::nothrow) uint8_t[widest]);
     rows_[1].reset(new (std::nothrow) uint8_t[widest]);
-    if (!inflater_ || !rows_[0] || !rows_[1]) return kNoMemory;
-    if (const Status status = sink_.Start(info_, problem_); status != kConverted) return status;
+    if (!inflater_ || !rows_[0] || !rows_[1]) return Fault::kNoMemory;
+    if (const Fault found = sink_.Start(info_, problem_); found != Fault::kNone) return found;
     if (!info_.Interlaced) {
-      if (const Status status = ReadPass({0, 0, 0, 1, info_.Width}, 1, info_.Height); status != kConverted) return status;
+      if (const Fault found = ReadPass({0, 0, 0, 1, info_.Width}, 1, info_.Height); found != Fault::kNone) return found;
     }
     for (int pass = 0; info_.Interlaced && pass < 7; ++pass) {
       const int width = PassCount(info_.Width, kPassStart[pass][0], kPassStep[pass][0]);
       const int height = PassCount(info_.Height, kPassStart[pass][1], kPassStep[pass][1]);
       if (width == 0) continue;
       const PngRowPlace first{pass + 1, kPassStart[pass][1], kPassStart[pass][0], kPassStep[pass][0], width};
-      if (const Status status = ReadPass(first, kPassStep[pass][1], height); status != kConverted) return status;
+      if (const Fault found = ReadPass(first, kPassStep[pass][1], height); found != Fault::kNone) return found;
     }
     // Not a byte more, and the stream's end with its checksum right.
     if (!inflater_->Pull(1).empty() || !inflater_->Finished()) return DataDamaged();
@@ -229,9 +229,9 @@ class RowReader {
   }
 
  private:
-  Status DataDamaged() { return Damaged(problem_, PngFault::kBadCompressedData, Type("IDAT")); }
+  Fault DataDamaged() { return Damaged(problem_, PngFault::kBadCompressedData, Type("IDAT")); }
 
-  Status ReadPass(PngRowPlace place, int step, int rows) {
+  Fault ReadPass(PngRowPlace place, int step, int rows) {
     const size_t size = RowBytes(info_, place.Count);
     const size_t pixel = std::max<size_t>(1, static_cast<size_t>(info_.Channels * info_.Depth) / 8);
     std::memset(rows_[1].get(), 0, size);
@@ -252,10 +252,10 @@ class RowReader {
         Unfilter(filter, piece.data(), row, previous, done, done + piece.size(), pixel);
         done += piece.size();
       }
-      if (const Status status = sink_.Row(row, place); status != kConverted) return status;
+      if (const Fault found = sink_.Row(row, place); found != Fault::kNone) return found;
       previous = row;
     }
-    return kConverted;
+    return Fault::kNone;
   }
 
   const PngInfo& info_;
@@ -280,11 +280,11 @@ class PngReader : public InflateInput {
       : source_(source), file_(file), sink_(sink), length_(source.RegularLength()) {}
 
   // Reads the header and the chunks up to IEND.
-  Status Read() {
+  Fault Read() {
     piece_.reset(new (std::nothrow) uint8_t[kReadPiece]);
-    if (!piece_) return kNoMemory;
-    const Status status = ReadHeader();
-    return status == kConverted ? ReadChunks() : status;
+    if (!piece_) return Fault::kNoMemory;
+    const Fault found = ReadHeader();
+    return found == Fault::kNone ? ReadChunks() : found;
   }
 
   const PngProblem& DecodeProblem() const { return decodeProblem_; }
@@ -300,22 +300,22 @@ class PngReader : public InflateInput {
   // one another; empty after the last, or at a fault of the file (kept for
   // Read to return).
   std::span<const uint8_t> Next() override {
-    while (fault_ == kConverted && !dataEnded_) {
+    while (fault_ == Fault::kNone && !dataEnded_) {
       if (dataLeft_ > 0) {
         const auto size = static_cast<uint32_t>(std::min<size_t>(dataLeft_, kReadPiece));
-        if (const Status status = ReadPiece(size); status != kConverted) {
-          fault_ = status;
+        if (const Fault found = ReadPiece(size); found != Fault::kNone) {
+          fault_ = found;
           break;
         }
         dataLeft_ -= size;
         return {piece_.get(), size};
       }
-      if (const Status status = CheckCrc(Type("IDAT")); status != kConverted) {
-        fault_ = status;
+      if (const Fault found = CheckCrc(Type("IDAT")); found != Fault::kNone) {
+        fault_ = found;
         break;
       }
-      if (const Status status = NextChunk(next_); status != kConverted) {
-        fault_ = status;
+      if (const Fault found = NextChunk(next_); found != Fault::kNone) {
+        fault_ = found;
         break;
       }
       if (next_.type != Type("IDAT")) {
@@ -329,11 +329,11 @@ class PngReader : public InflateInput {
   }
 
  private:
-  Status ReadHeader() {
+  Fault ReadHeader() {
     uint8_t head[kPngHeadSize - kPngSignature.size()];
     const size_t got = source_.Read(head, sizeof head);
     at_ += got;
-    if (got < sizeof head) return kNoFileHeader;
+    if (got < sizeof head) return Fault::kNoFileHeader;
     const uint8_t* data = head + 8;
     PngInfo& info = info_;
     const uint32_t width = Be32(data), height = Be32(data + 4);
@@ -348,33 +348,33 @@ class PngReader : public InflateInput {
     Crc crc;
     crc.Add(head + 4, 17);
     if (crc.Value() != Be32(head + 21)) return Damaged(file_.Problem, PngFault::kBadCrc, Type("IHDR"));
-    if (height > static_cast<uint32_t>(kMaxRows)) return kTooTall;
-    if (width > static_cast<uint32_t>(kMaxWidth)) return kBadDimensions;
+    if (height > static_cast<uint32_t>(kMaxRows)) return Fault::kTooTall;
+    if (width > static_cast<uint32_t>(kMaxWidth)) return Fault::kBadDimensions;
     info.Width = static_cast<int>(width);
     info.Height = static_cast<int>(height);
     info.PaletteAlpha.fill(255);
-    return kConverted;
+    return Fault::kNone;
   }
 
-  Status ReadChunks() {
+  Fault ReadChunks() {
     Chunk chunk;
-    if (const Status status = NextChunk(chunk); status != kConverted) return status;
+    if (const Fault found = NextChunk(chunk); found != Fault::kNone) return found;
     for (;;) {
       StartChunk(chunk);
       if (chunk.type == Type("IDAT")) {
-        if (const Status status = ReadPictureData(chunk); status != kConverted) return status;
+        if (const Fault found = ReadPictureData(chunk); found != Fault::kNone) return found;
         chunk = next_;
         continue;
       }
-      if (const Status status = ReadData(chunk); status != kConverted) return status;
-      if (chunk.type == Type("IEND")) return kConverted;
-      if (const Status status = NextChunk(chunk); status != kConverted) return status;
+      if (const Fault found = ReadData(chunk); found != Fault::kNone) return found;
+      if (chunk.type == Type("IEND")) return Fault::kNone;
+      if (const Fault found = NextChunk(chunk); found != Fault::kNone) return found;
     }
   }
 
   // Reads the frames of chunks until one that is read, passing over the
   // others, and checks that one's place and length.
-  Status NextChunk(Chunk& chunk) {
+  Fault NextChunk(Chunk& chunk) {
     for (;;) {
       uint8_t frame[8];
       const size_t got = source_.Read(frame, sizeof frame);
@@ -401,7 +401,7 @@ class PngReader : public InflateInput {
     if (!LengthFits(chunk.type, chunk.length, info_.ColourType, static_cast<uint32_t>(info_.PaletteEntries))) {
       return Damaged(file_.Problem, PngFault::kBadChunkLength, chunk.type);
     }
-    return kConverted;
+    return Fault::kNone;
   }
 
   // The CRC covers the type and the data.
@@ -410,30 +410,30 @@ class PngReader : public InflateInput {
     crc_.Add(reinterpret_cast<const uint8_t*>(chunk.type.data()), 4);
   }
 
-  Status ReadPiece(size_t size) {
+  Fault ReadPiece(size_t size) {
     const size_t got = source_.Read(piece_.get(), size);
     at_ += got;
     if (got < size) return Damaged(file_.Problem, PngFault::kTruncated);
     crc_.Add(piece_.get(), size);
-    return kConverted;
+    return Fault::kNone;
   }
 
-  Status CheckCrc(const ChunkType& type) {
+  Fault CheckCrc(const ChunkType& type) {
     uint8_t stored[4];
     const size_t got = source_.Read(stored, sizeof stored);
     at_ += got;
     if (got < sizeof stored) return Damaged(file_.Problem, PngFault::kTruncated);
-    return crc_.Value() == Be32(stored) ? kConverted : Damaged(file_.Problem, PngFault::kBadCrc, type);
+    return crc_.Value() == Be32(stored) ? Fault::kNone : Damaged(file_.Problem, PngFault::kBadCrc, type);
   }
 
   // Reads a chunk other than IDAT, keeping what PLTE and tRNS say.
-  Status ReadData(const Chunk& chunk) {
+  Fault ReadData(const Chunk& chunk) {
     for (uint32_t left = chunk.length; left > 0;) {
       const auto size = static_cast<uint32_t>(std::min<size_t>(left, kReadPiece));
-      if (const Status status = ReadPiece(size); status != kConverted) return status;
+      if (const Fault found = ReadPiece(size); found != Fault::kNone) return found;
       left -= size;
     }
-    if (const Status status = CheckCrc(chunk.type); status != kConverted) return status;
+    if (const Fault found = CheckCrc(chunk.type); found != Fault::kNone) return found;
     const uint8_t* data = piece_.get();
     if (chunk.type == Type("PLTE")) {
       info_.PaletteEntries = static_cast<int>(chunk.length / 3);
@@ -444,14 +444,14 @@ class PngReader : public InflateInput {
       info_.HasKey = true;
       for (uint32_t i = 0; i < chunk.length / 2; ++i) info_.Key[i] = static_cast<uint16_t>(data[2 * i] << 8 | data[2 * i + 1]);
     }
-    return kConverted;
+    return Fault::kNone;
   }
 
   // Reads the IDAT chunks from the first, unpacking them into rows, and
   // the frame of the chunk after them into next_. A fault of the file
   // found in them is returned; one of decoding is kept in file_.Decoded
   // and the rest of the data read through for the file's faults.
-  Status ReadPictureData(const Chunk& first) {
+  Fault ReadPictureData(const Chunk& first) {
     dataLeft_ = first.length;
     {
       RowReader rows(info_, *this, sink_, decodeProblem_);
@@ -473,7 +473,7 @@ class PngReader : public InflateInput {
   Crc crc_;
   uint32_t dataLeft_ = 0;  // of the IDAT chunk being read
   bool dataEnded_ = false;  // at the chunk after the IDAT chunks
-  Status fault_ = kConverted;  // of the file, in the IDAT chunks
+  Fault fault_ = Fault::kNone;  // of the file, in the IDAT chunks
   Chunk next_;
   PngProblem decodeProblem_;  // why the decoding failed
 };
@@ -620,15 +620,15 @@ class IndexSink : public PngRowSink {
  public:
   explicit IndexSink(DibImage& picture) : picture_(picture) {}
 
-  Status Start(const PngInfo& info, PngProblem& problem) override {
+  Fault Start(const PngInfo& info, PngProblem& problem) override {
     info_ = &info;
     problem_ = &problem;
-    if (!MakePicture(info.Width, info.Height, picture_)) return kNoMemory;
+    if (!MakePicture(info.Width, info.Height, picture_)) return Fault::kNoMemory;
     if (info.ColourType == kIndexed) {
       std::copy_n(info.Palette.begin(), info.PaletteEntries, picture_.ColourTable.begin());
       picture_.n_Color = info.PaletteEntries;
     }
-    return kConverted;
+    return Fault::kNone;
   }
 
   // An indexed PNG's rows of 8 bits, not interlaced, are the picture's.
@@ -637,24 +637,24 @@ class IndexSink : public PngRowSink {
     return asStored ? picture_.Row(place.Y) : nullptr;
   }
 
-  Status Row(const uint8_t* row, const PngRowPlace& place) override {
+  Fault Row(const uint8_t* row, const PngRowPlace& place) override {
     return info_->ColourType == kIndexed ? CopyIndices(row, place) : NumberColours(row, place);
   }
 
-  Status Finish() override {
+  Fault Finish() override {
     if (info_->ColourType == kIndexed) {
-      if (firstPastPalette_ == kNowhere) return kConverted;
+      if (firstPastPalette_ == kNowhere) return Fault::kNone;
       const int x = static_cast<int>(firstPastPalette_ % static_cast<uint32_t>(info_->Width));
       const int y = static_cast<int>(firstPastPalette_ / static_cast<uint32_t>(info_->Width));
       *problem_ = {PngFault::kIndexPastPalette, {}, x, y, picture_.Pixel(x, y), info_->PaletteEntries};
-      return kFileShort;
+      return Fault::kPngDamaged;
     }
     if (counting_) {
       problem_->Colours = count_.Count();
-      return kTooManyColours;
+      return Fault::kTooManyColours;
     }
     PutInOrder();
-    return kConverted;
+    return Fault::kNone;
   }
 
  private:
@@ -662,7 +662,7 @@ class IndexSink : public PngRowSink {
 
   uint32_t PlaceOf(int x, int y) const { return static_cast<uint32_t>(y) * static_cast<uint32_t>(info_->Width) + static_cast<uint32_t>(x); }
 
-  Status CopyIndices(const uint8_t* row, const PngRowPlace& place) {
+  Fault CopyIndices(const uint8_t* row, const PngRowPlace& place) {
     uint8_t* const to = picture_.Row(place.Y);
     const auto count = static_cast<size_t>(place.Count);
     uint8_t highest = 0;
@@ -676,7 +676,7 @@ class IndexSink : public PngRowSink {
         highest = std::max(highest, index);
       }
     }
-    if (highest < info_->PaletteEntries) return kConverted;
+    if (highest < info_->PaletteEntries) return Fault::kNone;
     for (size_t i = 0; i < count; ++i) {
       const int x = place.X + static_cast<int>(i) * place.Step;
       if (to[x] >= info_->PaletteEntries) {
@@ -684,10 +684,10 @@ class IndexSink : public PngRowSink {
         break;
       }
     }
-    return kConverted;
+    return Fault::kNone;
   }
 
-  Status NumberColours(const uint8_t* row, const PngRowPlace& place) {
+  Fault NumberColours(const uint8_t* row, const PngRowPlace& place) {
     int i = 0;
     for (; i < place.Count && !counting_; ++i) {
       const PixelColour colour = ColourAt(row, static_cast<size_t>(i), *info_);
@@ -697,7 +697,7 @@ class IndexSink : public PngRowSink {
       lastKey_ = colour.key;
       lastNumber_ = number;
       if (number < 0) {
-        if (!StartCounting()) return kNoMemory;
+        if (!StartCounting()) return Fault::kNoMemory;
         break;
       }
       const int x = place.X + i * place.Step;
@@ -710,9 +710,9 @@ class IndexSink : public PngRowSink {
       picture_.Pixel(x, place.Y) = static_cast<uint8_t>(number);
     }
     for (; i < place.Count; ++i) {
-      if (!count_.Add(ColourAt(row, static_cast<size_t>(i), *info_).key)) return kNoMemory;
+      if (!count_.Add(ColourAt(row, static_cast<size_t>(i), *info_).key)) return Fault::kNoMemory;
     }
-    return kConverted;
+    return Fault::kNone;
   }
 
   // From the 257th colour on: the 256 numbered so far and every pixel's
@@ -761,27 +761,27 @@ class IndexSink : public PngRowSink {
 
 }  // namespace
 
-Status ReadPngRows(Source& source, PngFile& file, PngRowSink& sink) {
+Fault ReadPngRows(Source& source, PngFile& file, PngRowSink& sink) {
   file = PngFile();
   PngReader reader(source, file, sink);
-  Status status = reader.Read();
+  const Fault found = reader.Read();
   file.FileSize = reader.Length();
-  if (status == kConverted && file.Decoded != kConverted) file.Problem = reader.DecodeProblem();
-  if (status != kConverted) file.Decoded = status;
-  return status;
+  if (found == Fault::kNone && file.Decoded != Fault::kNone) file.Problem = reader.DecodeProblem();
+  if (found != Fault::kNone) file.Decoded = found;
+  return found;
 }
 
-Status ReadPng(Source& source, PngFile& file) {
+Fault ReadPng(Source& source, PngFile& file) {
   DibImage picture;
   IndexSink sink(picture);
-  const Status status = ReadPngRows(source, file, sink);
-  if (file.Decoded == kConverted) file.Picture = std::move(picture);
-  return status;
+  const Fault found = ReadPngRows(source, file, sink);
+  if (file.Decoded == Fault::kNone) file.Picture = std::move(picture);
+  return found;
 }
 
-Status DecodePng(PngFile& file, DibImage& image) {
+Fault DecodePng(PngFile& file, DibImage& image) {
   image = DibImage();
-  if (file.Decoded == kConverted) image = std::move(file.Picture);
+  if (file.Decoded == Fault::kNone) image = std::move(file.Picture);
   return file.Decoded;
 }
 

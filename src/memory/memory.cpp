@@ -80,6 +80,22 @@ class Tree {
   Encoding encoding_;
 };
 
+// True when the parts of `path` before its last one, from `directory`, go
+// up past the top: above it there is nothing, and nothing of the set.
+bool ClimbsPastTheTop(const std::string& path, const std::string& directory) {
+  ptrdiff_t depth = directory.empty() ? 0 : std::count(directory.begin(), directory.end(), '/') + 1;
+  size_t start = 0;
+  for (size_t end; (end = path.find('/', start)) != std::string::npos; start = end + 1) {
+    const std::string_view part = std::string_view(path).substr(start, end - start);
+    if (part == "..") {
+      if (--depth < 0) return true;
+    } else if (!part.empty() && part != ".") {
+      ++depth;
+    }
+  }
+  return false;
+}
+
 bool LiesIn(const std::string& inner, const std::string& outer) {
   return outer.empty() || inner == outer || inner.starts_with(outer + "/");
 }
@@ -124,25 +140,40 @@ std::unique_ptr<Source> MemoryHost::OpenSheet(const Name& name, bool inSet, bool
 }
 
 OutputResult MemoryHost::WriteOutput(const Name& name, std::span<const Bytes> file, Existing existing) {
-  const std::optional<std::string> path = SlashedPath(name);
-  if (!path || path->front() == '/') return OutputResult::kNoFileName;
   const Tree tree(files, directories, name.encoding);
-  const auto parent = tree.Parent(*path, set_, false);
-  if (!parent) return OutputResult::kNoDirectory;
-  const auto& [directory, leaf] = *parent;
-  if (!LiesIn(directory, set_)) return OutputResult::kOutsideSet;
-  const std::string target = Join(directory, leaf);
-  if (refused.contains(target)) return OutputResult::kNoFileName;
-  // A file the run read or wrote is never taken for one that was there.
-  const std::string key = NameKey(target, name.encoding);
-  if (inputKeys_.contains(key)) return OutputResult::kAnInput;
-  if (writtenKeys_.contains(key)) return OutputResult::kWrittenBefore;
-  if (existing == Existing::kLeave &&
-      (leaf == "." || leaf == ".." || !tree.EntriesIgnoringCase(directory, leaf).empty())) {
-    return OutputResult::kExists;
+  const std::optional<std::string> path = SlashedPath(name);
+  const auto parent = path && path->front() != '/' ? tree.Parent(*path, set_, false) : std::nullopt;
+  OutputFacts facts;
+  if (!path || path->front() == '/') {
+    facts.place = OutputResult::kNoFileName;
+  } else if (!parent) {
+    facts.place = ClimbsPastTheTop(*path, set_) ? OutputResult::kOutsideSet : OutputResult::kNoDirectory;
+  } else if (!LiesIn(parent->first, set_)) {
+    facts.place = OutputResult::kOutsideSet;
+  } else if (parent->second.size() > kLongestFileName) {
+    facts.place = OutputResult::kNameTooLong;
+  } else if (refused.contains(Join(parent->first, parent->second))) {
+    facts.place = OutputResult::kNoFileName;
   }
-  if (leaf == "." || leaf == ".." || tree.IsDirectory(target)) return OutputResult::kNotAFile;
-  if (readOnly.contains(target)) return OutputResult::kReadOnly;
+  if (facts.place != OutputResult::kWritten) return DecideOutput(name, facts, existing);
+  const auto& [directory, leaf] = *parent;
+  const std::string target = Join(directory, leaf);
+  const std::string key = NameKey(target, name.encoding);
+  if (inputKeys_.contains(key)) {
+    facts.among = OutputResult::kAnInput;
+  } else if (writtenKeys_.contains(key)) {
+    facts.among = OutputResult::kWrittenBefore;
+  }
+  // Listing is looked at only where it matters: a sheet's many cels replace.
+  facts.present = existing == Existing::kLeave && !tree.EntriesIgnoringCase(directory, leaf).empty();
+  if (tree.IsDirectory(target)) {
+    facts.entry = OutputResult::kNotAFile;
+  } else if (readOnly.contains(target)) {
+    facts.entry = OutputResult::kReadOnly;
+  }
+  if (const OutputResult decided = DecideOutput(name, facts, existing); decided != OutputResult::kWritten) {
+    return decided;
+  }
   std::string bytes;
   for (const Bytes& piece : file) bytes.append(reinterpret_cast<const char*>(piece.data()), piece.size());
   files[target] = std::move(bytes);
@@ -152,15 +183,7 @@ OutputResult MemoryHost::WriteOutput(const Name& name, std::span<const Bytes> fi
 }
 
 void MemoryHost::Say(Stream stream, std::span<const Piece> pieces) {
-  Said& said = stream == Stream::kError ? error : output;
-  for (const Piece& piece : pieces) {
-    said.bytes.append(piece.bytes);
-    if (!said.stretches.empty() && said.stretches.back().second == piece.encoding) {
-      said.stretches.back().first = said.bytes.size();
-    } else {
-      said.stretches.emplace_back(said.bytes.size(), piece.encoding);
-    }
-  }
+  (stream == Stream::kError ? error : output).Append(pieces);
 }
 
 }  // namespace kisscut

@@ -19,38 +19,33 @@ namespace kisscut {
 
 // A file system in memory, without links. Paths have `/` between their
 // parts and are relative to the top directory, where the program starts;
-// there is nothing above it, and `..` goes up from the directory the parts
-// before it reached, as written. Names reach it as SlashedPath makes them;
+// there is nothing above it. Names reach it as SlashedPath makes them, `..`
+// by the rule of every host (WithoutDotDot); an output's fate is decided by
+// DecideOutput, as on the native hosts;
 // an input's part that does not exist as written is looked up again
 // ignoring ASCII case, taking the one entry that matches. An output is
 // written only into the cel name file's directory or below it, never over a
-// directory, a read-only file or an input, and never twice; names in one
-// directory are compared ignoring the case of ASCII letters that are
-// characters of their own (FoldAsciiCase). A host serves one run.
+// directory, a read-only file or an input, never twice, and never under a
+// name longer than kLongestFileName bytes; names in one directory are
+// compared ignoring the case of ASCII letters that are characters of their
+// own (FoldAsciiCase). A host serves one run.
 class MemoryHost final : public Host {
  public:
-  // What the program wrote to one of its streams: the bytes as a console in
-  // the C locale shows them, and where each stretch of one encoding ends.
-  struct Said {
-    std::string bytes;
-    std::vector<std::pair<size_t, Encoding>> stretches;  // the end of each stretch and its encoding
-  };
-
   std::map<std::string, std::string> files;  // by path
   std::set<std::string> directories;         // besides the top one
   std::set<std::string> readOnly;            // files that may not be written over
   std::set<std::string> refused;             // paths no output takes: names the file system cannot hold
   std::vector<std::string> written;          // the outputs, by path, in the order they were written
+  // What the program wrote to its streams, as a console in the C locale
+  // shows it.
   Said error;
   Said output;
-  std::vector<FrameReport> frames;  // every frame the scan met, in order
 
   std::unique_ptr<Source> OpenCelNameFile(const Name& name) override;
   std::unique_ptr<Source> OpenSheet(const Name& name, bool inSet, bool& notRegular) override;
   OutputResult WriteOutput(const Name& name, std::span<const Bytes> file, Existing existing) override;
   void Say(Stream stream, std::span<const Piece> pieces) override;
   void Flush(Stream) override {}
-  void FrameDone(const FrameReport& frame) override { frames.push_back(frame); }
 
  private:
   // The path of the input file `name`, resolved against directory `base`;

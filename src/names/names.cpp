@@ -167,7 +167,37 @@ std::optional<std::string> SlashedPath(const Name& name) {
     slashed.append(separator ? "/" : path.substr(i, CharLength(path, i, name.encoding)));
   }
   if (slashed.empty()) return std::nullopt;
-  return slashed;
+  return WithoutDotDot(slashed);
+}
+
+std::string WithoutDotDot(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return std::string(path);
+  const bool rooted = path.front() == '/';
+  std::vector<std::string_view> parts;  // only `..` before the first name
+  for (size_t start = rooted ? 1 : 0; start <= slash;) {
+    const size_t end = path.find('/', start);
+    const std::string_view part = path.substr(start, end - start);
+    start = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (part != "..") {
+      parts.push_back(part);
+    } else if (!parts.empty() && parts.back() != "..") {
+      parts.pop_back();
+    } else if (!rooted) {
+      parts.push_back(part);  // up from where the name is resolved
+    }  // and above the root lies the root itself
+  }
+  std::string reduced = rooted ? "/" : "";
+  for (const std::string_view part : parts) reduced.append(part).push_back('/');
+  return reduced.append(path.substr(slash + 1));
+}
+
+bool NamesADirectory(const Name& name) {
+  const std::optional<std::string> path = FilePath(name.bytes, name.encoding);
+  if (!path) return false;
+  const std::string_view last = std::string_view(*path).substr(FileNameStart(*path, name.encoding));
+  return last == "." || last == "..";
 }
 
 size_t SkipSpace(std::string_view text) {

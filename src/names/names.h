@@ -126,8 +126,24 @@ std::optional<std::string> FilePath(std::string_view path, Encoding encoding);
 // A name as the path of a host without drives: FilePath's rule, a leading
 // drive dropped, and every `\` (a single-byte character in the name's
 // encoding, so never the second byte of a Shift-JIS character) a `/`.
-// Nothing when it names no file.
+// Nothing when it names no file. Its directories are as WithoutDotDot
+// leaves them.
 std::optional<std::string> SlashedPath(const Name& name);
+
+// The one rule for `..` on every host: a `..` takes away the directory
+// written before it, as written, whatever that directory is on the disk (a
+// link to elsewhere, or nothing at all); only a `..` with no directory
+// written before it goes up from the directory the name is resolved
+// against. So `link/../CEL.CEL` and `none/../CEL.CEL` are `CEL.CEL`. This is
+// what Windows does with every path, and the set's confinement is checked
+// after it, on the directory the name then leads to. `path` has `/` between
+// its parts; its `.` parts and empty ones are dropped too, but its last part
+// is kept as it is: a last `.` or `..` still names a directory.
+std::string WithoutDotDot(std::string_view path);
+
+// True when the last component of `name` (after FilePath's rule) is `.` or
+// `..`: the name is a directory's, never a file's.
+bool NamesADirectory(const Name& name);
 
 // ---------------------------------------------------------------- name helpers
 

@@ -115,8 +115,9 @@ class NewFile {
 OutputResult primitive::WriteByRename(const Directory& directory, const HostString& leaf, std::optional<uint32_t> like,
                                       std::span<const Bytes> pieces, Existing existing) {
   NewFile file(directory, leaf, like);
-  if (!file.IsOpen()) return OutputResult::kCannotCreate;
-  return file.Write(pieces) && file.TakeName(leaf, existing) ? OutputResult::kWritten : OutputResult::kIncomplete;
+  if (!file.IsOpen()) return primitive::WhyFailed(OutputResult::kCannotCreate);
+  if (!file.Write(pieces) || !file.TakeName(leaf, existing)) return primitive::WhyFailed(OutputResult::kIncomplete);
+  return OutputResult::kWritten;
 }
 
 Entry EntryOf(FileId directory, const HostString& leaf, Encoding encoding) {

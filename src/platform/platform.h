@@ -50,7 +50,9 @@ Language UserLanguage();
 // component that every host follows). On POSIX a leading drive `X:` is
 // dropped and every `\` becomes `/` (SlashedPath); on Windows drive letters
 // and `\` are native and the name is converted to UTF-16 from its encoding
-// (a name that does not convert cannot be opened or created).
+// (a name that does not convert cannot be opened or created). On both, `..`
+// follows the one rule of names/ (WithoutDotDot): it takes away the
+// directory written before it, as Windows does with any path.
 
 // A name as the host's calls take it.
 #if defined(_WIN32)
@@ -182,10 +184,12 @@ Input OpenInput(const Name& path, const Directory& base = Directory(), InputKind
 // one rename: an existing output is replaced whole or not at all, whatever
 // happens to the process, and keeps its permission bits; a new one gets the
 // bits any new file gets. Refused before anything is written, leaving
-// everything as it was, when the name is absolute, when the output's
+// everything as it was, as DecideOutput decides from what the host finds:
+// when the name is absolute or names a directory, when the output's
 // directory (links followed) lies outside `set`, when an existing file of
 // that name is not a regular file or has no write permission bits at all
-// (whoever runs the program), or when it is one of the run's `files`. With
+// (whoever runs the program), when it is one of the run's `files`, or when
+// its name is longer than kLongestFileName. With
 // Existing::kLeave nothing is written when a file of that name is there (in
 // any case, as far as the directory may be listed), and the new file never
 // takes the name of one that came meanwhile. When not every byte could be
@@ -222,9 +226,6 @@ OutputResult AmongRunFiles(const RunFiles& files, const Entry& entry, std::optio
 // kLongestFileName is written as `kisscut-<pid>.tmp` (and so on) instead.
 HostString TemporaryName(const HostString& leaf, long processId, int attempt);
 constexpr int kTemporaryNames = 100;
-// The longest a file name may be on the file systems sets live on: 255
-// bytes on POSIX, 255 UTF-16 units on Windows.
-constexpr size_t kLongestFileName = 255;
 
 // ---------------------------------------------------------------- console
 //
@@ -298,6 +299,11 @@ OutputResult WriteByRename(const Directory& directory, const HostString& leaf, s
 // ASCII case folded (FoldAsciiCase). Windows: the UTF-16 name in the upper
 // case of the system's table, as the file systems compare names.
 HostString NameKey(const HostString& leaf, Encoding encoding);
+
+// Why the host's last call failed, as an output's result tells it: the disk
+// full, the name too long for the file system (or, on Windows, one it does
+// not take), or else `otherwise`.
+OutputResult WhyFailed(OutputResult otherwise);
 
 // Closes `handle`; false when the host reports that data may be lost.
 bool Close(intptr_t handle);

@@ -92,6 +92,12 @@ bool Stat(int fd, struct stat& st) { return fstat(fd, &st) == 0; }
 // taken for one.
 HostString primitive::NameKey(const HostString& leaf, Encoding encoding) { return FoldAsciiCase(leaf, encoding); }
 
+OutputResult primitive::WhyFailed(OutputResult otherwise) {
+  if (errno == ENOSPC || errno == EDQUOT) return OutputResult::kDiskFull;
+  if (errno == ENAMETOOLONG) return OutputResult::kNameTooLong;
+  return otherwise;
+}
+
 bool primitive::Close(intptr_t handle) { return close(static_cast<int>(handle)) == 0; }
 
 int64_t primitive::ReadOnce(intptr_t handle, void* data, size_t size) {
@@ -296,44 +302,61 @@ bool LiesIn(int inner, int outer) {
 
 }  // namespace
 
+namespace {
+
+// Where an output goes: its directory, held, and its name there.
+struct Place {
+  std::optional<Directory> below;  // none: the set's own directory
+  std::string leaf;
+};
+
+// Finds where the output `name` goes: kWritten when it goes into `set` or
+// below it, or why not. Its directory is looked up once, links followed,
+// and held from here on.
+OutputResult Locate(const Name& name, const Directory& set, Place& place) {
+  const std::optional<std::string> host = SlashedPath(name);
+  if (!host || host->front() == '/') return OutputResult::kNoFileName;
+  const size_t slash = host->rfind('/');
+  place.leaf = host->substr(slash + 1);
+  if (slash == std::string::npos) return OutputResult::kWritten;
+  const int setFd = HostAccess::Fd(set);
+  place.below = HostAccess::Hold(openat(setFd, host->substr(0, slash).c_str(), kHeldDirectory));
+  if (!HostAccess::IsHeld(*place.below)) return primitive::WhyFailed(OutputResult::kNoDirectory);
+  return LiesIn(HostAccess::Fd(*place.below), setFd) ? OutputResult::kWritten : OutputResult::kOutsideSet;
+}
+
+}  // namespace
+
 OutputResult WriteOutput(const Name& name, std::span<const Bytes> pieces, const Directory& set, RunFiles& files,
                          Existing existing) {
-  const std::optional<std::string> trimmed = SlashedPath(name);
-  if (!trimmed || trimmed->front() == '/') return OutputResult::kNoFileName;
-  const std::string& host = *trimmed;
-  const size_t slash = host.rfind('/');
-  const std::string leaf = host.substr(slash + 1);
-  // The output's directory, held from here on: the set's own for a bare
-  // name; otherwise looked up once, links followed, and it must lie in the
-  // set's.
-  const int setFd = HostAccess::Fd(set);
-  std::optional<Directory> below;
-  if (slash != std::string::npos) {
-    below = HostAccess::Hold(openat(setFd, host.substr(0, slash).c_str(), kHeldDirectory));
-    if (!HostAccess::IsHeld(*below)) return OutputResult::kNoDirectory;
-    if (!LiesIn(HostAccess::Fd(*below), setFd)) return OutputResult::kOutsideSet;
+  Place place;
+  OutputFacts facts{.place = Locate(name, set, place)};
+  if (facts.place == OutputResult::kWritten && place.leaf.size() > kLongestFileName) {
+    facts.place = OutputResult::kNameTooLong;
   }
-  const Directory& directory = below ? *below : set;
+  if (facts.place != OutputResult::kWritten) return DecideOutput(name, facts, existing);
+  const Directory& directory = place.below ? *place.below : set;
   const int at = HostAccess::Fd(directory);
-  // Everything that refuses an existing output is decided before a byte is
-  // written; the link itself is looked at, never what it leads to.
+  // The link itself is looked at, never what it leads to.
   struct stat there {};
-  const bool exists = fstatat(at, leaf.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
-  if (!exists && errno != ENOENT) return OutputResult::kCannotCreate;
-  // A file the run read or wrote is never taken for one that was there.
-  Entry entry = EntryOf(directory.Id(), leaf, name.encoding);
-  const OutputResult known = AmongRunFiles(files, entry, exists ? std::optional(IdOf(there)) : std::nullopt);
-  if (known != OutputResult::kWritten) return known;
-  if (existing == Existing::kLeave && (exists || !EntriesIgnoringCase(at, leaf, name.encoding).empty())) {
-    return OutputResult::kExists;
+  const bool exists = fstatat(at, place.leaf.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
+  const bool unknown = !exists && errno != ENOENT;
+  const OutputResult unlooked = unknown ? primitive::WhyFailed(OutputResult::kCannotCreate) : OutputResult::kWritten;
+  Entry entry = EntryOf(directory.Id(), place.leaf, name.encoding);
+  facts.among = AmongRunFiles(files, entry, exists ? std::optional(IdOf(there)) : std::nullopt);
+  facts.present = existing == Existing::kLeave && (exists || !EntriesIgnoringCase(at, place.leaf, name.encoding).empty());
+  if (unknown) {
+    facts.entry = unlooked;
+  } else if (exists && !S_ISREG(there.st_mode)) {
+    facts.entry = OutputResult::kNotAFile;
+  } else if (exists && (there.st_mode & 0222) == 0) {
+    facts.entry = OutputResult::kReadOnly;
   }
-  std::optional<uint32_t> like;
-  if (exists) {
-    if (!S_ISREG(there.st_mode)) return OutputResult::kNotAFile;
-    if ((there.st_mode & 0222) == 0) return OutputResult::kReadOnly;
-    like = there.st_mode & 0777;
+  if (const OutputResult decided = DecideOutput(name, facts, existing); decided != OutputResult::kWritten) {
+    return decided;
   }
-  const OutputResult result = primitive::WriteByRename(directory, leaf, like, pieces, existing);
+  const std::optional<uint32_t> like = exists ? std::optional<uint32_t>(there.st_mode & 0777) : std::nullopt;
+  const OutputResult result = primitive::WriteByRename(directory, place.leaf, like, pieces, existing);
   if (result == OutputResult::kWritten) files.outputs.insert(std::move(entry));
   return result;
 }

@@ -203,6 +203,14 @@ bool IsRegular(const File& file) {
 
 }  // namespace
 
+OutputResult primitive::WhyFailed(OutputResult otherwise) {
+  const DWORD error = GetLastError();
+  if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) return OutputResult::kDiskFull;
+  if (error == ERROR_FILENAME_EXCED_RANGE) return OutputResult::kNameTooLong;
+  if (error == ERROR_INVALID_NAME) return OutputResult::kNoFileName;
+  return otherwise;
+}
+
 bool primitive::Close(intptr_t handle) { return CloseHandle(HostAccess::Of(handle)) != 0; }
 
 int64_t primitive::ReadOnce(intptr_t handle, void* data, size_t size) {
@@ -476,27 +484,28 @@ File OpenEntry(const Held& directory, const std::wstring& leaf) {
                 FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT);
 }
 
-// Whether the entry `leaf` of `directory` may be replaced, and the
-// attributes the file replacing it takes: those of the existing output, or
-// those of any new file when there is none; `there` is its identity. It
-// may not when it is no regular file (a link or other reparse point, a
-// directory, a device) or it is read-only.
+// What keeps the entry `leaf` of `directory` from being replaced (see
+// OutputFacts::entry), and the attributes the file replacing it takes:
+// those of the existing output, or those of any new file when there is
+// none; `there` is its identity. It may not be replaced when it is no
+// regular file (a link or other reparse point, a directory, a device) or it
+// is read-only.
 OutputResult Replaceable(const Held& directory, const std::wstring& leaf, std::optional<uint32_t>& like,
                          std::optional<FileId>& there) {
   const File file = OpenEntry(directory, leaf);
   if (!file.IsOpen()) {
     const DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND ? OutputResult::kWritten : OutputResult::kCannotCreate;
+    return error == ERROR_FILE_NOT_FOUND ? OutputResult::kWritten : primitive::WhyFailed(OutputResult::kCannotCreate);
   }
   const auto information = Information(file);
   if (!information) return OutputResult::kCannotCreate;
+  there = IdOf(*information);
   constexpr DWORD kNoFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
   if (GetFileType(HostAccess::Of(file)) != FILE_TYPE_DISK || (information->dwFileAttributes & kNoFile) != 0) {
     return OutputResult::kNotAFile;
   }
   if ((information->dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) return OutputResult::kReadOnly;
   like = information->dwFileAttributes & kKeptAttributes;
-  there = IdOf(*information);
   return OutputResult::kWritten;
 }
 
@@ -624,7 +633,7 @@ OutputResult Locate(const Name& name, const Directory& set, Place& place) {
   if (held == nullptr) return OutputResult::kNoDirectory;
   if (!LiesIn(*held, *in)) return OutputResult::kOutsideSet;
   place.leaf = output->path.substr(output->Directory().size());
-  return OutputResult::kWritten;
+  return place.leaf.size() > kLongestFileName ? OutputResult::kNameTooLong : OutputResult::kWritten;
 }
 
 // The identity of what is under the place's name now, when anything is.
@@ -651,19 +660,23 @@ bool WrittenUnderAnotherName(const RunFiles& files, const FileId& there, const D
 OutputResult WriteOutput(const Name& name, std::span<const Bytes> pieces, const Directory& set, RunFiles& files,
                          Existing existing) {
   Place place;
-  if (const OutputResult where = Locate(name, set, place); where != OutputResult::kWritten) return where;
+  OutputFacts facts{.place = Locate(name, set, place)};
+  if (facts.place != OutputResult::kWritten) return DecideOutput(name, facts, existing);
   const Held& held = HeldDirectory(place.directory);
   std::optional<uint32_t> like;
   std::optional<FileId> there;
-  const OutputResult replaceable = Replaceable(held, place.leaf, like, there);
-  // A file the run read or wrote is never taken for one that was there.
+  facts.entry = Replaceable(held, place.leaf, like, there);
   Entry entry = EntryOf(held.handle.Id(), place.leaf, name.encoding);
-  if (const OutputResult known = AmongRunFiles(files, entry, there); known != OutputResult::kWritten) return known;
-  if (there && WrittenUnderAnotherName(files, *there, set)) return OutputResult::kWrittenBefore;
+  facts.among = AmongRunFiles(files, entry, there);
+  if (facts.among == OutputResult::kWritten && there && WrittenUnderAnotherName(files, *there, set)) {
+    facts.among = OutputResult::kWrittenBefore;
+  }
   // Windows file names ignore case: one look tells whether any file of that
   // name is there.
-  if (existing == Existing::kLeave && Present(held, place.leaf)) return OutputResult::kExists;
-  if (replaceable != OutputResult::kWritten) return replaceable;
+  facts.present = existing == Existing::kLeave && Present(held, place.leaf);
+  if (const OutputResult decided = DecideOutput(name, facts, existing); decided != OutputResult::kWritten) {
+    return decided;
+  }
   const OutputResult result = primitive::WriteByRename(place.directory, place.leaf, like, pieces, existing);
   if (result != OutputResult::kWritten) return result;
   files.outputs.insert(std::move(entry));

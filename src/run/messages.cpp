@@ -4,28 +4,16 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "run/run.h"
 
 namespace kisscut {
 
-enum class Messages::Text : uint8_t {
-  kBanner, kInvalidOption, kUsage, kHelp, kVersion, kListCannotBeOpened, kListNamesNoSheet, kStart,
-  kSheetCannotBeOpened, kSheetNotRegular, kSheetWithoutHeader, kSheetSizeBelowMinimum, kFileSize, kNoMemory,
-  kSheetShort, kSheetPastSizeField, kSheetPastSizeFieldOfUnknownLength, kRunLengthTopDown, kRunPastRow,
-  kMovePastPicture, kPastLastRow, kNoEndOfBitmap, kTooTall,
-  kTooManyColours, kNotEightBit, kCompressed, kBadDimensions, kPngWithoutHeader, kPngTooManyColours, kPngTruncated,
-  kPngBadChunk, kPngBadHeader, kPngBadCrc, kPngChunkOutOfPlace, kPngChunkMissing, kPngBadChunkLength,
-  kPngUnknownCriticalChunk, kPngBadCompressedData, kPngIndexPastPalette, kStatistics, kCannotOpenList,
-  kCannotWritePalette, kProgressHeader, kTooSmall, kCannotWrite, kConfigurationKept, kConfigurationLeftOut,
-  kPaletteNameCannotStand, kConfigurationNameWritten, kConfigurationNameAnInput, kCelLeftOutOfConfiguration,
-  kConfigurationWithoutCels, kViewersMayNotFind, kPressAKey, kCount
-};
-
 namespace {
 
-using Text = Messages::Text;
+using Text = MessageText;
 
 // Every text of the program, in the order of Text, in each language in the
 // order of Language. %1 to %9 mark where the arguments go; a language may
@@ -248,6 +236,10 @@ constexpr std::array<std::array<std::string_view, kLanguages>, static_cast<size_
     // パレットファイルが開けません
     {"\x83p\x83\x8C\x83" "b\x83g\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x8AJ\x82\xAF\x82\xDC\x82\xB9\x82\xF1\n",
      "Cannot write the palette %1.\n"},
+    // kCannotWritePaletteBecause
+    // パレットファイルが開けません : 
+    {"\x83p\x83\x8C\x83" "b\x83g\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x8AJ\x82\xAF\x82\xDC\x82\xB9\x82\xF1 : ",
+     "Cannot write the palette %1: "},
     // kProgressHeader
     // - %1 -
     {"- %1 -",
@@ -260,6 +252,10 @@ constexpr std::array<std::array<std::string_view, kLanguages>, static_cast<size_
     // ファイルの %1 が書き込めません
     {"\x83t\x83@\x83" "C\x83\x8B\x82\xCC %1 \x82\xAA\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1\n",
      "Cannot write the file %1.\n"},
+    // kCannotWriteBecause
+    // ファイルの %1 が書き込めません : 
+    {"\x83t\x83@\x83" "C\x83\x8B\x82\xCC %1 \x82\xAA\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1 : ",
+     "Cannot write the file %1: "},
     // kConfigurationKept
     // 設定ファイル %1 はすでにあるので、そのままにします
     {"\x90\xDD\x92\xE8\x83t\x83@\x83" "C\x83\x8B %1 \x82\xCD\x82\xB7\x82\xC5\x82\xC9\x82\xA0\x82\xE9\x82\xCC\x82\xC5\x81" "A\x82\xBB\x82\xCC\x82\xDC\x82\xDC\x82\xC9\x82\xB5\x82\xDC\x82\xB7\n",
@@ -272,14 +268,48 @@ constexpr std::array<std::array<std::string_view, kLanguages>, static_cast<size_
     // 設定ファイル %1 は書きません : パレットの名前 %2 にある空白、;、*、: や制御文字、名前の終わりの半分だけの文字は、設定ファイルでは名前の一部に読まれません
     {"\x90\xDD\x92\xE8\x83t\x83@\x83" "C\x83\x8B %1 \x82\xCD\x8F\x91\x82\xAB\x82\xDC\x82\xB9\x82\xF1 : \x83p\x83\x8C\x83" "b\x83g\x82\xCC\x96\xBC\x91O %2 \x82\xC9\x82\xA0\x82\xE9\x8B\xF3\x94\x92\x81" "A;\x81" "A*\x81" "A: \x82\xE2\x90\xA7\x8C\xE4\x95\xB6\x8E\x9A\x81" "A\x96\xBC\x91O\x82\xCC\x8FI\x82\xED\x82\xE8\x82\xCC\x94\xBC\x95\xAA\x82\xBE\x82\xAF\x82\xCC\x95\xB6\x8E\x9A\x82\xCD\x81" "A\x90\xDD\x92\xE8\x83t\x83@\x83" "C\x83\x8B\x82\xC5\x82\xCD\x96\xBC\x91O\x82\xCC\x88\xEA\x95\x94\x82\xC9\x93\xC7\x82\xDC\x82\xEA\x82\xDC\x82\xB9\x82\xF1\n",
      "The configuration %1 is not written: a blank, ;, *, : or control character in the palette's name %2, or half a character at its end, is not read there as part of a name.\n"},
-    // kConfigurationNameWritten
-    // 設定ファイル %1 は書きません : この実行で同じ名前のファイルを書きました
-    {"\x90\xDD\x92\xE8\x83t\x83@\x83" "C\x83\x8B %1 \x82\xCD\x8F\x91\x82\xAB\x82\xDC\x82\xB9\x82\xF1 : \x82\xB1\x82\xCC\x8E\xC0\x8Ds\x82\xC5\x93\xAF\x82\xB6\x96\xBC\x91O\x82\xCC\x83t\x83@\x83" "C\x83\x8B\x82\xF0\x8F\x91\x82\xAB\x82\xDC\x82\xB5\x82\xBD\n",
-     "The configuration %1 is not written: this run has written a file of that name.\n"},
-    // kConfigurationNameAnInput
-    // 設定ファイル %1 は書きません : 絵のファイルかセルの名前のファイルが同じ名前です
-    {"\x90\xDD\x92\xE8\x83t\x83@\x83" "C\x83\x8B %1 \x82\xCD\x8F\x91\x82\xAB\x82\xDC\x82\xB9\x82\xF1 : \x8AG\x82\xCC\x83t\x83@\x83" "C\x83\x8B\x82\xA9\x83Z\x83\x8B\x82\xCC\x96\xBC\x91O\x82\xCC\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x93\xAF\x82\xB6\x96\xBC\x91O\x82\xC5\x82\xB7\n",
-     "The configuration %1 is not written: the sheet or the cel name file has that name.\n"},
+    // kConfigurationNotWritten
+    // 設定ファイル %1 は書きません : 
+    {"\x90\xDD\x92\xE8\x83t\x83@\x83" "C\x83\x8B %1 \x82\xCD\x8F\x91\x82\xAB\x82\xDC\x82\xB9\x82\xF1 : ",
+     "The configuration %1 is not written: "},
+    // Why an output was not written, after one of the three texts above that
+    // end in a colon.
+    // kNoFileName
+    // 絶対パスか、ファイルの名前に使えない名前です
+    {"\x90\xE2\x91\xCE\x83p\x83X\x82\xA9\x81" "A\x83t\x83@\x83" "C\x83\x8B\x82\xCC\x96\xBC\x91O\x82\xC9\x8Eg\x82\xA6\x82\xC8\x82\xA2\x96\xBC\x91O\x82\xC5\x82\xB7\n",
+     "the name is absolute or cannot name a file.\n"},
+    // kNoDirectory
+    // ディレクトリがありません
+    {"\x83" "f\x83" "B\x83\x8C\x83N\x83g\x83\x8A\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\n",
+     "its directory does not exist.\n"},
+    // kOutsideSet
+    // セルの名前のファイルのあるディレクトリの外です
+    {"\x83Z\x83\x8B\x82\xCC\x96\xBC\x91O\x82\xCC\x83t\x83@\x83" "C\x83\x8B\x82\xCC\x82\xA0\x82\xE9\x83" "f\x83" "B\x83\x8C\x83N\x83g\x83\x8A\x82\xCC\x8AO\x82\xC5\x82\xB7\n",
+     "it lies outside the directory of the cel name file.\n"},
+    // kNotAFile
+    // その名前のディレクトリやリンクなど、ファイルでないものがあります
+    {"\x82\xBB\x82\xCC\x96\xBC\x91O\x82\xCC\x83" "f\x83" "B\x83\x8C\x83N\x83g\x83\x8A\x82\xE2\x83\x8A\x83\x93\x83N\x82\xC8\x82\xC7\x81" "A\x83t\x83@\x83" "C\x83\x8B\x82\xC5\x82\xC8\x82\xA2\x82\xE0\x82\xCC\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7\n",
+     "a directory, a link or something else that is no file has that name.\n"},
+    // kReadOnly
+    // 読み取り専用です
+    {"\x93\xC7\x82\xDD\x8E\xE6\x82\xE8\x90\xEA\x97p\x82\xC5\x82\xB7\n",
+     "the file of that name is read-only.\n"},
+    // kAnInput
+    // 絵のファイルかセルの名前のファイルが同じ名前です
+    {"\x8AG\x82\xCC\x83t\x83@\x83" "C\x83\x8B\x82\xA9\x83Z\x83\x8B\x82\xCC\x96\xBC\x91O\x82\xCC\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x93\xAF\x82\xB6\x96\xBC\x91O\x82\xC5\x82\xB7\n",
+     "the sheet or the cel name file has that name.\n"},
+    // kWrittenBefore
+    // この実行で同じ名前のファイルを書きました
+    {"\x82\xB1\x82\xCC\x8E\xC0\x8Ds\x82\xC5\x93\xAF\x82\xB6\x96\xBC\x91O\x82\xCC\x83t\x83@\x83" "C\x83\x8B\x82\xF0\x8F\x91\x82\xAB\x82\xDC\x82\xB5\x82\xBD\n",
+     "this run has written a file of that name.\n"},
+    // kDiskFull
+    // ディスクがいっぱいです
+    {"\x83" "f\x83" "B\x83X\x83N\x82\xAA\x82\xA2\x82\xC1\x82\xCF\x82\xA2\x82\xC5\x82\xB7\n",
+     "the disk is full.\n"},
+    // kNameTooLong
+    // 名前がファイルシステムには長過ぎます
+    {"\x96\xBC\x91O\x82\xAA\x83t\x83@\x83" "C\x83\x8B\x83V\x83X\x83" "e\x83\x80\x82\xC9\x82\xCD\x92\xB7\x89\xDF\x82\xAC\x82\xDC\x82\xB7\n",
+     "the name is too long for the file system.\n"},
     // kCelLeftOutOfConfiguration
     // セル %1 は設定ファイルに入れません : 名前にある空白、;、*、: や制御文字、名前の終わりの半分だけの文字は、設定ファイルでは名前の一部に読まれません
     {"\x83Z\x83\x8B %1 \x82\xCD\x90\xDD\x92\xE8\x83t\x83@\x83" "C\x83\x8B\x82\xC9\x93\xFC\x82\xEA\x82\xDC\x82\xB9\x82\xF1 : \x96\xBC\x91O\x82\xC9\x82\xA0\x82\xE9\x8B\xF3\x94\x92\x81" "A;\x81" "A*\x81" "A: \x82\xE2\x90\xA7\x8C\xE4\x95\xB6\x8E\x9A\x81" "A\x96\xBC\x91O\x82\xCC\x8FI\x82\xED\x82\xE8\x82\xCC\x94\xBC\x95\xAA\x82\xBE\x82\xAF\x82\xCC\x95\xB6\x8E\x9A\x82\xCD\x81" "A\x90\xDD\x92\xE8\x83t\x83@\x83" "C\x83\x8B\x82\xC5\x82\xCD\x96\xBC\x91O\x82\xCC\x88\xEA\x95\x94\x82\xC9\x93\xC7\x82\xDC\x82\xEA\x82\xDC\x82\xB9\x82\xF1\n",
@@ -428,12 +458,30 @@ struct Messages::Arg {
   bool isNumber = false;
 };
 
+void Said::Append(std::span<const Piece> pieces) {
+  for (const Piece& piece : pieces) {
+    bytes.append(piece.bytes);
+    if (!stretches.empty() && stretches.back().second == piece.encoding) {
+      stretches.back().first = bytes.size();
+    } else {
+      stretches.emplace_back(bytes.size(), piece.encoding);
+    }
+  }
+}
+
+void Messages::Heard(Stream stream, std::span<const Piece> pieces) {
+  if (stream != Stream::kError) return;
+  if (log_->text.bytes.size() < log_->limit) return log_->text.Append(pieces);
+  for (const Piece& piece : pieces) log_->bytesLeftOut += piece.bytes.size();
+}
+
 void Messages::Say(Stream stream, Text text, std::initializer_list<Arg> args) {
   // A message in the middle of the progress marks begins a line of its own.
   if (stream == Stream::kError && lineOpen_) {
-    host_.Say(stream, std::span(&kLineEnd, 1));
+    Out(stream, std::span(&kLineEnd, 1));
     lineOpen_ = false;
   }
+  if (log_ != nullptr && stream == Stream::kError) Log(text, args);
   const std::string_view source = kTexts[static_cast<size_t>(text)][static_cast<size_t>(language_)];
   const Template& split = kSplit.templates[static_cast<size_t>(text)][static_cast<size_t>(language_)];
   // The plain parts, with the numbers in their places, are written one after
@@ -476,7 +524,23 @@ void Messages::Say(Stream stream, Text text, std::initializer_list<Arg> args) {
     }
   }
   if (at > from) pieces[count++] = {std::string_view(from, static_cast<size_t>(at - from)), Encoding::kShiftJis, false};
-  host_.Say(stream, std::span(pieces, count));
+  Out(stream, std::span(pieces, count));
+}
+
+void Messages::Log(Text text, std::initializer_list<Arg> args) {
+  if (log_->text.bytes.size() >= log_->limit) {
+    ++log_->itemsLeftOut;
+    return;
+  }
+  Message& message = log_->items.emplace_back(Message{text, {}});
+  message.args.reserve(args.size());
+  for (const Arg& arg : args) {
+    if (arg.isNumber) {
+      message.args.emplace_back(arg.number);
+    } else {
+      message.args.emplace_back(Name{std::string(arg.bytes), arg.encoding});
+    }
+  }
 }
 
 void Messages::Banner() { Say(Stream::kError, Text::kBanner); }
@@ -542,15 +606,15 @@ void Messages::BmpDamaged(const Name& DibName, int32_t FileSize, const DibProble
   Say(Stream::kError, Text::kSheetShort, {DibName, needed, static_cast<int64_t>(problem.HeldSize)});
 }
 
-void Messages::SheetStatus(Status status) {
-  switch (status) {
-    case kNoMemory: return Say(Stream::kError, Text::kNoMemory);
-    case kTooTall: return Say(Stream::kError, Text::kTooTall);
-    case kTooManyColours: return Say(Stream::kError, Text::kTooManyColours);
-    case kNotEightBit: return Say(Stream::kError, Text::kNotEightBit);
-    case kCompressed: return Say(Stream::kError, Text::kCompressed);
-    case kBadDimensions: return Say(Stream::kError, Text::kBadDimensions);
-    default: return;  // the other statuses of the sheet have messages that name it
+void Messages::SheetFault(Fault fault) {
+  switch (fault) {
+    case Fault::kNoMemory: return Say(Stream::kError, Text::kNoMemory);
+    case Fault::kTooTall: return Say(Stream::kError, Text::kTooTall);
+    case Fault::kTooManyColours: return Say(Stream::kError, Text::kTooManyColours);
+    case Fault::kNotEightBit: return Say(Stream::kError, Text::kNotEightBit);
+    case Fault::kCompressed: return Say(Stream::kError, Text::kCompressed);
+    case Fault::kBadDimensions: return Say(Stream::kError, Text::kBadDimensions);
+    default: return;  // the sheet's other faults have messages that name it
   }
 }
 
@@ -601,8 +665,39 @@ void Messages::CannotOpenList(const Name& CelNameFile) {
   Say(Stream::kError, Text::kCannotOpenList, {CelNameFile});
 }
 
-void Messages::CannotWritePalette(const Name& PaletteName) {
-  Say(Stream::kError, Text::kCannotWritePalette, {PaletteName});
+namespace {
+
+// The text that says why an output was not written, when the host knows.
+std::optional<Text> WhyNotWritten(OutputResult result) {
+  switch (result) {
+    case OutputResult::kNoFileName: return Text::kNoFileName;
+    case OutputResult::kNoDirectory: return Text::kNoDirectory;
+    case OutputResult::kOutsideSet: return Text::kOutsideSet;
+    case OutputResult::kNotAFile: return Text::kNotAFile;
+    case OutputResult::kReadOnly: return Text::kReadOnly;
+    case OutputResult::kAnInput: return Text::kAnInput;
+    case OutputResult::kWrittenBefore: return Text::kWrittenBefore;
+    case OutputResult::kDiskFull: return Text::kDiskFull;
+    case OutputResult::kNameTooLong: return Text::kNameTooLong;
+    case OutputResult::kWritten:
+    case OutputResult::kCannotCreate:
+    case OutputResult::kIncomplete:
+    case OutputResult::kExists: break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void Messages::NotWritten(Text because, Text otherwise, const Name& name, OutputResult result) {
+  const std::optional<Text> why = WhyNotWritten(result);
+  if (!why) return Say(Stream::kError, otherwise, {name});
+  Say(Stream::kError, because, {name});
+  Say(Stream::kError, *why);
+}
+
+void Messages::CannotWritePalette(const Name& PaletteName, OutputResult result) {
+  NotWritten(Text::kCannotWritePaletteBecause, Text::kCannotWritePalette, PaletteName, result);
 }
 
 void Messages::ProgressHeader(int marks) {
@@ -613,13 +708,13 @@ void Messages::ProgressHeader(int marks) {
 }
 
 void Messages::ProgressMark() {
-  host_.Say(Stream::kError, std::span(&kMark, 1));
+  Out(Stream::kError, std::span(&kMark, 1));
   lineOpen_ = true;
   host_.Flush(Stream::kError);
 }
 
 void Messages::ProgressEnd() {
-  if (lineOpen_) host_.Say(Stream::kError, std::span(&kLineEnd, 1));
+  if (lineOpen_) Out(Stream::kError, std::span(&kLineEnd, 1));
   lineOpen_ = false;
   host_.Flush(Stream::kError);
 }
@@ -628,7 +723,9 @@ void Messages::TooSmall(int m, int x1, int x0, int y1, int y0) {
   Say(Stream::kError, Text::kTooSmall, {m, x1, x0, y1, y0});
 }
 
-void Messages::CannotWrite(const Name& CelName) { Say(Stream::kError, Text::kCannotWrite, {CelName}); }
+void Messages::CannotWrite(const Name& CelName, OutputResult result) {
+  NotWritten(Text::kCannotWriteBecause, Text::kCannotWrite, CelName, result);
+}
 
 void Messages::ConfigurationKept(const Name& name) { Say(Stream::kError, Text::kConfigurationKept, {name}); }
 
@@ -640,12 +737,8 @@ void Messages::PaletteNameCannotStand(const Name& name, const Name& PaletteName)
   Say(Stream::kError, Text::kPaletteNameCannotStand, {name, PaletteName});
 }
 
-void Messages::ConfigurationNameWritten(const Name& name) {
-  Say(Stream::kError, Text::kConfigurationNameWritten, {name});
-}
-
-void Messages::ConfigurationNameAnInput(const Name& name) {
-  Say(Stream::kError, Text::kConfigurationNameAnInput, {name});
+void Messages::ConfigurationNotWritten(const Name& name, OutputResult result) {
+  NotWritten(Text::kConfigurationNotWritten, Text::kCannotWrite, name, result);
 }
 
 void Messages::CelLeftOutOfConfiguration(const Name& CelName) {

@@ -1,6 +1,7 @@
-// Run control: the command line, the order of the conversion stages, the
-// program's messages, and the interface through which the conversion reaches
-// the system it runs on.
+// Run control: the conversion asked for and answered as data, the command
+// line over it, the order of the conversion stages, the program's messages,
+// and the interface through which the conversion reaches the system it runs
+// on.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "cels/cels.h"
@@ -38,26 +41,40 @@ struct Piece {
   bool own = true;
 };
 
-// What became of an output.
-enum class OutputResult {
-  kWritten,
-  kNoFileName,    // the name is absolute, names no file, or cannot be a file name on the host
-  kNoDirectory,   // its directory does not exist
-  kOutsideSet,    // its directory lies outside the cel name file's
-  kNotAFile,      // an existing entry of that name is no regular file
-  kReadOnly,      // the existing file may not be written
-  kAnInput,       // it is the sheet or the cel name file
-  kWrittenBefore, // this run has written an output of that name already
-  kCannotCreate,  // the new file cannot be made
-  kIncomplete,    // not every byte could be written; the old file is kept
-  kExists,        // a file of that name, in any case, is there and is kept
-};
+// The longest a file name may be on the file systems sets live on: 255
+// bytes on POSIX, 255 UTF-16 units on Windows. A longer output name is
+// refused before anything is written.
+constexpr size_t kLongestFileName = 255;
 
 // What becomes of a file already there under an output's name.
 enum class Existing {
   kReplace,  // replaced whole by the new one, unless it may not be
   kLeave,    // left as it is: nothing is written when a file of that name is there, in any case
 };
+
+// What a host found out about the place an output's name leads to before
+// writing anything. Each host gathers these its own way; DecideOutput
+// decides from them, the same way on every host.
+struct OutputFacts {
+  // kNoFileName, kNoDirectory, kOutsideSet or kNameTooLong when the name
+  // leads nowhere an output may go; nothing below matters then.
+  OutputResult place = OutputResult::kWritten;
+  // kAnInput or kWrittenBefore when the name is one of the run's files.
+  OutputResult among = OutputResult::kWritten;
+  // Something is there under that name in any case, or it cannot be told.
+  // Needed only for Existing::kLeave.
+  bool present = false;
+  // What keeps the entry there from being replaced: kNotAFile, kReadOnly,
+  // or kCannotCreate when it cannot be looked at; kWritten when nothing does.
+  OutputResult entry = OutputResult::kWritten;
+};
+
+// Whether the output `name` may be written, from what its host found out:
+// kWritten, or why not. In this order: a name that names no file, or whose
+// last component is `.` or `..`; no directory, or one outside the set; one
+// of the run's files; a file there that Existing::kLeave keeps; an entry
+// that may not be replaced.
+OutputResult DecideOutput(const Name& name, const OutputFacts& facts, Existing existing);
 
 // What the conversion needs of the system it runs on. Inputs are read
 // through it and outputs written through it; it never changes directory:
@@ -84,8 +101,6 @@ class Host {
   virtual void Say(Stream stream, std::span<const Piece> pieces) = 0;
   // Sends on what `stream` holds.
   virtual void Flush(Stream stream) = 0;
-  // A frame the scan met, once it is handled.
-  virtual void FrameDone(const FrameReport& frame) { (void)frame; }
 };
 
 // ---------------------------------------------------------------- the run
@@ -110,29 +125,106 @@ struct Options {
 // put in `invalid`, ends the scan.
 Request ParseOptions(std::vector<Name>& args, Options& options, Name& invalid);
 
-class Messages;
+// The program's texts, each with the places %1 to %9 where the arguments go
+// (the table is in messages.cpp).
+enum class MessageText : uint8_t {
+  kBanner, kInvalidOption, kUsage, kHelp, kVersion, kListCannotBeOpened, kListNamesNoSheet, kStart,
+  kSheetCannotBeOpened, kSheetNotRegular, kSheetWithoutHeader, kSheetSizeBelowMinimum, kFileSize, kNoMemory,
+  kSheetShort, kSheetPastSizeField, kSheetPastSizeFieldOfUnknownLength, kRunLengthTopDown, kRunPastRow,
+  kMovePastPicture, kPastLastRow, kNoEndOfBitmap, kTooTall,
+  kTooManyColours, kNotEightBit, kCompressed, kBadDimensions, kPngWithoutHeader, kPngTooManyColours, kPngTruncated,
+  kPngBadChunk, kPngBadHeader, kPngBadCrc, kPngChunkOutOfPlace, kPngChunkMissing, kPngBadChunkLength,
+  kPngUnknownCriticalChunk, kPngBadCompressedData, kPngIndexPastPalette, kStatistics, kCannotOpenList,
+  kCannotWritePalette, kCannotWritePaletteBecause, kProgressHeader, kTooSmall, kCannotWrite, kCannotWriteBecause,
+  kConfigurationKept, kConfigurationLeftOut, kPaletteNameCannotStand, kConfigurationNotWritten, kNoFileName,
+  kNoDirectory, kOutsideSet, kNotAFile, kReadOnly, kAnInput, kWrittenBefore, kDiskFull, kNameTooLong,
+  kCelLeftOutOfConfiguration, kConfigurationWithoutCels, kViewersMayNotFind, kPressAKey, kCount
+};
 
-// The conversion: sheet, cel name file, background, frames, palette. With
-// `listText` the cel name file has been read already and is not opened
-// again.
-Status ConvertDib(Host& host, Messages& say, RunNames& names, const std::string* listText, const Options& options);
+// An argument of a message as data: a number, or text the user gave.
+using MessageArg = std::variant<int64_t, Name>;
+
+// One message as data: which text, and its arguments in their places' order,
+// a name as it was given (the text shows its controls escaped).
+struct Message {
+  MessageText text = MessageText::kCount;
+  std::vector<MessageArg> args;
+  bool operator==(const Message&) const = default;
+};
+
+// What a stream was told: the bytes of its pieces one after another, and
+// where each stretch of one encoding ends.
+struct Said {
+  std::string bytes;
+  std::vector<std::pair<size_t, Encoding>> stretches;  // the end of each stretch and its encoding
+  void Append(std::span<const Piece> pieces);
+};
+
+// A run's messages gathered as data, besides going to the host as they are
+// made, until their text holds `limit` bytes; what comes after is counted.
+struct MessageLog {
+  std::vector<Message> items;  // the messages of the table
+  Said text;                   // standard error's bytes: the messages with the progress marks and line ends
+  uint64_t limit = UINT64_MAX;
+  uint64_t itemsLeftOut = 0;
+  uint64_t bytesLeftOut = 0;
+};
+
+// What a result gathers beyond the status. A host that shows everything as
+// the run tells it (a console) gathers nothing; one that shows the run when
+// it is over gathers what it can hold: a sheet of noise makes a frame and a
+// message for every other pixel.
+struct Gathering {
+  bool outputs = true;
+  bool frames = true;
+  uint64_t tooSmallFrames = UINT64_MAX;  // at most this many of the frames too small; the rest are counted
+  uint64_t messageBytes = UINT64_MAX;    // MessageLog::limit; 0 gathers none
+};
+inline constexpr Gathering kGatherNothing{false, false, 0, 0};
 
 // The names a conversion is given: the cel name file and, in the two-name
 // form, the sheet.
 struct Inputs {
   Name CelNameFile;
-  std::optional<Name> DibName;
+  std::optional<Name> DibName;  // none: the sheet the cel name file's last `<` line names
 };
 
-// A conversion given as data, not as a command line: the banner, the run of
-// `inputs` with `options`, its messages in `language`, as the command line
-// `program` would run them. No name is ever taken for an option. Returns the
-// exit status.
-int Convert(const Options& options, const Inputs& inputs, Host& host, Language language,
-            const Name& program = {"kisscut"});
+// A conversion asked for as data. No name is ever taken for an option.
+struct Conversion {
+  Options options;
+  Inputs inputs;
+  Name program = {"kisscut"};   // as the usage text names the program
+  Language language = Language::kJapanese;
+  Gathering gather;
+};
 
-// The program: banner, options, dispatch, the run, its messages in
-// `language`. Returns the exit status.
+// An output the run wrote, or tried to.
+struct OutputReport {
+  Name name;
+  Existing existing = Existing::kReplace;  // kLeave: the configuration, never written over a file there
+  OutputResult result = OutputResult::kWritten;
+};
+
+// What a conversion did, as data.
+struct Result {
+  Fault fault = Fault::kNone;         // what went wrong first, or, past the palette, the cels before the configuration
+  Status status = kConverted;         // StatusOf(fault): the exit status
+  RunNames names;                     // as the run took them: the sheet's from the list's `<` line in the one-argument form
+  std::vector<FrameReport> frames;    // every frame the scan met, in order
+  uint64_t tooSmallLeftOut = 0;       // frames too small not among them
+  std::vector<OutputReport> outputs;  // in the order they were written
+  MessageLog messages;
+};
+
+// The conversion: banner, sheet, cel name file, background, frames,
+// palette, configuration. Inputs are read and outputs written through
+// `host`, and every message goes to it as it is made; the result holds what
+// `conversion.gather` asks for.
+Result Convert(Host& host, const Conversion& conversion);
+
+// The command line: its options and inputs, or --help, --version, an
+// invalid option or the usage text, its messages in `language`. Returns the
+// exit status.
 int Main(std::vector<Name> args, Host& host, Language language);
 
 // ---------------------------------------------------------------- messages
@@ -143,7 +235,8 @@ int Main(std::vector<Name> args, Host& host, Language language);
 // marks go on below it.
 class Messages {
  public:
-  Messages(Host& host, Language language) : host_(host), language_(language) {}
+  // With `log`, every message is gathered there too.
+  Messages(Host& host, Language language, MessageLog* log = nullptr) : host_(host), language_(language), log_(log) {}
 
   void Banner();
   // The answers to --help and --version, on standard output.
@@ -163,8 +256,8 @@ class Messages {
   void SheetSizeBelowMinimum(const Name& DibName, int32_t FileSize);
   void BmpDamaged(const Name& DibName, int32_t FileSize, const DibProblem& problem);
   void FileSize(int64_t FileSize);
-  // The message of the sheet's other statuses that have one.
-  void SheetStatus(Status status);
+  // The message of the sheet's other faults that have one.
+  void SheetFault(Fault fault);
   // A PNG sheet's statuses 2, 5 (damaged, in one of several ways) and 7
   // (with the colours counted).
   void PngWithoutHeader(const Name& DibName);
@@ -172,22 +265,23 @@ class Messages {
   void PngTooManyColours(int colours);
   void Statistics(int n_Color, int Lx, int Ly, int ALx);
   void CannotOpenList(const Name& CelNameFile);
-  void CannotWritePalette(const Name& PaletteName);
+  // An output not written, and why when the host could tell: the palette,
+  // a cel, the configuration.
+  void CannotWritePalette(const Name& PaletteName, OutputResult result);
   void ProgressHeader(int marks);
   void ProgressMark();
   void ProgressEnd();
   void TooSmall(int m, int x1, int x0, int y1, int y0);
-  void CannotWrite(const Name& CelName);
+  void CannotWrite(const Name& CelName, OutputResult result);
   // The starter configuration: one that is there already and kept; one left
   // out because the palette could not be written, because the palette's
-  // name cannot stand in it, because the run wrote a file of its name or
-  // read one, or because no cel was placed; a cel left out of it, its name
+  // name cannot stand in it, because the host did not write it (and why,
+  // when it could tell), or because no cel was placed; a cel left out of it, its name
   // unable to stand there; and a name in it that viewers may not find.
   void ConfigurationKept(const Name& name);
   void ConfigurationLeftOut(const Name& name);
   void PaletteNameCannotStand(const Name& name, const Name& PaletteName);
-  void ConfigurationNameWritten(const Name& name);
-  void ConfigurationNameAnInput(const Name& name);
+  void ConfigurationNotWritten(const Name& name, OutputResult result);
   void CelLeftOutOfConfiguration(const Name& CelName);
   void ConfigurationWithoutCels(const Name& name);
   void ViewersMayNotFind(const Name& name);
@@ -195,18 +289,29 @@ class Messages {
   // close at once: ask for a key.
   void PressAKey();
 
-  // The program's texts, each with the places %1 to %9 where the
-  // arguments go.
-  enum class Text : uint8_t;
+  using Text = MessageText;
 
  private:
   // Writes `text` with `args` in its places to `stream`. An argument is
   // text the user gave, its controls shown escaped, or a number.
   struct Arg;
   void Say(Stream stream, Text text, std::initializer_list<Arg> args = {});
+  // Keeps `text` with `args` in the log.
+  void Log(Text text, std::initializer_list<Arg> args);
+  // Hands `pieces` to the host, and to the log (apart, so that a run
+  // without one pays only for the test).
+  void Out(Stream stream, std::span<const Piece> pieces) {
+    host_.Say(stream, pieces);
+    if (log_ != nullptr) Heard(stream, pieces);
+  }
+  void Heard(Stream stream, std::span<const Piece> pieces);
+  // `because` with `name` and the reason `result` gives, or `otherwise` with
+  // `name` when the reason is not known.
+  void NotWritten(Text because, Text otherwise, const Name& name, OutputResult result);
 
   Host& host_;
   Language language_;
+  MessageLog* log_;
   bool lineOpen_ = false;  // progress marks stand on the line so far
   std::vector<char> plain_;  // a message's pieces that need no conversion, one after another
   std::vector<Piece> pieces_;  // a message's pieces as they go to the host

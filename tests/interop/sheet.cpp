@@ -14,10 +14,10 @@ SheetPixels LoadSheet(const std::filesystem::path& path) { return LoadSheetBytes
 SheetPixels LoadSheetBytes(const std::string& bytes) {
   DibFile file;
   DibImage image;
-  Status status = ReadDibBytes(bytes, file);
-  if (status == kConverted) status = DecodeDib(std::move(file), image);
-  EXPECT_EQ(status, kConverted) << "kisscut's decoder does not decode the sheet";
-  if (status != kConverted) return {};
+  Fault fault = ReadDibBytes(bytes, file);
+  if (fault == Fault::kNone) fault = DecodeDib(std::move(file), image);
+  EXPECT_EQ(fault, Fault::kNone) << "kisscut's decoder does not decode the sheet";
+  if (fault != Fault::kNone) return {};
   SheetPixels sheet;
   sheet.width = image.Lx;
   sheet.height = image.Ly;

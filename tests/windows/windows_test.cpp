@@ -583,12 +583,14 @@ TEST_F(HostTest, OutputsInsideTheCurrentDirectoryAreWritten) {
 
 // The directory link is made by the build (tests/windows/CMakeLists.txt):
 // links/inside/out leads to links/outside.
-TEST(LinkTest, OutputThroughADirectoryLinkOutOfTheCurrentDirectoryIsRefused) {
+TEST(LinkTest, OutputThroughADirectoryLinkOutOfTheCurrentDirectoryIsRefusedAndDotDotTakesTheLinkAway) {
   const fs::path links = ProgramDirectory() / "links";
   if (!fs::exists(links / "inside" / "out")) GTEST_SKIP() << "no directory link made by the build";
   const std::wstring previous = CurrentDirectory();
   ASSERT_TRUE(SetCurrentDirectoryW((links / "inside").c_str()));
   const bool refused = !Write(Sjis("out\\NEW.Cel"), {"new"});
+  // `..` takes away the link as written: back in the current directory.
+  const bool back = Write(Sjis("out\\..\\BACK.Cel"), {"back"});
   // Entered through the link, the directory it leads to is the current one.
   const bool inside = SetCurrentDirectoryW((links / "inside" / "out").c_str()) && Write(Sjis("IN.Cel"), {"in"});
   SetCurrentDirectoryW(previous.c_str());
@@ -596,7 +598,10 @@ TEST(LinkTest, OutputThroughADirectoryLinkOutOfTheCurrentDirectoryIsRefused) {
   EXPECT_FALSE(fs::exists(links / "outside" / "NEW.Cel"));
   EXPECT_TRUE(inside);
   EXPECT_EQ(Contents(links / "outside" / "IN.Cel"), "in");
+  EXPECT_TRUE(back);
+  EXPECT_EQ(Contents(links / "inside" / "BACK.Cel"), "back");
   DeleteFileW((links / "outside" / "IN.Cel").c_str());
+  DeleteFileW((links / "inside" / "BACK.Cel").c_str());
 }
 
 // ---------------------------------------------------------------- command line

@@ -103,8 +103,8 @@ void Ring(Picture& out, int x, int y, int scale) {
 Picture RenderSheet(const std::string& path, const Options& options) {
   kisscut::DibFile file;
   kisscut::DibImage image;
-  if (kisscut::ReadDibBytes(ReadAll(path), file) != kisscut::kConverted ||
-      kisscut::DecodeDib(std::move(file), image) != kisscut::kConverted) {
+  if (kisscut::ReadDibBytes(ReadAll(path), file) != kisscut::Fault::kNone ||
+      kisscut::DecodeDib(std::move(file), image) != kisscut::Fault::kNone) {
     throw std::runtime_error("cannot load the sheet " + path);
   }
   std::vector<int> crop = options.crop.empty() ? std::vector<int>{0, 0, image.Lx, image.Ly} : options.crop;

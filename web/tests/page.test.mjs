@@ -6,8 +6,8 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { launch, serve } from './browser.mjs';
 import {
-  closePage, convertInPage, drawn, exampleSet, filesAfter, flaggedFrame, give, gridOfFrames, openPage, pageResult,
-  runNative, screenshot, sheet, webFolder, withStrays,
+  closePage, convertInPage, drawn, exampleSet, filesAfter, flaggedFrame, give, gridOfFrames, openPage, outputCases,
+  pageResult, runNative, screenshot, sheet, webFolder, withStrays,
 } from './support.mjs';
 
 // A frame marked m and its partner nine columns to the right, whose m spots
@@ -240,7 +240,11 @@ describe('the zip', () => {
       const native = runNative(set, ['--cnf', 'SET.TXT'], { shiftJisNames: list.shiftJisNames, folders });
       assert.equal(native.status, 12);
       assert.equal(statusOf(shown.status), 12);
-      assert.equal(shown.messages, native.messages);
+      // A directory under the name is how the program is made to refuse it
+      // here; the page refuses the name itself, and says so.
+      const directoryThere = ' : その名前のディレクトリやリンクなど、ファイルでないものがあります\n';
+      const noFileName = ' : 絶対パスか、ファイルの名前に使えない名前です\n';
+      assert.equal(shown.messages, native.messages.replaceAll(directoryThere, noFileName));
       assert.deepEqual(filesAfter(set, shown.zip), native.files);
       assert.deepEqual(page.problems, []);
       await closePage(page);
@@ -353,14 +357,12 @@ describe('save into a folder', () => {
         output('ä.cnf', true), output('ö.bmp')];
       return saveInto(folder, outputs, ['SET.TXT', 'C:\\sets\\sheet.bmp', 'Ö.BMP']);
     });
-    const outcome = Object.fromEntries(results.map(({ name, result }) => [name, result]));
-    assert.deepEqual(
-      Object.fromEntries(Object.entries(outcome).map(([name, result]) => [name, ['saved', 'kept', 'anInput'].includes(result) ? result : 'refused'])),
-      { 'BODY.Cel': 'saved', 'NEW.Cel': 'saved', 'set.txt': 'anInput', 'SHEET.BMP': 'anInput', 'set.cnf': 'kept',
-        'NEW.CNF': 'saved', 'DIR.Cel': 'refused', '..': 'refused', 'in/NER.Cel': 'refused',
-        // Only ASCII letters fold, as on every host: ä is not Ä, nor ö Ö.
-        'ä.cnf': 'saved', 'ö.bmp': 'saved' },
-    );
+    assert.deepEqual(Object.fromEntries(results.map(({ name, result }) => [name, result])), {
+      'BODY.Cel': 'written', 'NEW.Cel': 'written', 'set.txt': 'anInput', 'SHEET.BMP': 'anInput', 'set.cnf': 'exists',
+      'NEW.CNF': 'written', 'DIR.Cel': 'notAFile', '..': 'notAFile', 'in/NER.Cel': 'noDirectory',
+      // Only ASCII letters fold, as on every host: ä is not Ä, nor ö Ö.
+      'ä.cnf': 'written', 'ö.bmp': 'written',
+    });
     assert.deepEqual(await folderFiles(page), {
       'SET.TXT': 'list', 'sheet.bmp': 'sheet', 'SET.CNF': 'older', 'BODY.Cel': 'new BODY.Cel',
       'NEW.Cel': 'new NEW.Cel', 'NEW.CNF': 'new NEW.CNF', 'DIR.Cel': null, 'Ä.CNF': 'older', 'ä.cnf': 'new ä.cnf',
@@ -368,6 +370,64 @@ describe('save into a folder', () => {
     });
     await closePage(page);
   });
+});
+
+describe('save into a folder, case by case as every host', () => {
+  for (const c of outputCases) {
+    test(c.line, async () => {
+      const page = await openPage(browser, server.url);
+      const { results, entries } = await page.evaluate(async (c) => {
+        const { saveInto } = await import('./folder.js');
+        const root = await navigator.storage.getDirectory();
+        await root.removeEntry('set', { recursive: true }).catch(() => {});
+        const set = await root.getDirectoryHandle('set', { create: true });
+        for (const [name, content] of [['SET.TXT', 'list'], ['sheet.bmp', 'sheet'], ['RO.Cel', 'ro'], ['old.cel', 'old']]) {
+          const writable = await (await set.getFileHandle(name, { create: true })).createWritable();
+          await writable.write(content);
+          await writable.close();
+        }
+        for (const name of ['D.Cel', 'sub']) await set.getDirectoryHandle(name, { create: true });
+        // RO.Cel as the File System Access API gives a file it may not write.
+        const readOnly = (handle) => ({
+          kind: 'file', name: handle.name, queryPermission: async () => 'denied',
+          createWritable: async () => { throw new DOMException('read-only', 'NoModificationAllowedError'); },
+        });
+        const folder = {
+          name: set.name,
+          async *entries() {
+            for await (const [name, handle] of set.entries()) yield [name, name === 'RO.Cel' ? readOnly(handle) : handle];
+          },
+          getDirectoryHandle: (name, options) => set.getDirectoryHandle(name, options),
+          getFileHandle: async (name, options) => {
+            const handle = await set.getFileHandle(name, options);
+            return name === 'RO.Cel' ? readOnly(handle) : handle;
+          },
+        };
+        const output = (name, text) => ({ name, keep: c.keep, bytes: new TextEncoder().encode(text) });
+        const outputs = [...(c.earlier ? [output(c.earlier, 'first')] : []), output(c.name, 'new')];
+        const results = (await saveInto(folder, outputs, ['SET.TXT', 'sheet.bmp'])).map(({ result }) => result);
+        const entries = {};
+        const list = async (directory, path) => {
+          entries[path] = '/';
+          for await (const [name, handle] of directory.entries()) {
+            if (handle.kind === 'directory') await list(handle, `${path}/${name}`);
+            else entries[`${path}/${name}`] = await (await handle.getFile()).text();
+          }
+        };
+        await list(set, 'set');
+        return { results, entries };
+      }, c);
+      assert.deepEqual(results, [...(c.earlier ? ['written'] : []), c.result]);
+      const expected = {
+        set: '/', 'set/SET.TXT': 'list', 'set/sheet.bmp': 'sheet', 'set/RO.Cel': 'ro', 'set/old.cel': 'old',
+        'set/D.Cel': '/', 'set/sub': '/',
+      };
+      if (c.lands) expected[c.lands] = 'new';
+      // The earlier output is there too, wherever it went.
+      assert.deepEqual(Object.fromEntries(Object.entries(entries).filter(([, bytes]) => bytes !== 'first')), expected);
+      await closePage(page);
+    });
+  }
 });
 
 describe('the page in use', () => {

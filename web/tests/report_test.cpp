@@ -1,6 +1,7 @@
 // The web page's host, built natively: a run through its C functions
-// reports exactly what the same run over the host in memory keeps, each
-// part where the page's worker reads it, and the next run begins afresh.
+// reports exactly the result of the same conversion over the host in
+// memory, each part where the page's worker reads it, with the messages the
+// command line gives, and the next run begins afresh.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -64,11 +65,23 @@ std::pair<int, std::string> RunPage(const std::vector<std::string>& inputs, int 
   return {status, std::string(kisscut_report_bytes(), size)};
 }
 
+// The conversion of the same inputs over `memory`, gathering everything.
+Result Converted(MemoryHost& memory, const std::vector<std::string>& inputs, bool configuration, Language language) {
+  Conversion conversion;
+  conversion.options.Configuration = configuration;
+  conversion.inputs.CelNameFile = {inputs[0], Encoding::kUtf8};
+  if (inputs.size() == 2) conversion.inputs.DibName = Name{inputs[1], Encoding::kUtf8};
+  conversion.language = language;
+  return Convert(memory, conversion);
+}
+
+int Reason(OutputResult result) { return static_cast<int>(result); }
+
 void ExpectCel(ReportReader& report, const std::optional<CelReport>& cel, int PartnerOffset) {
   ASSERT_EQ(report.Number(), cel.has_value());
   if (!cel) return;
   EXPECT_EQ(report.Named(), cel->CelName);
-  EXPECT_EQ(report.Number(), cel->Written);
+  EXPECT_EQ(report.Number(), Reason(cel->Result));
   const CelBounds bounds{report.Number(), report.Number(), report.Number(), report.Number(), report.Number(),
                          report.Number()};
   EXPECT_EQ(bounds, cel->Bounds);
@@ -80,56 +93,77 @@ void ExpectCel(ReportReader& report, const std::optional<CelReport>& cel, int Pa
   }
 }
 
-// The report of a run that writes cels, a partner's among them, a palette
-// and a configuration, and fails to write one cel.
-TEST(PageReportTest, HoldsWhatTheHostInMemoryKeeps) {
+// Reads the frames part as `frames` and `leftOut` give it.
+void ExpectFrames(ReportReader& report, const std::vector<FrameReport>& frames, uint64_t leftOut) {
+  ASSERT_EQ(report.Number(), static_cast<int>(frames.size()));
+  for (const FrameReport& frame : frames) {
+    const int x0 = report.Number(), y0 = report.Number(), x1 = report.Number(), y1 = report.Number();
+    ASSERT_EQ(std::tuple(x0, y0, x1, y1), std::tuple(frame.x0, frame.y0, frame.x1, frame.y1));
+    EXPECT_EQ(report.Number(), frame.TooSmall);
+    EXPECT_EQ(report.Number(), frame.PartnerOffset);
+    ExpectCel(report, frame.Cel, 0);
+    ExpectCel(report, frame.Partner, frame.PartnerOffset);
+  }
+  EXPECT_EQ(report.Number(), static_cast<int>(leftOut));
+}
+
+// The report of a run that writes cels, a partner's among them, and a
+// palette, and fails to write a cel named like the sheet; its configuration
+// written, or kept when a file of its name is there.
+TEST(PageReportTest, HoldsTheResultOfTheConversion) {
   const std::map<std::string, std::string> files = {{"SET.TXT", "<SHEET.BMP\nSHIRT\nSHEET.BMP\n"},
                                                      {"SHEET.BMP", Sheet(kPairAndAFrame)}};
-  for (const Language language : {kJa, kEn}) {
-    SCOPED_TRACE(language == kJa ? "Japanese" : "English");
-    // The page gives its arguments as UTF-8.
-    MemoryHost memory;
-    memory.files = files;
-    const int expected = Main({{"kisscut", Encoding::kUtf8}, {"--cnf", Encoding::kUtf8}, {"SET.TXT", Encoding::kUtf8}},
-                              memory, language);
-    ASSERT_EQ(expected, kCelMissing);
-    kisscut_begin();
-    for (const auto& [name, bytes] : files) Give(name, bytes);
-    const auto [status, bytes] = RunPage({"SET.TXT"}, KISSCUT_CONFIGURATION, language);
-    EXPECT_EQ(status, expected);
+  for (const bool kept : {false, true}) {
+    for (const Language language : {kJa, kEn}) {
+      SCOPED_TRACE(std::string(language == kJa ? "Japanese" : "English") + (kept ? ", configuration kept" : ""));
+      std::map<std::string, std::string> given = files;
+      if (kept) given["SET.CNF"] = "; mine\n";
+      // The page gives its arguments as UTF-8.
+      MemoryHost line;
+      line.files = given;
+      ASSERT_EQ(Main({{"kisscut", Encoding::kUtf8}, {"--cnf", Encoding::kUtf8}, {"SET.TXT", Encoding::kUtf8}}, line,
+                     language),
+                kCelMissing);
+      MemoryHost memory;
+      memory.files = given;
+      const Result expected = Converted(memory, {"SET.TXT"}, true, language);
+      ASSERT_EQ(expected.outputs.size(), 5u);
+      ASSERT_EQ(expected.outputs[2].result, OutputResult::kAnInput);
+      ASSERT_EQ(expected.outputs[4].result, kept ? OutputResult::kExists : OutputResult::kWritten);
 
-    ReportReader report(bytes);
-    EXPECT_EQ(report.Number(), expected);
-    ASSERT_EQ(report.Number(), 1) << "the run asked for its sheet";
-    EXPECT_EQ(report.Named(), (Name{"SHEET.BMP", Encoding::kShiftJis})) << "named by the list, in its encoding";
-    EXPECT_EQ(report.Number(), 1) << "and it was there";
-    EXPECT_EQ(report.Bytes(), memory.error.bytes);
-    ASSERT_EQ(report.Number(), static_cast<int>(memory.error.stretches.size()));
-    for (const auto& [end, encoding] : memory.error.stretches) {
-      EXPECT_EQ(report.Number(), static_cast<int>(end));
-      EXPECT_EQ(report.Number(), static_cast<int>(encoding));
+      kisscut_begin();
+      for (const auto& [name, bytes] : given) Give(name, bytes);
+      const auto [status, bytes] = RunPage({"SET.TXT"}, KISSCUT_CONFIGURATION, language);
+      EXPECT_EQ(status, kCelMissing);
+
+      ReportReader report(bytes);
+      EXPECT_EQ(report.Number(), kCelMissing);
+      ASSERT_EQ(report.Number(), 1) << "the run asked for its sheet";
+      EXPECT_EQ(report.Named(), (Name{"SHEET.BMP", Encoding::kShiftJis})) << "named by the list, in its encoding";
+      EXPECT_EQ(report.Number(), 1) << "and it was there";
+      EXPECT_EQ(report.Bytes(), line.error.bytes) << "the command line's messages";
+      ASSERT_EQ(report.Number(), static_cast<int>(line.error.stretches.size()));
+      for (const auto& [end, encoding] : line.error.stretches) {
+        EXPECT_EQ(report.Number(), static_cast<int>(end));
+        EXPECT_EQ(report.Number(), static_cast<int>(encoding));
+      }
+      EXPECT_EQ(report.Number(), 0) << "no message was left out";
+      ASSERT_EQ(report.Number(), static_cast<int>(expected.outputs.size()));
+      auto path = memory.written.begin();
+      for (const OutputReport& output : expected.outputs) {
+        SCOPED_TRACE(output.name.bytes);
+        EXPECT_EQ(report.Named(), output.name) << "each output is named as the run named it";
+        EXPECT_EQ(report.Number(), Reason(output.result));
+        EXPECT_EQ(report.Number(), output.name.bytes == "SET.CNF") << "only the configuration keeps a file there";
+        if (output.result != OutputResult::kWritten) continue;
+        ASSERT_NE(path, memory.written.end());
+        EXPECT_EQ(report.Bytes(), *path);
+        EXPECT_EQ(report.Bytes(), line.files.at(*path++)) << "the command line's file";
+      }
+      EXPECT_EQ(path, memory.written.end());
+      ExpectFrames(report, expected.frames, 0);
+      EXPECT_TRUE(report.AtEnd());
     }
-    EXPECT_EQ(report.Number(), 0) << "no message was left out";
-    ASSERT_EQ(report.Number(), static_cast<int>(memory.written.size()));
-    for (const std::string& path : memory.written) {
-      EXPECT_EQ(report.Named().bytes, path) << "each output is named as the run named it";
-      EXPECT_EQ(report.Bytes(), path);
-      EXPECT_EQ(report.Number(), path == "SET.CNF") << path << ": only the configuration keeps a file there";
-      EXPECT_EQ(report.Bytes(), memory.files.at(path));
-    }
-    ASSERT_EQ(report.Number(), static_cast<int>(memory.frames.size()));
-    for (const FrameReport& frame : memory.frames) {
-      EXPECT_EQ(report.Number(), frame.x0);
-      EXPECT_EQ(report.Number(), frame.y0);
-      EXPECT_EQ(report.Number(), frame.x1);
-      EXPECT_EQ(report.Number(), frame.y1);
-      EXPECT_EQ(report.Number(), frame.TooSmall);
-      EXPECT_EQ(report.Number(), frame.PartnerOffset);
-      ExpectCel(report, frame.Cel, 0);
-      ExpectCel(report, frame.Partner, frame.PartnerOffset);
-    }
-    EXPECT_EQ(report.Number(), 0) << "no frame was left out";
-    EXPECT_TRUE(report.AtEnd());
   }
 }
 
@@ -145,9 +179,10 @@ TEST(PageReportTest, KeepsTheStartOfWhatANoisySheetGives) {
   const std::string bmp = sheetart::MakeBmp(strays);
   MemoryHost memory;
   memory.files = {{"SET.TXT", ""}, {"SHEET.BMP", bmp}};
-  ASSERT_EQ(RunInMemory(memory, {"SET.TXT", "SHEET.BMP"}), kConverted);
+  const Result all = Converted(memory, {"SET.TXT", "SHEET.BMP"}, false, kJa);
+  ASSERT_EQ(all.status, kConverted);
   ASSERT_GT(memory.error.bytes.size(), size_t{1} << 20);
-  ASSERT_GT(memory.frames.size(), 10000u);
+  ASSERT_GT(all.frames.size(), 10000u);
 
   kisscut_begin();
   Give("SET.TXT", "");
@@ -167,21 +202,14 @@ TEST(PageReportTest, KeepsTheStartOfWhatANoisySheetGives) {
     report.Number();
   }
   EXPECT_EQ(kept.size() + static_cast<size_t>(report.Number()), memory.error.bytes.size());
-  for (int n = report.Number(); n > 0; --n) {
-    report.Named();
-    report.Bytes();
-    report.Number();
-    report.Bytes();
-  }
-  ASSERT_EQ(report.Number(), 10000);
-  for (size_t i = 0; i < 10000; ++i) {
-    const FrameReport& frame = memory.frames[i];
-    const int x0 = report.Number(), y0 = report.Number(), x1 = report.Number(), y1 = report.Number();
-    EXPECT_EQ(std::tuple(x0, y0, x1, y1), std::tuple(frame.x0, frame.y0, frame.x1, frame.y1)) << i;
-    EXPECT_EQ(report.Number(), 1) << i << " is too small";
-    for (int unused = 0; unused < 3; ++unused) report.Number();  // no partner, no cel, no partner's cel
-  }
-  EXPECT_EQ(report.Number(), static_cast<int>(memory.frames.size()) - 10000);
+  ASSERT_EQ(report.Number(), 1) << "the palette";
+  report.Named();
+  EXPECT_EQ(report.Number(), Reason(OutputResult::kWritten));
+  report.Number();
+  report.Bytes();
+  report.Bytes();
+  const std::vector<FrameReport> first(all.frames.begin(), all.frames.begin() + 10000);
+  ExpectFrames(report, first, all.frames.size() - 10000);
   EXPECT_TRUE(report.AtEnd());
 }
 
@@ -226,8 +254,9 @@ TEST(PageReportTest, InputsAreNamesNeverOptions) {
     ASSERT_EQ(report.Number(), static_cast<int>(memory.written.size())) << "no configuration";
     for (const std::string& path : memory.written) {
       report.Named();
-      EXPECT_EQ(report.Bytes(), path);
+      EXPECT_EQ(report.Number(), Reason(OutputResult::kWritten));
       report.Number();
+      EXPECT_EQ(report.Bytes(), path);
       EXPECT_EQ(report.Bytes(), memory.files.at(path));
     }
   }
@@ -249,12 +278,52 @@ TEST(PageReportTest, RefusedPathsAreNotWritten) {
   report.Number();
   report.Named();
   report.Number();
-  EXPECT_NE(report.Bytes().find(CannotWriteText("NUL.Cel")), std::string::npos);
+  EXPECT_NE(report.Bytes().find(CannotWriteText("NUL.Cel", OutputResult::kNoFileName)), std::string::npos);
   for (int n = 2 * report.Number(); n > 0; --n) report.Number();  // each stretch's end and encoding
   report.Number();
-  ASSERT_EQ(report.Number(), 1) << "the palette alone";
-  report.Named();
+  ASSERT_EQ(report.Number(), 2) << "the cel, and the palette";
+  EXPECT_EQ(report.Named().bytes, "NUL.Cel");
+  EXPECT_EQ(report.Number(), Reason(OutputResult::kNoFileName)) << "as a name the file system cannot hold";
+  report.Number();
+  EXPECT_EQ(report.Named().bytes, "Kiss.Kcf");
+  EXPECT_EQ(report.Number(), Reason(OutputResult::kWritten));
+  report.Number();
   EXPECT_EQ(report.Bytes(), "Kiss.Kcf");
+}
+
+// Whether the run asked for its sheet, by which name, and whether it was
+// there: what the page tells of a list before it converts.
+TEST(PageReportTest, SaysWhichSheetTheRunAskedFor) {
+  struct Case {
+    std::string list;  // none: there is no SET.TXT
+    std::vector<std::string> inputs;
+    int status;
+    std::optional<std::string> asked;  // the name the run asked for
+    bool there;
+  };
+  const std::optional<std::string> none;
+  const std::vector<Case> cases = {
+      {"<SHEET.BMP\nBODY\n", {"SET.TXT"}, kConverted, "SHEET.BMP", true},
+      {"<GONE.BMP\nBODY\n", {"SET.TXT"}, kCannotOpenSheet, "GONE.BMP", false},
+      {"BODY\n", {"SET.TXT", "GONE.BMP"}, kCannotOpenSheet, "GONE.BMP", false},
+      {"BODY\n", {"SET.TXT"}, kUsage, none, false},
+      {"", {"NONE.TXT"}, kUsage, none, false},
+      {"", {}, kUsage, none, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list + (c.inputs.empty() ? "no input" : c.inputs.back()));
+    kisscut_begin();
+    Give("SET.TXT", c.list);
+    Give("SHEET.BMP", Sheet(sheetart::kFlaggedFrame));
+    const auto [status, bytes] = RunPage(c.inputs, 0, kJa);
+    EXPECT_EQ(status, c.status);
+    ReportReader report(bytes);
+    EXPECT_EQ(report.Number(), c.status);
+    ASSERT_EQ(report.Number(), c.asked.has_value());
+    if (!c.asked) continue;
+    EXPECT_EQ(report.Named().bytes, *c.asked);
+    EXPECT_EQ(report.Number(), c.there);
+  }
 }
 
 // Beginning anew forgets the last run's files: the list is not there to

@@ -37,6 +37,16 @@ export const drawn = (name) => readFileSync(new URL(`../../tests/sheets/${name}.
 // One frame, its flag pixel set, holding a above b.
 export const flaggedFrame = drawn('flagged-frame');
 
+// The cases of what becomes of an output that every host's tests read
+// (tests/hosts/outputs.txt says what each field means).
+export const outputCases = readFileSync(new URL('../../tests/hosts/outputs.txt', import.meta.url), 'utf8')
+  .split('\n')
+  .filter((line) => line.trim() !== '' && !line.startsWith('#'))
+  .map((line) => {
+    const [name, existing, result, lands, earlier] = line.trim().split(/\s+/);
+    return { line, name, keep: existing === 'keep', result, lands: lands === '-' ? null : lands, earlier };
+  });
+
 // A frame, a frame too small to be one, and a stray pixel.
 export const withStrays = `
 ..............

@@ -1,0 +1,373 @@
+// A configuration read, arranged and written back: kisscut's own and one
+// written by hand (comments, FKiSS, palettes, `.fix` values, palette groups,
+// `*` for objects without a position, lines that go on), objects moved per
+// set, cels brought forward and sent back, every line not changed written
+// back byte for byte, and the input it refuses, by line.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "cnf/cnf.h"
+#include "support.h"
+
+namespace kisscut::test {
+namespace {
+
+using Reason = ConfigurationError::Reason;
+
+ConfigurationFile ReadOrFail(std::string_view text) {
+  ConfigurationFile file;
+  const ConfigurationError error = ReadConfigurationFile(text, file);
+  EXPECT_EQ(error.reason, Reason::kNone) << "line " << error.line;
+  return file;
+}
+
+std::string Repeat(std::string_view line, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += line;
+  return text;
+}
+
+std::vector<size_t> Objects(const ConfigurationFile& file) {
+  std::vector<size_t> objects;
+  for (const ConfigurationFile::CelLine& cel : file.cels) objects.push_back(cel.object);
+  return objects;
+}
+
+// ------------------------------------------------------------ kisscut's own
+
+TEST(ConfigurationFileTest, ReadsKisscutsOwnAndWritesItBackAsItWas) {
+  const std::string text = ReadFile(fs::path(KISSCUT_TEST_DATA) / "cnf" / "SET.CNF");
+  ConfigurationFile file = ReadOrFail(text);
+  EXPECT_EQ(file.objects, 5u);
+  EXPECT_EQ(file.playfield, (Position{240, 130}));
+  ASSERT_EQ(file.cels.size(), 6u);
+  EXPECT_EQ(file.cels.front().CelName.bytes, "HAT.Cel");
+  EXPECT_EQ(file.cels.back().CelName.bytes, "BODY.Cel");
+  EXPECT_EQ(Objects(file), (std::vector<size_t>{4, 3, 2, 1, 1, 0}));
+  for (int set = 0; set < kSets; ++set) {
+    EXPECT_EQ(PositionsOn(file, set), (std::vector<std::optional<Position>>{
+                                          Position{4, 4}, Position{70, 4}, Position{188, 18}, Position{70, 60},
+                                          Position{126, 60}}));
+  }
+  EXPECT_EQ(WriteConfigurationFile(file), text);
+
+  // The shirt onto the doll on set 1: only that line changes.
+  ASSERT_TRUE(MoveObject(file, 1, 1, {6, 30}));
+  std::string moved = text;
+  const std::string set = "$0 4,4 70,4 188,18 70,60 126,60\r\n";
+  moved.replace(moved.find(set) + set.size(), set.size(), "$0 4,4 6,30 188,18 70,60 126,60\r\n");
+  EXPECT_EQ(WriteConfigurationFile(file), moved);
+  EXPECT_EQ(PositionsOn(file, 1)[1], (Position{6, 30}));
+  EXPECT_EQ(PositionsOn(file, 2)[1], (Position{70, 4}));
+}
+
+// ------------------------------------------------------------ one written by hand
+
+// Three sets, set 0 going on on a second line; FKiSS before and after; a
+// comment among the `#` lines; LF line ends.
+constexpr std::string_view kByHand =
+    "; A doll drawn by hand\n"
+    ";@EventHandler\n"
+    ";@initialize()\n"
+    ";@ map(#2) unmap(#3)\n"
+    "(448,320)\n"
+    "[0\n"
+    "%DOLL.KCF\n"
+    "%ALT.KCF\n"
+    "#2.50 HAT.CEL *1 :0 1 2 ;%t128 a hat\n"
+    "#0 BODY.CEL\n"
+    "#1 SHIRT.CEL\n"
+    "#2 BRIM.CEL ;brim\n"
+    "; the shoes behind\n"
+    "#3.0 SHOE.CEL *0 :1\n"
+    "#1 SLEEVE.CEL\n"
+    "~ a line no viewer knows\n"
+    "$1 10,20 30,40\n"
+    " * 50,60\n"
+    "$0 1,2 3,4 5,6 *\n"
+    "$2 7,8 9,10 11,12 13,14\n"
+    ";@ FKiSS after the sets\n";
+// Set 0 as the sets the file lacks repeat it.
+constexpr std::string_view kSet0 = "$1 10,20 30,40 * 50,60\n";
+
+// `kByHand` with `lines` in the place of its `$` lines and the seven added.
+std::string ByHandWithSets(std::string_view lines) {
+  std::string text(kByHand);
+  const size_t start = text.find("$1 10,20");
+  const size_t end = text.find(";@ FKiSS after");
+  text.replace(start, end - start, lines);
+  return text;
+}
+
+// `kByHand` as written back unchanged: its sets, and the seven it lacks.
+std::string ByHandWritten() {
+  return ByHandWithSets("$1 10,20 30,40\n * 50,60\n$0 1,2 3,4 5,6 *\n$2 7,8 9,10 11,12 13,14\n" + Repeat(kSet0, 7));
+}
+
+TEST(ConfigurationFileTest, ReadsOneWrittenByHand) {
+  const ConfigurationFile file = ReadOrFail(kByHand);
+  EXPECT_EQ(file.objects, 4u);
+  EXPECT_EQ(file.playfield, (Position{448, 320}));
+  EXPECT_EQ(file.lineEnd, "\n");
+  EXPECT_EQ(Objects(file), (std::vector<size_t>{2, 0, 1, 2, 3, 1}));
+  std::vector<std::string> names;
+  for (const ConfigurationFile::CelLine& cel : file.cels) names.push_back(cel.CelName.bytes);
+  EXPECT_EQ(names, (std::vector<std::string>{"HAT.CEL", "BODY.CEL", "SHIRT.CEL", "BRIM.CEL", "SHOE.CEL",
+                                              "SLEEVE.CEL"}));
+  using Positions = std::vector<std::optional<Position>>;
+  EXPECT_EQ(PositionsOn(file, 0), (Positions{Position{10, 20}, Position{30, 40}, std::nullopt, Position{50, 60}}));
+  EXPECT_EQ(PositionsOn(file, 1), (Positions{Position{1, 2}, Position{3, 4}, Position{5, 6}, std::nullopt}));
+  EXPECT_EQ(PositionsOn(file, 2), (Positions{Position{7, 8}, Position{9, 10}, Position{11, 12}, Position{13, 14}}));
+  for (int set = 3; set < kSets; ++set) EXPECT_EQ(PositionsOn(file, set), PositionsOn(file, 0));
+}
+
+TEST(ConfigurationFileTest, WritesOneByHandBackWithTenSets) {
+  const std::string written = WriteConfigurationFile(ReadOrFail(kByHand));
+  EXPECT_EQ(written, ByHandWritten());
+  // What it wrote reads back the same, and is written the same again.
+  EXPECT_EQ(WriteConfigurationFile(ReadOrFail(written)), written);
+}
+
+TEST(ConfigurationFileTest, MovesAnObjectOnOneSet) {
+  const std::string set1 = "$0 1,2 3,4 5,6 *\n", set2 = "$2 7,8 9,10 11,12 13,14\n";
+  struct Case {
+    int set;
+    size_t object;
+    Position to;
+    std::string sets;  // the `$` lines written
+  };
+  for (const Case& c : std::vector<Case>{
+           // Set 0 written anew on one line; the sets the file lacks follow it.
+           {0, 3, {0, 0}, "$1 10,20 30,40 * 0,0\n" + set1 + set2 + Repeat("$1 10,20 30,40 * 0,0\n", 7)},
+           // An object without a position gets one.
+           {1, 3, {440, 310}, "$1 10,20 30,40\n * 50,60\n$0 1,2 3,4 5,6 440,310\n" + set2 + Repeat(kSet0, 7)},
+           // A set the file lacks starts as set 0; the others still repeat set 0.
+           {5, 2, {32767, 32767}, "$1 10,20 30,40\n * 50,60\n" + set1 + set2 + Repeat(kSet0, 2) +
+                                      "$1 10,20 30,40 32767,32767 50,60\n" + Repeat(kSet0, 4)},
+       }) {
+    SCOPED_TRACE(testing::Message() << "set " << c.set << " object " << c.object);
+    ConfigurationFile file = ReadOrFail(kByHand);
+    ASSERT_TRUE(MoveObject(file, c.set, c.object, c.to));
+    EXPECT_EQ(PositionsOn(file, c.set)[c.object], c.to);
+    EXPECT_EQ(WriteConfigurationFile(file), ByHandWithSets(c.sets));
+  }
+}
+
+TEST(ConfigurationFileTest, RefusesAMoveOutOfRangeAndChangesNothing) {
+  for (const auto& [set, object, to] : std::vector<std::tuple<int, size_t, Position>>{
+           {-1, 0, {0, 0}}, {10, 0, {0, 0}}, {0, 4, {0, 0}}, {0, 0, {-1, 0}}, {0, 0, {0, -1}}, {0, 0, {32768, 0}},
+           {3, 0, {0, 32768}}}) {
+    SCOPED_TRACE(testing::Message() << set << " " << object << " " << to.x << "," << to.y);
+    ConfigurationFile file = ReadOrFail(kByHand);
+    EXPECT_FALSE(MoveObject(file, set, object, to));
+    EXPECT_EQ(WriteConfigurationFile(file), ByHandWritten());
+  }
+}
+
+TEST(ConfigurationFileTest, DepthReordersTheCelLinesInTheirPlaces) {
+  ConfigurationFile file = ReadOrFail(kByHand);
+  ASSERT_TRUE(BringForward(file, 1));
+  std::string expected = ByHandWritten();
+  const std::string cels =
+      "#2.50 HAT.CEL *1 :0 1 2 ;%t128 a hat\n"
+      "#1 SHIRT.CEL\n"
+      "#0 BODY.CEL\n"
+      "#2 BRIM.CEL ;brim\n"
+      "; the shoes behind\n"
+      "#1 SLEEVE.CEL\n"
+      "#3.0 SHOE.CEL *0 :1\n";
+  const size_t start = expected.find("#2.50"), end = expected.find("~ a line");
+  expected.replace(start, end - start, cels);
+  EXPECT_EQ(WriteConfigurationFile(file), expected);
+  // Sent back again, the lines are as they were.
+  ASSERT_TRUE(SendBack(file, 1));
+  EXPECT_EQ(WriteConfigurationFile(file), ByHandWritten());
+}
+
+TEST(ConfigurationFileTest, BringsForwardAndSendsBackEachCelOnePlace) {
+  struct Case {
+    std::vector<size_t> before;
+    bool forward;
+    size_t object;
+    std::vector<size_t> after;  // `before` when nothing moves
+  };
+  for (const Case& c : std::vector<Case>{
+           {{0, 1}, true, 1, {1, 0}},
+           {{0, 1}, true, 0, {0, 1}},
+           {{0, 1, 1}, true, 1, {1, 1, 0}},
+           {{1, 0, 1}, true, 1, {1, 1, 0}},
+           {{2, 0, 1, 0}, true, 0, {0, 2, 0, 1}},
+           {{0, 1}, false, 0, {1, 0}},
+           {{0, 1}, false, 1, {0, 1}},
+           {{1, 0, 1, 2}, false, 1, {0, 1, 2, 1}},
+           {{0, 0, 1, 2}, false, 0, {1, 0, 0, 2}},
+           {{0}, false, 0, {0}},
+           {{0}, true, 0, {0}},
+           {{1, 1, 0}, true, 1, {1, 1, 0}},
+           {{0, 1, 1}, false, 1, {0, 1, 1}},
+       }) {
+    std::string text;
+    for (size_t object : c.before) text += "#" + std::to_string(object) + " C" + std::to_string(text.size()) + ".CEL\n";
+    SCOPED_TRACE(text);
+    const size_t objects = *std::max_element(c.before.begin(), c.before.end()) + 1;
+    ConfigurationFile file = ReadOrFail(text + "$0" + Repeat(" 1,1", static_cast<int>(objects)) + "\n");
+    const bool moved = c.forward ? BringForward(file, c.object) : SendBack(file, c.object);
+    EXPECT_EQ(moved, c.after != c.before);
+    EXPECT_EQ(Objects(file), c.after);
+    // The object's own cels keep their order: their names were made in it.
+    std::vector<size_t> own;
+    for (const ConfigurationFile::CelLine& cel : file.cels) {
+      if (cel.object == c.object) own.push_back(std::stoul(cel.CelName.bytes.substr(1)));
+    }
+    EXPECT_TRUE(std::is_sorted(own.begin(), own.end()));
+  }
+}
+
+// ------------------------------------------------------------ every line kept
+
+TEST(ConfigurationFileTest, KeepsEveryLineItDoesNotChange) {
+  const std::string sets = Repeat("$0 1,2\r\n", kSets);
+  for (const std::string& text : std::vector<std::string>{
+           // FKiSS it does not know, lines no viewer reads, blank lines.
+           "#0 A.CEL\r\n;@ whatever((( #9 $0\r\n?\r\n\r\n \r\n" + sets,
+           // Line ends of every kind, and none at the end.
+           "#0 A.CEL\r" + Repeat("$0 1,2\n", 9) + "$0 1,2",
+           "#0 A.CEL\n\r\r\n" + Repeat("$0 1,2\r", kSets),
+           // Shift-JIS in a comment and a name, a tab, Ctrl-Z at the end.
+           "; \x83" "h\x81[\x83\x8B\r\n#0\t\x83V\x83\x83\x83" "c.CEL\r\n" + sets + "\x1a",
+           // An eleventh set, which no viewer reads, and a line going on from it.
+           "#0 A.CEL\r\n" + sets + "$0 junk\r\n more junk\r\n",
+           // A second playfield line, a border and palettes anywhere.
+           "(10,10)\r\n(20,20)\r\n[5\r\n%A.KCF\r\n#0 A.CEL\r\n%B.KCF\r\n" + sets,
+       }) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(WriteConfigurationFile(ReadOrFail(text)), text);
+  }
+}
+
+TEST(ConfigurationFileTest, AddsTheSetsItLacksAfterTheLastOrAtTheEnd) {
+  struct Case {
+    std::string text;
+    std::string written;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"#0 A.CEL\n$0 1,2", "#0 A.CEL\n$0 1,2\n" + Repeat("$0 1,2\n", 9)},
+           {"#0 A.CEL\r\n#1 B.CEL\r\n", "#0 A.CEL\r\n#1 B.CEL\r\n" + Repeat("$0 * *\r\n", kSets)},
+           {"#0 A.CEL", "#0 A.CEL\r\n" + Repeat("$0 *\r\n", kSets)},
+           {"", Repeat("$0\r\n", kSets)},
+       }) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(WriteConfigurationFile(ReadOrFail(c.text)), c.written);
+  }
+}
+
+TEST(ConfigurationFileTest, ACelLineWithoutALineEndMovedUpGetsOne) {
+  ConfigurationFile file = ReadOrFail("$0 1,1 2,2\r\n#0 A.CEL\r\n#1 B.CEL");
+  ASSERT_TRUE(BringForward(file, 1));
+  EXPECT_EQ(WriteConfigurationFile(file), "$0 1,1 2,2\r\n" + Repeat("$0 1,1 2,2\r\n", 9) + "#1 B.CEL\r\n#0 A.CEL\r\n");
+}
+
+TEST(ConfigurationFileTest, ReadsTenThousandObjectsAndWritesThemBack) {
+  std::string cels, positions = "$0";
+  for (int object = 0; object < 10000; ++object) {
+    cels += "#" + std::to_string(object) + " C" + std::to_string(object) + ".CEL\r\n";
+    positions += (positions.size() % 200 > 190 ? "\r\n " : " ") + std::to_string(object) + ",1";
+  }
+  const std::string text = cels + Repeat(positions + "\r\n", kSets);
+  ConfigurationFile file = ReadOrFail(text);
+  EXPECT_EQ(file.objects, 10000u);
+  EXPECT_EQ(PositionsOn(file, 9)[9999], (Position{9999, 1}));
+  EXPECT_EQ(WriteConfigurationFile(file), text);
+}
+
+// ------------------------------------------------------------ bad input
+
+TEST(ConfigurationFileTest, NamesTheLineAndTheReasonOfWhatItCannotRead) {
+  const std::string two = "#0 A.CEL\n#1 B.CEL\n";
+  struct Case {
+    std::string text;
+    ConfigurationError error;
+  };
+  for (const Case& c : std::vector<Case>{
+           {std::string("; a\n#0 A.CEL\0\n", 13), {Reason::kNotText, 2}},
+           {"BM6\x01\x00\x00\x00\x00", {Reason::kNotText, 1}},
+           {"; a\r\n\x1b[31m\r\n", {Reason::kNotText, 2}},
+           {"; a\n;" + std::string(100 * 1024, 'x') + "\n", {Reason::kLineTooLong, 2}},
+           {";" + std::string(255, 'x'), {Reason::kLineTooLong, 1}},
+           {"#", {Reason::kBadCel, 1}},
+           {"#A A.CEL", {Reason::kBadCel, 1}},
+           {"#0", {Reason::kBadCel, 1}},
+           {"#0 ", {Reason::kBadCel, 1}},
+           {"#0A.CEL", {Reason::kBadCel, 1}},
+           {"#0 ;A.CEL", {Reason::kBadCel, 1}},
+           {"#65536 A.CEL", {Reason::kTooManyObjects, 1}},
+           {"#99999999999999999999999999 A.CEL", {Reason::kTooManyObjects, 1}},
+           {two + "$0 1,2\n", {Reason::kTooFewPositions, 3}},
+           {two + "$0 1,2 3,4\n$0 1,2\n", {Reason::kTooFewPositions, 4}},
+           {"$0 1,2\n" + two, {Reason::kTooFewPositions, 1}},
+           {two + "$0 1,2 3,4 5,6\n", {Reason::kTooManyPositions, 3}},
+           {two + "$0 1,2\n 3,4\n *\n", {Reason::kTooManyPositions, 3}},
+           {"$0 *\n", {Reason::kTooManyPositions, 1}},
+           {two + "$0 -1,2 3,4\n", {Reason::kNegativePosition, 3}},
+           {two + "$0 1,2\n 3,-4\n", {Reason::kNegativePosition, 4}},
+           {two + "$0 32768,2 3,4\n", {Reason::kHugePosition, 3}},
+           {two + "$0 1,2 3,99999999999999999999999\n", {Reason::kHugePosition, 3}},
+           {two + "$0 1,2 3\n", {Reason::kBadPositions, 3}},
+           {two + "$0 1,2 3,\n", {Reason::kBadPositions, 3}},
+           {two + "$0 1,2 ,3\n", {Reason::kBadPositions, 3}},
+           {two + "$0 1,2 3,4,5\n", {Reason::kBadPositions, 3}},
+           {two + "$0 1,2 3;4\n", {Reason::kBadPositions, 3}},
+           {two + "$0 1,2 3,4 ;set 0\n", {Reason::kBadPositions, 3}},
+           {two + "$0 1,2 x,y\n", {Reason::kBadPositions, 3}},
+           {two + "$0 1,2 -,4\n", {Reason::kBadPositions, 3}},
+           {two + "$\n", {Reason::kBadPositions, 3}},
+           {two + "$a 1,2 3,4\n", {Reason::kBadPositions, 3}},
+           {two + "$01,2 3,4\n", {Reason::kBadPositions, 3}},
+       }) {
+    SCOPED_TRACE(c.text.substr(0, 80));
+    ConfigurationFile file;
+    EXPECT_EQ(ReadConfigurationFile(c.text, file), c.error) << "read line " << ReadConfigurationFile(c.text, file).line;
+  }
+}
+
+TEST(ConfigurationFileTest, AcceptsTheLargestItReads) {
+  for (const std::string& text : std::vector<std::string>{
+           ";" + std::string(254, 'x') + "\r\n",
+           "#65535 A.CEL\r\n",
+           "#0 A.CEL\r\n$0 32767,32767\r\n",
+           "#0 A.CEL\r\n$0 0,0\r\n",
+       }) {
+    SCOPED_TRACE(text.substr(0, 80));
+    ReadOrFail(text);
+  }
+}
+
+TEST(ConfigurationFileTest, ReadsThePlayfieldWhenItIsOne) {
+  for (const auto& [line, playfield] : std::vector<std::pair<std::string, std::optional<Position>>>{
+           {"(640,480)", Position{640, 480}},
+           {"(32767,1)", Position{32767, 1}},
+           {"(32768,480)", std::nullopt},
+           {"(640,99999999999999999999)", std::nullopt},
+           {"(640 480)", std::nullopt},
+           {"(640,480", std::nullopt},
+           {"(,480)", std::nullopt},
+       }) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(ReadOrFail(line + "\r\n(10,10)\r\n").playfield, playfield);
+  }
+}
+
+TEST(ConfigurationFileTest, NamesTheLinesOfCelsThatAreNotThere) {
+  const ConfigurationFile file = ReadOrFail(kByHand);
+  const std::vector<ConfigurationError> missing =
+      CelsNotThere(file, [](const Name& name) { return name.bytes != "BRIM.CEL" && name.bytes != "HAT.CEL"; });
+  EXPECT_EQ(missing, (std::vector<ConfigurationError>{{Reason::kCelNotThere, 9}, {Reason::kCelNotThere, 12}}));
+  EXPECT_EQ(WriteConfigurationFile(file), ByHandWritten());
+}
+
+}  // namespace
+}  // namespace kisscut::test
