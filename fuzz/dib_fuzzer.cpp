@@ -106,15 +106,15 @@ void Check(std::string_view bytes) {
   DibImage image;
   const size_t before = __sanitizer_get_current_allocated_bytes();
   heapPeak = before;
-  Status status = ReadSheetBytes(bytes, file);
-  if (status == kConverted) status = DecodeSheet(file, image);
+  Fault fault = ReadSheetBytes(bytes, file);
+  if (fault == Fault::kNone) fault = DecodeSheet(file, image);
   if (file.Format == SheetFormat::kPng) {
     Require(heapPeak - before <= PngMemoryBound(bytes), "a PNG's data is unpacked no further than its picture takes");
   }
-  if (status == kConverted) {
+  if (fault == Fault::kNone) {
     CheckLoaded(image);
   } else {
-    Require(RefusesSheet(status), "a sheet that does not decode ends with one of the sheet's statuses");
+    Require(RefusesSheet(StatusOf(fault)), "a sheet that does not decode ends with one of the sheet's statuses");
     Require(image.Block == nullptr && image.RowTable.empty(), "a sheet that fails keeps nothing");
   }
 }
