@@ -127,13 +127,15 @@ double Median(std::vector<double> values) {
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// Instructions of one whole kisscut run, from callgrind's totals line.
-std::optional<double> Instructions(const std::string& kisscut, const fs::path& dir, const fs::path& work) {
+// Instructions of one whole run of `command` in `dir`, from callgrind's
+// totals line, when it ends with `status`.
+std::optional<double> Instructions(const std::vector<std::string>& command, const fs::path& dir, const fs::path& work,
+                                   int status = 0) {
   const fs::path out = work / "callgrind.out";
-  const Outcome run = Run({"valgrind", "--tool=callgrind", "--callgrind-out-file=" + out.string(), kisscut,
-                           "SET.TXT", "SHEET.BMP"},
-                          dir, work / "callgrind.err");
-  if (run.status != 0) return std::nullopt;
+  std::vector<std::string> args = {"valgrind", "--tool=callgrind", "--callgrind-out-file=" + out.string()};
+  args.insert(args.end(), command.begin(), command.end());
+  const Outcome run = Run(args, dir, work / "callgrind.err");
+  if (run.status != status) return std::nullopt;
   std::ifstream lines(out);
   for (std::string line; std::getline(lines, line);) {
     if (line.starts_with("totals:")) return std::stod(line.substr(7));
@@ -208,7 +210,9 @@ std::optional<Row> Measure(const std::string& kisscut, const fs::path& sheets, c
   row.kisscut = Median(cutTimes);
   row.floor = Median(floorTimes);
   row.ratio = Median(ratios);
-  if (const auto instructions = Instructions(kisscut, dir, work)) row.perPixel = *instructions / row.pixels;
+  if (const auto instructions = Instructions({kisscut, "SET.TXT", "SHEET.BMP"}, dir, work)) {
+    row.perPixel = *instructions / row.pixels;
+  }
   return row;
 }
 
@@ -282,6 +286,9 @@ struct PngRow {
   int status = -1;
   double seconds = 0;  // median
   long peakKiB = 0;
+  std::optional<double> instructions;        // of a whole kisscut run
+  std::optional<double> reading;             // of those, the PNG's reading: less those of the run on its BMP twin
+  std::optional<double> libpngInstructions;  // of libpng's decode
 };
 
 uint32_t Be32(const std::string& bytes, size_t at) {
@@ -290,7 +297,15 @@ uint32_t Be32(const std::string& bytes, size_t at) {
   return value;
 }
 
-PngRow MeasurePng(const std::string& kisscut, const fs::path& sheets, const std::string& name, int runs) {
+// The BMP sheet each PNG sheet of a sheet's picture was saved from.
+std::string BmpTwin(const std::string& png) {
+  if (png == "png-widest") return "strays";
+  if (png == "png-typical" || png == "png-interlaced" || png == "png-rgb" || png == "png-deflated") return "typical";
+  return "";
+}
+
+PngRow MeasurePng(const std::string& kisscut, const std::string& libpng, const fs::path& sheets, const std::string& name,
+                  int runs, const std::vector<Row>& bmpRows) {
   const fs::path dir = sheets / name;
   PngRow row;
   row.name = name;
@@ -305,18 +320,36 @@ PngRow MeasurePng(const std::string& kisscut, const fs::path& sheets, const std:
     row.peakKiB = std::max(row.peakKiB, run.maxRssKiB);
   }
   row.seconds = Median(times);
+  const fs::path work = sheets / (name + ".work");
+  fs::create_directories(work);
+  row.instructions = Instructions({kisscut, "SET.TXT", "SHEET.PNG"}, dir, work, row.status);
+  for (const Row& bmp : bmpRows) {
+    if (bmp.name == BmpTwin(name) && bmp.perPixel && row.instructions) {
+      row.reading = *row.instructions - *bmp.perPixel * static_cast<double>(bmp.pixels);
+    }
+  }
+  row.libpngInstructions = Instructions({libpng, "SHEET.PNG"}, dir, work, row.status == 0 ? 0 : 1);
   return row;
 }
 
+std::string Millions(const std::optional<double>& count) {
+  return count ? std::to_string(static_cast<long>(*count / 1e6 + 0.5)) : "";
+}
+
 void PrintPngTable(const std::vector<PngRow>& rows) {
-  std::printf("\nPNG sheets (the target: peak memory <= the sheet's picture, ALx x Ly bytes, + 4 MiB):\n\n");
-  std::printf("| sheet | file MiB | picture MiB | status | kisscut ms | peak MiB | limit MiB | |\n");
-  std::printf("|---|--:|--:|--:|--:|--:|--:|---|\n");
+  std::printf("\nPNG sheets (the targets: peak memory <= the sheet's picture, ALx x Ly bytes, + 4 MiB; an indexed PNG's\n"
+              "reading <= 1.25 x libpng's decode):\n\n");
+  std::printf("| sheet | file MiB | picture MiB | status | kisscut ms | peak MiB | limit MiB | | kisscut M instr | "
+              "reading M | libpng M | reading / libpng |\n");
+  std::printf("|---|--:|--:|--:|--:|--:|--:|---|--:|--:|--:|--:|\n");
   for (const PngRow& r : rows) {
     const double limit = static_cast<double>(r.pictureBytes) + 4 * kMiB;
-    std::printf("| %s | %.1f | %.1f | %d | %.1f | %.1f | %.1f | %s |\n", r.name.c_str(), r.fileBytes / kMiB,
-                r.pictureBytes / kMiB, r.status, r.seconds * 1000, r.peakKiB / 1024.0, limit / kMiB,
-                r.peakKiB * 1024.0 <= limit ? "met" : "NOT met");
+    std::string ratio;
+    if (r.reading && r.libpngInstructions) ratio = std::to_string(*r.reading / *r.libpngInstructions).substr(0, 4);
+    std::printf("| %s | %.1f | %.1f | %d | %.1f | %.1f | %.1f | %s | %s | %s | %s | %s |\n", r.name.c_str(),
+                r.fileBytes / kMiB, r.pictureBytes / kMiB, r.status, r.seconds * 1000, r.peakKiB / 1024.0, limit / kMiB,
+                r.peakKiB * 1024.0 <= limit ? "met" : "NOT met", Millions(r.instructions).c_str(),
+                Millions(r.reading).c_str(), Millions(r.libpngInstructions).c_str(), ratio.c_str());
   }
 }
 
@@ -329,6 +362,7 @@ int main(int argc, char** argv) {
   }
   const std::string kisscut = fs::absolute(argv[1]).string();
   const fs::path sheets = fs::absolute(argv[2]);
+  const std::string libpng = (fs::absolute(argv[0]).parent_path() / "libpng_decode").string();
   const int pairs = argc == 4 ? std::max(1, std::atoi(argv[3])) : 11;
   std::vector<Row> rows;
   for (const std::string& name : bench::SheetNames()) {
@@ -345,7 +379,7 @@ int main(int argc, char** argv) {
   std::vector<PngRow> pngRows;
   for (const std::string& name : bench::PngSheetNames()) {
     std::fprintf(stderr, "measuring %s ...\n", name.c_str());
-    pngRows.push_back(MeasurePng(kisscut, sheets, name, 3));
+    pngRows.push_back(MeasurePng(kisscut, libpng, sheets, name, 3, rows));
   }
   PrintPngTable(pngRows);
   return 0;

@@ -291,7 +291,7 @@ std::string Bomb(uint32_t width, uint32_t height, size_t zeros) {
 }  // namespace
 
 std::vector<std::string> PngSheetNames() {
-  return {"png-typical", "png-interlaced", "png-rgb", "png-widest", "png-bomb", "png-bomb-largest"};
+  return {"png-typical", "png-deflated", "png-interlaced", "png-rgb", "png-widest", "png-bomb", "png-bomb-largest"};
 }
 
 PngSheet MakePngSheet(std::string_view name) {
@@ -310,6 +310,11 @@ PngSheet MakePngSheet(std::string_view name) {
   if (name == "png-interlaced") {
     return {"png-interlaced", "the typical sheet, indexed, 8 bits, interlaced",
             sheetart::MakePng(sheet.pixels, {.interlaced = true}), sheet.list};
+  }
+  if (name == "png-deflated") {
+    // Compressed by libpng after it is written (bench/CMakeLists.txt).
+    return {"png-deflated", "the typical sheet, indexed, 8 bits, compressed at libpng's default settings",
+            sheetart::MakePng(sheet.pixels), sheet.list};
   }
   if (name == "png-rgb") {
     return {"png-rgb", "the typical sheet in RGB, 8 bits a sample", sheetart::MakePng(sheet.pixels, {.type = sheetart::PngType::kRgb}),

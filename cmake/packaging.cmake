@@ -48,7 +48,6 @@ set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME kisscut-${PROJECT_VERSION})
 # Written into CPack's own configuration files and read back by CMake: each
 # backslash of the regular expressions is doubled once more. What npm fetches
-# at build time (the PNG decoder's sources, the page's test tools) stays out.
-set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/\\\\.git$" "/build[^/]*/" "/dist/" "/node_modules/"
-    "/deps/cmake\\\\.lock$")
+# at build time (the page's test tools) stays out.
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/\\\\.git$" "/build[^/]*/" "/dist/" "/node_modules/")
 include(CPack)

@@ -5,7 +5,7 @@
 // with one of the sheet's statuses and keeps nothing. A PNG is tried twice:
 // as it is, and with every chunk's CRC made right, so that the fuzzer reaches
 // what lies behind the checksums; either way it takes no more memory than its
-// header's picture allows.
+// header's picture and a fixed amount, however long the file.
 #include <sanitizer/allocator_interface.h>
 
 #include <algorithm>
@@ -106,23 +106,21 @@ std::string WithCrcsMended(std::string png) {
 // sanitizer's hook below.
 size_t heapPeak = 0;
 
-// The most memory reading and decoding a PNG of `bytes` may take: the file
-// twice (the chunks kept, the picture data joined), the data unpacked as far
-// as the header's picture takes (at most 8 bytes a pixel and 2 a row in each
-// of seven passes) and once half as much again while it grows, the picture
-// unfiltered, the sheet's picture, the colours counted, and 64 KiB besides.
-// Data unpacked past the picture would take more as soon as it is a few
-// kilobytes.
+// The most memory reading and decoding a PNG of `bytes` may take, whatever
+// the file holds: the sheet's picture, two rows of at most 8 bytes a pixel,
+// and 1 MiB for the window, the codes' tables and a piece of a chunk; a
+// full-colour sheet's 4 bytes a pixel beside its indices while they are
+// made into it. Data unpacked past the picture would take more as soon as it
+// is a few kilobytes.
 size_t PngMemoryBound(std::string_view bytes) {
   // Without a whole header, or past the limits, nothing is decoded.
   const std::string header =
       bytes.size() < kPngHeadSize ? std::string(kPngHeadSize, '\0') : std::string(bytes.substr(0, kPngHeadSize));
   const uint64_t width = std::min<uint64_t>(Be32(header, 16), kMaxWidth);
   const uint64_t height = std::min<uint64_t>(Be32(header, 20), kMaxRows);
-  const uint64_t pixels = width * height;
-  const uint64_t unpacked = 8 * pixels + 14 * height + 260;
-  return static_cast<size_t>(2 * bytes.size() + unpacked * 3 / 2 + 8 * pixels + (width + 3) * height + 4 * pixels +
-                             8 * height + (64 << 10));
+  // The indices, and the colours they are made into for full-colour cels.
+  const uint64_t picture = (width + 3) / 4 * 4 * height + 4 * width * height;
+  return static_cast<size_t>(picture + 2 * 8 * width + (1 << 20));
 }
 
 void Check(std::string_view bytes) {
@@ -130,19 +128,19 @@ void Check(std::string_view bytes) {
   Sheet sheet;
   const size_t before = __sanitizer_get_current_allocated_bytes();
   heapPeak = before;
-  Fault status = ReadSheetBytes(bytes, file);
-  if (status == Fault::kNone) status = DecodeSheet(file, CelDepth::kFitting, sheet);
+  Fault fault = ReadSheetBytes(bytes, file);
+  if (fault == Fault::kNone) fault = DecodeSheet(file, CelDepth::kFitting, sheet);
   if (file.Format == SheetFormat::kPng) {
     Require(heapPeak - before <= PngMemoryBound(bytes), "a PNG's data is unpacked no further than its picture takes");
   }
   DibImage& image = sheet.Indexed;
-  if (status == Fault::kNone && sheet.Why != FullColour::kNo) {
+  if (fault == Fault::kNone && sheet.Why != FullColour::kNo) {
     Require(image.Block == nullptr, "a full-colour sheet keeps no indices");
     CheckFullColour(sheet.Full, sheet.Why);
-  } else if (status == Fault::kNone) {
+  } else if (fault == Fault::kNone) {
     CheckLoaded(image);
   } else {
-    Require(RefusesSheet(StatusOf(status)), "a sheet that does not decode ends with one of the sheet's statuses");
+    Require(RefusesSheet(StatusOf(fault)), "a sheet that does not decode ends with one of the sheet's statuses");
     Require(image.Block == nullptr && image.RowTable.empty(), "a sheet that fails keeps nothing");
   }
 }

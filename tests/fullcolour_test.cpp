@@ -101,7 +101,7 @@ Picture Paint(std::string_view art, const Rgba& back, bool grey) {
 // The PNG of `picture` of colour type `type` (2 RGB, 4 grey with alpha, 6
 // RGBA) and `depth` bits; 16-bit samples lie within 100 of the 8-bit
 // value's, so that they round to it.
-std::string PngOf(const Picture& picture, sheetart::PngType type, int depth) {
+std::string PngOf(const Picture& picture, sheetart::PngType type, int depth, bool interlaced = false) {
   sheetart::PngSamples samples;
   for (size_t y = 0; y < picture.size(); ++y) {
     std::vector<uint16_t> row;
@@ -118,7 +118,7 @@ std::string PngOf(const Picture& picture, sheetart::PngType type, int depth) {
     samples.push_back(std::move(row));
   }
   return sheetart::JoinPng(
-      sheetart::PngChunks(samples, static_cast<int>(picture[0].size()), {.type = type, .bitDepth = depth}));
+      sheetart::PngChunks(samples, static_cast<int>(picture[0].size()), {.type = type, .bitDepth = depth, .interlaced = interlaced}));
 }
 
 // The picture as the cels should show it: the background and every fully
@@ -180,6 +180,7 @@ struct FullColourCase {
   std::vector<std::string> options;
   std::string why;  // the line that says why the cels are 32-bit ones
   int cels;         // how many cels the sheet gives
+  bool interlaced = false;
 };
 
 class FullColourTest : public ::testing::TestWithParam<FullColourCase> {};
@@ -189,7 +190,7 @@ TEST_P(FullColourTest, EveryCelHoldsTheSheetsPixelsInItsBox) {
   const bool grey = c.type == sheetart::PngType::kGreyAlpha;
   const Picture painted = Paint(c.art, c.back, grey);
   MemoryHost host;
-  host.files = {{"SHEET.PNG", PngOf(painted, c.type, c.depth)}, {"SET.TXT", "A\nB\nC\nD\n%PAL.KCF\n"}};
+  host.files = {{"SHEET.PNG", PngOf(painted, c.type, c.depth, c.interlaced)}, {"SET.TXT", "A\nB\nC\nD\n%PAL.KCF\n"}};
   // Through the typed conversion, whose result holds the frames.
   std::vector<Name> args{{"kisscut"}};
   for (const std::string& option : c.options) args.push_back({option});
@@ -239,6 +240,8 @@ INSTANTIATE_TEST_SUITE_P(
                        kTranslucent, 3},
         FullColourCase{"SoftEdgesOnOpaqueRgba8", std::string(kSoftSheet), kOpaqueBack, PngType::kRgba, 8, {},
                        kTranslucent, 3},
+        FullColourCase{"SoftEdgesOnOpaqueRgba8Interlaced", std::string(kSoftSheet), kOpaqueBack, PngType::kRgba, 8,
+                       {}, kTranslucent, 3, true},
         FullColourCase{"SoftEdgesOnTransparentRgba16Rounded", std::string(kSoftSheet), kTransparentBack,
                        PngType::kRgba, 16, {}, kTranslucent, 3},
         FullColourCase{"SoftEdgesOnOpaqueGreyAlpha16", std::string(kSoftSheet), kOpaqueBack, PngType::kGreyAlpha, 16,
@@ -252,6 +255,8 @@ INSTANTIATE_TEST_SUITE_P(
                        1},
         FullColourCase{"ManyColoursOnTransparentRgba16", ManyColoursSheet(), kTransparentBack, PngType::kRgba, 16, {},
                        kManyColours, 1},
+        FullColourCase{"ManyColoursOnOpaqueRgbInterlaced", ManyColoursSheet(), kOpaqueBack, PngType::kRgb, 8, {},
+                       kManyColours, 1, true},
         FullColourCase{"AskedOfAnOpaqueSheet", "\n........\n.######.\n.#....#.\n.#.gg.#.\n.#.gg.#.\n.#....#.\n.######.\n........\n",
                        kOpaqueBack, PngType::kRgb, 8, {"--cels=32"}, kAsked, 1}),
     [](const auto& info) { return info.param.name; });
@@ -428,6 +433,30 @@ TEST(Bmp32Test, MasksPastTheSizeFieldAreNotRead) {
   EXPECT_TRUE(host.error.bytes.ends_with("FileSize = 58 \n" + SheetPastSizeFieldText("SHEET.BMP", 58, 66 + 256, static_cast<long>(bmp.size()), kEn)))
       << host.error.bytes;
   EXPECT_EQ(host.written, std::vector<std::string>{});
+}
+
+
+// An indexed sheet whose pixels take a partly transparent palette entry
+// (tRNS) has 32-bit cels holding that alpha, interlaced or not.
+TEST(FullColourRunTest, APartlyTransparentPaletteEntryInUseMakesFullColour) {
+  std::vector<uint8_t> alpha(256, 255);
+  alpha[10] = 128;
+  for (const bool interlaced : {false, true}) {
+    SCOPED_TRACE(interlaced ? "interlaced" : "not interlaced");
+    MemoryHost host;
+    host.files = {{"SHEET.PNG", sheetart::MakePng(sheetart::Parse(sheetart::kFlaggedFrame),
+                                                  {.interlaced = interlaced, .alpha = alpha})},
+                  {"SET.TXT", "A\nB\nC\n"}};
+    ASSERT_EQ(RunInMemory(host, {"SET.TXT", "SHEET.PNG"}, kEn), 0) << host.error.bytes;
+    EXPECT_NE(host.error.bytes.find(kTranslucent), std::string::npos) << host.error.bytes;
+    int halfShown = 0;
+    for (const auto& [name, bytes] : host.files) {
+      if (!name.ends_with(".Cel")) continue;
+      ASSERT_EQ(bytes.substr(0, 6), std::string("KiSS\x20\x20", 6)) << name;
+      for (size_t at = 32 + 3; at < bytes.size(); at += 4) halfShown += static_cast<uint8_t>(bytes[at]) == 128;
+    }
+    EXPECT_GT(halfShown, 0);
+  }
 }
 
 }  // namespace

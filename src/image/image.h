@@ -217,20 +217,6 @@ inline constexpr std::array<uint8_t, 8> kPngSignature = {0x89, 'P', 'N', 'G', '\
 // The signature and the header chunk (IHDR), which every PNG file begins with.
 constexpr size_t kPngHeadSize = 33;
 
-// Bytes that grow as a file is read, without exceptions.
-class GrowingBytes {
- public:
-  // Room for `size` more bytes at the end, or null when there is no memory.
-  uint8_t* Extend(size_t size);
-  const uint8_t* data() const { return data_.get(); }
-  size_t size() const { return size_; }
-
- private:
-  std::unique_ptr<uint8_t[]> data_;
-  size_t size_ = 0;
-  size_t capacity_ = 0;
-};
-
 // What is wrong with a PNG sheet that is refused as damaged (Fault::kPngDamaged).
 enum class PngFault : uint8_t {
   kNone,
@@ -255,28 +241,88 @@ struct PngProblem {
   int Colours = 0;              // and the palette's entries; Fault::kTooManyColours: the colours counted
 };
 
-// What the reader keeps of a PNG sheet, for the decoder: the signature and
-// the chunks the picture is made of (IHDR, PLTE, tRNS, IDAT, IEND) as stored;
-// the other chunks are passed over unread.
+// A PNG's header and the facts of its palette and transparency, as a row
+// sink is told them before the first row.
+struct PngInfo {
+  int Width = 0;
+  int Height = 0;
+  int Depth = 0;         // bits a sample
+  int ColourType = 0;    // 0 grey, 2 RGB, 3 indexed, 4 grey and alpha, 6 RGBA
+  int Channels = 0;      // samples a pixel
+  bool Interlaced = false;
+  int PaletteEntries = 0;             // PLTE's entries
+  std::array<Rgb, 256> Palette{};     // PLTE's colours
+  std::array<uint8_t, 256> PaletteAlpha{};  // tRNS of an indexed PNG; 255 past its entries
+  bool HasKey = false;                // tRNS of a grey or RGB PNG: the transparent colour's
+  std::array<uint16_t, 3> Key{};      // samples (a grey PNG's in Key[0]) as stored
+};
+
+// Where an unfiltered row's pixels go: picture row Y, columns X, X + Step,
+// ... for Count pixels. Pass is 0 in a PNG that is not interlaced, else the
+// Adam7 pass of 1 to 7.
+struct PngRowPlace {
+  int Pass = 0;
+  int Y = 0;
+  int X = 0;
+  int Step = 1;
+  int Count = 0;
+};
+
+// What the rows of a PNG are made into, a row at a time as they are
+// unpacked and unfiltered. Each call returns Fault::kNone to go on, or the
+// status the decoding ends with (kPngDamaged and kTooManyColours with the
+// reader's PngProblem saying why).
+class PngRowSink {
+ public:
+  virtual ~PngRowSink() = default;
+  // Before the first row; `info` and `problem` last until Finish.
+  virtual Fault Start(const PngInfo& info, PngProblem& problem) = 0;
+  // Where the sink takes the row at `place` as stored, for the reader to
+  // unfilter it there (the row above read from where it went), or null.
+  virtual uint8_t* RowInPlace(const PngRowPlace&) { return nullptr; }
+  // A row as stored, unfiltered: its samples packed big-endian from the
+  // first byte's highest bit, Depth bits each, Channels a pixel.
+  virtual Fault Row(const uint8_t* row, const PngRowPlace& place) = 0;
+  // After the last row, once the picture data has ended as it must.
+  virtual Fault Finish() = 0;
+};
+
+// A PNG sheet read: its length, why it was refused, and the picture its
+// rows made with the status of their decoding: its indices while its
+// colours fit 256, each index's colour and alpha in Colours, or else every
+// pixel as painted in Full.
 struct PngFile {
   int64_t FileSize = 0;  // the file's length
-  PngProblem Problem;    // why it was refused, with Fault::kPngDamaged or Fault::kTooManyColours
-  GrowingBytes Kept;
+  PngProblem Problem;    // why it was refused, with Fault::kPngDamaged or kTooManyColours
+  Fault Decoded = Fault::kNone;  // the decoding's fault, once the file reads
+  DibImage Picture;
+  std::array<Bgra, 256> Colours{};
+  bool Translucent = false;  // a pixel's alpha is neither 0 nor 255
+  RgbaImage Full;            // more than 256 colours; Picture then holds nothing
 };
 
 // Reads a PNG sheet from `source`, whose signature has been read already,
 // checking its header and its chunks' order, lengths and checksums as they
-// come: Fault::kNone, or the first of Fault::kNoFileHeader (shorter than the
-// signature and header), Fault::kTooTall, Fault::kBadDimensions (wider than kMaxWidth),
-// Fault::kNoMemory and kPngDamaged (with file.Problem saying how) that applies.
-// file.FileSize is set from Fault::kTooTall on.
-Fault ReadPng(Source& source, PngFile& file);
+// come, and unpacking the picture data into `sink` as it comes, with a
+// 32 KiB window and two rows held. Chunks the picture does not need are
+// passed over unheld. Fault::kNone, or the first of kNoFileHeader (shorter
+// than the signature and header), kTooTall, kBadDimensions (wider than
+// kMaxWidth) and kPngDamaged (damaged, with file.Problem saying how) that
+// applies; file.FileSize is set from kTooTall on. A file that reads gets
+// the decoding's fault in file.Decoded: kNone, the sink's, or
+// kPngDamaged when the data does not unpack to exactly the header's rows.
+// A fault of the file anywhere is told before one of decoding.
+Fault ReadPngRows(Source& source, PngFile& file, PngRowSink& sink);
 
-// Decodes what ReadPng kept into the picture. An indexed PNG keeps its
+// ReadPngRows with rows made into file.Picture: an indexed PNG keeps its
 // indices and palette as stored; any other gets one colour table entry for
 // each distinct colour, numbered as first met from the top-left pixel row by
-// row, all fully transparent pixels one colour. Fault::kNone, Fault::kNoMemory,
-// kPngDamaged (with file.Problem saying how) or Fault::kTooManyColours
+// row, all fully transparent pixels one colour, or, from its 257th colour
+// on, file.Full.
+Fault ReadPng(Source& source, PngFile& file);
+
+// The picture ReadPng decoded, or its fault: Fault::kNone, kNoMemory,
+// kPngDamaged (damaged, with file.Problem saying how) or kTooManyColours
 // (with the colours counted in file.Problem.Colours); `image` then holds
 // nothing. Prints nothing and opens nothing.
 Fault DecodePng(PngFile& file, DibImage& image);
@@ -286,6 +332,99 @@ Fault DecodePng(PngFile& file, DibImage& image);
 // picture (a partly transparent pixel a colour of its own); with kThirtyTwo
 // always full colour.
 Fault DecodePng(PngFile& file, CelDepth depth, Sheet& sheet);
+
+// ---------------------------------------------------------------- unpacking
+
+// Why a zlib stream does not unpack.
+enum class InflateFault : uint8_t {
+  kNone,
+  kBadZlibHeader,    // not deflate, a window over 32 KiB, wrong check bits, or a preset dictionary
+  kBadBlockType,     // block type 3
+  kBadStoredLength,  // a stored block's length not the complement of the one it carries
+  kBadCodeLengths,   // a dynamic block's code lengths give no code
+  kBadCode,          // a code that the block's codes do not have
+  kDistanceTooFar,   // a distance back past the first byte unpacked
+  kEndsEarly,        // the input ends inside the stream
+  kBadAdler32,       // the checksum of what was unpacked is wrong
+};
+
+// The compressed bytes, in pieces as they come.
+class InflateInput {
+ public:
+  virtual ~InflateInput() = default;
+  // The next piece, held until the next call; empty at the input's end.
+  virtual std::span<const uint8_t> Next() = 0;
+};
+
+// Unpacks a zlib stream as it is read, in a fixed amount of memory (allocate
+// it on the heap: it holds four times the window).
+class Inflater {
+ public:
+  explicit Inflater(InflateInput& input);
+  // The next bytes unpacked, up to `most`, held until the next call; none at
+  // the stream's end or at its first fault.
+  std::span<const uint8_t> Pull(size_t most);
+  // Whether the stream has ended with its checksum right.
+  bool Finished() const { return finished_; }
+  InflateFault Fault() const { return fault_; }
+
+ private:
+  static constexpr size_t kWindow = size_t{1} << 15;
+  // What is unpacked is kept here, the window slid back to its start when
+  // it is full.
+  static constexpr size_t kBuffer = 4 * kWindow;
+  static constexpr unsigned kLiteralBits = 10, kDistanceBits = 8;
+  enum class State : uint8_t { kZlibHeader, kBlockStart, kStored, kHuffman, kAdler, kDone };
+
+  // At least 57 bits in the buffer, zero bytes past the input's end counted.
+  void Refill() {
+    if (inEnd_ - in_ >= 8) {
+      uint64_t word = 0;
+      for (int i = 7; i >= 0; --i) word = word << 8 | in_[i];
+      bits_ |= word << bitCount_;
+      in_ += (63 - bitCount_) >> 3;
+      bitCount_ |= 56;
+    } else {
+      RefillSlowly();
+    }
+  }
+  void RefillSlowly();
+  uint32_t Take(unsigned count);
+  bool PastEnd() const;
+  uint32_t Decode(const uint32_t* table, unsigned rootBits);
+  bool Fail(InflateFault fault);
+  bool ReadZlibHeader();
+  bool ReadBlockHeader();
+  bool FixedTables();
+  bool DynamicTables();
+  bool CopyStored(uint8_t* limit);
+  bool DecodeSymbols(uint8_t* limit);
+  bool ReadAdler();
+  void Unpack();
+
+  InflateInput& input_;
+  const uint8_t* in_ = nullptr;
+  const uint8_t* inEnd_ = nullptr;
+  bool inputEnded_ = false;
+  unsigned padding_ = 0;  // zero bytes counted past the input's end
+  uint64_t bits_ = 0;
+  unsigned bitCount_ = 0;
+  State state_ = State::kZlibHeader;
+  bool last_ = false;  // the block is the stream's last
+  uint32_t storedLeft_ = 0;
+  uint32_t adler_ = 1;
+  bool finished_ = false;
+  InflateFault fault_ = InflateFault::kNone;
+  // The window and what is unpacked after it; a match may run 257 bytes past
+  // the end and its copy seven more.
+  std::array<uint8_t, kBuffer + 258 + 8> window_{};
+  uint8_t* out_;
+  uint8_t* read_;  // the first byte unpacked not yet pulled
+  // The longer codes' second tables after the first: at most 32 entries for
+  // each code longer than the first table's bits.
+  std::array<uint32_t, (1 << kLiteralBits) + 286 * 32> literals_{};
+  std::array<uint32_t, (1 << kDistanceBits) + 30 * 128> distances_{};
+};
 
 // ---------------------------------------------------------------- either kind
 

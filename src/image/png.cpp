@@ -1,6 +1,8 @@
-// PNG sheets: reading the chunks a picture is made of, checking their order,
-// lengths and checksums as they come, and decoding them with lodepng into
-// the same picture a BMP gives, indices kept or colours numbered.
+// PNG sheets: reading the chunks a picture is made of one at a time,
+// checking their order, lengths and checksums as they come, unpacking the
+// picture data as it is read and unfiltering it a row at a time into a row
+// sink; the sink that makes the same picture a BMP gives, indices kept or
+// colours numbered, or every pixel as painted when they do not fit 8 bits.
 //
 // A PNG file is its signature and then chunks, each a 4-byte big-endian
 // length, a 4-letter type, the data and a CRC of type and data. Only IHDR
@@ -15,20 +17,17 @@
 #include <new>
 
 #include "image/image.h"
-#include "lodepng.h"
 
 namespace kisscut {
 
 namespace {
 
-constexpr uint32_t kLongestChunk = 0x7FFFFFFF;  // the most data PNG allows a chunk
-// A chunk's data is read this much at a time, so that what is kept grows only
-// with what the file really holds, whatever its length field says.
-constexpr size_t kReadPiece = size_t{1} << 20;
-// lodepng's errors that the reader tells apart; after its checks every other
-// error of the decoder is one of the picture data.
-constexpr unsigned kNoMemoryError = 83;
-constexpr unsigned kCrcError = 57;
+constexpr uint32_t kLongestChunk = 0x7FFFFFFF;  // the most data PNG allows a chunk, and the widest and tallest picture
+// A chunk's data is read this much at a time.
+constexpr size_t kReadPiece = size_t{1} << 15;
+
+// The colour types.
+constexpr int kGrey = 0, kRgb = 2, kIndexed = 3, kGreyAlpha = 4, kRgba = 6;
 
 using ChunkType = std::array<char, 4>;
 
@@ -48,25 +47,63 @@ bool IsRead(const ChunkType& type) {
          type == Type("IEND");
 }
 
-Fault Damaged(PngFile& file, PngFault fault, ChunkType chunk = {}) {
-  file.Problem.Fault = fault;
-  file.Problem.Chunk = chunk;
+Fault Damaged(PngProblem& problem, PngFault fault, ChunkType chunk = {}) {
+  problem.Fault = fault;
+  problem.Chunk = chunk;
   return Fault::kPngDamaged;
 }
 
-// lodepng's state, cleaned up on every path.
-class Decoder {
+using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
+
+// Table 0 steps the CRC one byte; table k steps a byte followed by k zero
+// bytes.
+constexpr CrcTables MakeCrcTables() {
+  CrcTables tables{};
+  for (uint32_t n = 0; n < 256; ++n) {
+    uint32_t c = n;
+    for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ c >> 1 : c >> 1;
+    tables[0][n] = c;
+  }
+  for (size_t k = 1; k < 8; ++k) {
+    for (size_t n = 0; n < 256; ++n) tables[k][n] = tables[0][tables[k - 1][n] & 0xFF] ^ tables[k - 1][n] >> 8;
+  }
+  return tables;
+}
+
+constexpr CrcTables kCrcTables = MakeCrcTables();
+
+// The CRC of chunks (the PNG specification's, of ISO 3309), eight bytes a
+// step with a table for each.
+class Crc {
  public:
-  Decoder() { lodepng_state_init(&state); }
-  ~Decoder() { lodepng_state_cleanup(&state); }
-  Decoder(const Decoder&) = delete;
-  Decoder& operator=(const Decoder&) = delete;
-  LodePNGState state;
+  void Add(const uint8_t* data, size_t size) {
+    uint32_t crc = ~value_;
+    for (; size >= 8; data += 8, size -= 8) {
+      const uint32_t low = crc ^ (uint32_t{data[0]} | uint32_t{data[1]} << 8 | uint32_t{data[2]} << 16 | uint32_t{data[3]} << 24);
+      crc = kCrcTables[7][low & 0xFF] ^ kCrcTables[6][low >> 8 & 0xFF] ^ kCrcTables[5][low >> 16 & 0xFF] ^ kCrcTables[4][low >> 24] ^
+            kCrcTables[3][data[4]] ^ kCrcTables[2][data[5]] ^ kCrcTables[1][data[6]] ^ kCrcTables[0][data[7]];
+    }
+    for (; size > 0; ++data, --size) crc = kCrcTables[0][(crc ^ *data) & 0xFF] ^ crc >> 8;
+    value_ = ~crc;
+  }
+  uint32_t Value() const { return value_; }
+
+ private:
+  uint32_t value_ = 0;
 };
 
-struct FreeDecoded {
-  void operator()(unsigned char* pixels) const { std::free(pixels); }
-};
+// Whether `depth` bits a sample is one a PNG of `colourType` may have; its
+// samples a pixel in `channels`.
+bool DepthFits(int colourType, int depth, int& channels) {
+  switch (colourType) {
+    case kGrey: channels = 1; return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+    case kIndexed: channels = 1; return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+    case kRgb: channels = 3; return depth == 8 || depth == 16;
+    case kGreyAlpha: channels = 2; return depth == 8 || depth == 16;
+    case kRgba: channels = 4; return depth == 8 || depth == 16;
+    default: return false;
+  }
+}
 
 // ---------------------------------------------------------------- reading
 
@@ -81,11 +118,11 @@ struct ChunkOrder {
 // The fault of a read chunk of `type` coming after `order` in a PNG of
 // `colourType`, or kNone; `concerned` is the chunk the fault is told of.
 // Records the chunk in `order`.
-PngFault Place(const ChunkType& type, unsigned colourType, ChunkOrder& order, ChunkType& concerned) {
+PngFault Place(const ChunkType& type, int colourType, ChunkOrder& order, ChunkType& concerned) {
   concerned = type;
-  const bool grey = colourType == LCT_GREY || colourType == LCT_GREY_ALPHA;
-  const bool alpha = colourType == LCT_GREY_ALPHA || colourType == LCT_RGBA;
-  const bool indexed = colourType == LCT_PALETTE;
+  const bool grey = colourType == kGrey || colourType == kGreyAlpha;
+  const bool alpha = colourType == kGreyAlpha || colourType == kRgba;
+  const bool indexed = colourType == kIndexed;
   if (type == Type("IHDR")) return PngFault::kChunkOutOfPlace;
   if (type == Type("PLTE")) {
     if (order.palette || order.data || grey) return PngFault::kChunkOutOfPlace;
@@ -107,28 +144,150 @@ PngFault Place(const ChunkType& type, unsigned colourType, ChunkOrder& order, Ch
 // `colourType` whose palette has `paletteEntries`: whole entries, 1 to 256
 // of them; a transparency for each palette entry at most, or for the one
 // colour of a grey (2 bytes) or RGB (6 bytes) picture.
-bool LengthFits(const ChunkType& type, uint32_t length, unsigned colourType, uint32_t paletteEntries) {
+bool LengthFits(const ChunkType& type, uint32_t length, int colourType, uint32_t paletteEntries) {
   if (type == Type("PLTE")) return length % 3 == 0 && length >= 3 && length <= 3 * 256;
   if (type != Type("tRNS")) return true;
   switch (colourType) {
-    case LCT_GREY: return length == 2;
-    case LCT_RGB: return length == 6;
+    case kGrey: return length == 2;
+    case kRgb: return length == 6;
     default: return length <= paletteEntries;
   }
 }
 
-// Reads a PNG's bytes in file order, keeping some and passing over others,
-// and counts how far it reached.
-class PngReader {
+// ---------------------------------------------------------------- unpacking rows
+
+// Each Adam7 pass's first column and row, and its steps across and down.
+constexpr int kPassStart[7][2] = {{0, 0}, {4, 0}, {0, 4}, {2, 0}, {0, 2}, {1, 0}, {0, 1}};
+constexpr int kPassStep[7][2] = {{8, 8}, {8, 8}, {4, 8}, {4, 4}, {2, 4}, {2, 2}, {1, 2}};
+
+int PassCount(int length, int start, int step) { return length > start ? (length - start + step - 1) / step : 0; }
+
+size_t RowBytes(const PngInfo& info, int pixels) {
+  return (static_cast<size_t>(pixels) * static_cast<size_t>(info.Channels * info.Depth) + 7) / 8;
+}
+
+// Unfilters bytes `from` to `to` - 1 of a row from `in` into `row`, below
+// `previous` (zeros for a pass's first row); the row's first `pixel` bytes,
+// of its first pixel, have none to their left.
+void Unfilter(uint8_t filter, const uint8_t* in, uint8_t* row, const uint8_t* previous, size_t from, size_t to,
+              size_t pixel) {
+  const auto paeth = [](int left, int up, int upLeft) {
+    const int guess = left + up - upLeft;
+    const int toLeft = std::abs(guess - left), toUp = std::abs(guess - up), toUpLeft = std::abs(guess - upLeft);
+    return toLeft <= toUp && toLeft <= toUpLeft ? left : toUp <= toUpLeft ? up : upLeft;
+  };
+  const size_t first = std::clamp(pixel, from, to);  // the first byte with one to its left
+  switch (filter) {
+    case 0: std::memcpy(row + from, in, to - from); break;
+    case 1:
+      std::memcpy(row + from, in, first - from);
+      for (size_t i = first; i < to; ++i) row[i] = static_cast<uint8_t>(in[i - from] + row[i - pixel]);
+      break;
+    case 2:
+      for (size_t i = from; i < to; ++i) row[i] = static_cast<uint8_t>(in[i - from] + previous[i]);
+      break;
+    case 3:
+      for (size_t i = from; i < first; ++i) row[i] = static_cast<uint8_t>(in[i - from] + (previous[i] >> 1));
+      for (size_t i = first; i < to; ++i) row[i] = static_cast<uint8_t>(in[i - from] + ((row[i - pixel] + previous[i]) >> 1));
+      break;
+    default:
+      for (size_t i = from; i < first; ++i) row[i] = static_cast<uint8_t>(in[i - from] + previous[i]);
+      for (size_t i = first; i < to; ++i) {
+        row[i] = static_cast<uint8_t>(in[i - from] + paeth(row[i - pixel], previous[i], previous[i - pixel]));
+      }
+      break;
+  }
+}
+
+// Unpacks the picture data into rows, unfilters them and hands them to the
+// sink: the current row and the one above held, in the sink's picture
+// where it takes rows as they are.
+class RowReader {
  public:
-  PngReader(Source& source, PngFile& file) : source_(source), file_(file), length_(source.RegularLength()) {}
+  RowReader(const PngInfo& info, InflateInput& input, PngRowSink& sink, PngProblem& problem)
+      : info_(info), sink_(sink), problem_(problem), inflater_(new (std::nothrow) Inflater(input)) {}
+
+  Fault Read() {
+    const size_t widest = RowBytes(info_, info_.Width);
+    rows_[0].reset(new (std::nothrow) uint8_t[widest]);
+    rows_[1].reset(new (std::nothrow) uint8_t[widest]);
+    if (!inflater_ || !rows_[0] || !rows_[1]) return Fault::kNoMemory;
+    if (const Fault found = sink_.Start(info_, problem_); found != Fault::kNone) return found;
+    if (!info_.Interlaced) {
+      if (const Fault found = ReadPass({0, 0, 0, 1, info_.Width}, 1, info_.Height); found != Fault::kNone) return found;
+    }
+    for (int pass = 0; info_.Interlaced && pass < 7; ++pass) {
+      const int width = PassCount(info_.Width, kPassStart[pass][0], kPassStep[pass][0]);
+      const int height = PassCount(info_.Height, kPassStart[pass][1], kPassStep[pass][1]);
+      if (width == 0) continue;
+      const PngRowPlace first{pass + 1, kPassStart[pass][1], kPassStart[pass][0], kPassStep[pass][0], width};
+      if (const Fault found = ReadPass(first, kPassStep[pass][1], height); found != Fault::kNone) return found;
+    }
+    // Not a byte more, and the stream's end with its checksum right.
+    if (!inflater_->Pull(1).empty() || !inflater_->Finished()) return DataDamaged();
+    return sink_.Finish();
+  }
+
+ private:
+  Fault DataDamaged() { return Damaged(problem_, PngFault::kBadCompressedData, Type("IDAT")); }
+
+  Fault ReadPass(PngRowPlace place, int step, int rows) {
+    const size_t size = RowBytes(info_, place.Count);
+    const size_t pixel = std::max<size_t>(1, static_cast<size_t>(info_.Channels * info_.Depth) / 8);
+    std::memset(rows_[1].get(), 0, size);
+    const uint8_t* previous = rows_[1].get();
+    size_t own = 0;  // of the two rows, the one the next row goes to when the sink does not take it
+    for (int y = 0; y < rows; ++y, place.Y += step) {
+      uint8_t* row = sink_.RowInPlace(place);
+      if (row == nullptr) {
+        row = rows_[own].get();
+        own ^= 1;
+      }
+      const std::span<const uint8_t> led = inflater_->Pull(1);
+      if (led.empty() || led[0] > 4) return DataDamaged();
+      const uint8_t filter = led[0];
+      for (size_t done = 0; done < size;) {
+        const std::span<const uint8_t> piece = inflater_->Pull(size - done);
+        if (piece.empty()) return DataDamaged();
+        Unfilter(filter, piece.data(), row, previous, done, done + piece.size(), pixel);
+        done += piece.size();
+      }
+      if (const Fault found = sink_.Row(row, place); found != Fault::kNone) return found;
+      previous = row;
+    }
+    return Fault::kNone;
+  }
+
+  const PngInfo& info_;
+  PngRowSink& sink_;
+  PngProblem& problem_;
+  std::unique_ptr<Inflater> inflater_;
+  std::array<std::unique_ptr<uint8_t[]>, 2> rows_;  // rows the sink does not take, the first of a pass above zeros
+};
+
+// ---------------------------------------------------------------- reading chunks
+
+struct Chunk {
+  ChunkType type{};
+  uint32_t length = 0;
+};
+
+// Reads a PNG's bytes in file order, the chunks one at a time, and counts
+// how far it reached; gives the picture data to the row reader in pieces.
+class PngReader : public InflateInput {
+ public:
+  PngReader(Source& source, PngFile& file, PngRowSink& sink)
+      : source_(source), file_(file), sink_(sink), length_(source.RegularLength()) {}
 
   // Reads the header and the chunks up to IEND.
   Fault Read() {
-    unsigned colourType = 0;
-    const Fault found = ReadHeader(colourType);
-    return found == Fault::kNone ? ReadChunks(colourType) : found;
+    piece_.reset(new (std::nothrow) uint8_t[kReadPiece]);
+    if (!piece_) return Fault::kNoMemory;
+    const Fault found = ReadHeader();
+    return found == Fault::kNone ? ReadChunks() : found;
   }
+
+  const PngProblem& DecodeProblem() const { return decodeProblem_; }
 
   // The file's length: a regular file's, else every byte the source gives.
   int64_t Length() {
@@ -137,103 +296,203 @@ class PngReader {
     return static_cast<int64_t>(at_);
   }
 
+  // The next piece of the picture data, through the IDAT chunks that follow
+  // one another; empty after the last, or at a fault of the file (kept for
+  // Read to return).
+  std::span<const uint8_t> Next() override {
+    while (fault_ == Fault::kNone && !dataEnded_) {
+      if (dataLeft_ > 0) {
+        const auto size = static_cast<uint32_t>(std::min<size_t>(dataLeft_, kReadPiece));
+        if (const Fault found = ReadPiece(size); found != Fault::kNone) {
+          fault_ = found;
+          break;
+        }
+        dataLeft_ -= size;
+        return {piece_.get(), size};
+      }
+      if (const Fault found = CheckCrc(Type("IDAT")); found != Fault::kNone) {
+        fault_ = found;
+        break;
+      }
+      if (const Fault found = NextChunk(next_); found != Fault::kNone) {
+        fault_ = found;
+        break;
+      }
+      if (next_.type != Type("IDAT")) {
+        dataEnded_ = true;
+        break;
+      }
+      StartChunk(next_);
+      dataLeft_ = next_.length;
+    }
+    return {};
+  }
+
  private:
-  Fault ReadHeader(unsigned& colourType) {
-    uint8_t* head = file_.Kept.Extend(kPngHeadSize);
-    if (head == nullptr) return Fault::kNoMemory;
-    std::memcpy(head, kPngSignature.data(), kPngSignature.size());
-    const size_t rest = kPngHeadSize - kPngSignature.size();
-    const size_t got = source_.Read(head + kPngSignature.size(), rest);
+  Fault ReadHeader() {
+    uint8_t head[kPngHeadSize - kPngSignature.size()];
+    const size_t got = source_.Read(head, sizeof head);
     at_ += got;
-    if (got < rest) return Fault::kNoFileHeader;
-    Decoder decoder;
-    unsigned width = 0, height = 0;
-    const unsigned error = lodepng_inspect(&width, &height, &decoder.state, file_.Kept.data(), kPngHeadSize);
-    if (error == kCrcError) return Damaged(file_, PngFault::kBadCrc, Type("IHDR"));
-    if (error != 0) return Damaged(file_, PngFault::kBadHeader);
-    if (height > static_cast<unsigned>(kMaxRows)) return Fault::kTooTall;
-    if (width > static_cast<unsigned>(kMaxWidth)) return Fault::kBadDimensions;
-    colourType = decoder.state.info_png.color.colortype;
+    if (got < sizeof head) return Fault::kNoFileHeader;
+    const uint8_t* data = head + 8;
+    PngInfo& info = info_;
+    const uint32_t width = Be32(data), height = Be32(data + 4);
+    info.Depth = data[8];
+    info.ColourType = data[9];
+    info.Interlaced = data[12] == 1;
+    if (Be32(head) != 13 || std::memcmp(head + 4, "IHDR", 4) != 0 || width == 0 || height == 0 ||
+        width > kLongestChunk || height > kLongestChunk || !DepthFits(info.ColourType, info.Depth, info.Channels) ||
+        data[10] != 0 || data[11] != 0 || data[12] > 1) {
+      return Damaged(file_.Problem, PngFault::kBadHeader);
+    }
+    Crc crc;
+    crc.Add(head + 4, 17);
+    if (crc.Value() != Be32(head + 21)) return Damaged(file_.Problem, PngFault::kBadCrc, Type("IHDR"));
+    if (height > static_cast<uint32_t>(kMaxRows)) return Fault::kTooTall;
+    if (width > static_cast<uint32_t>(kMaxWidth)) return Fault::kBadDimensions;
+    info.Width = static_cast<int>(width);
+    info.Height = static_cast<int>(height);
+    info.PaletteAlpha.fill(255);
     return Fault::kNone;
   }
 
-  Fault ReadChunks(unsigned colourType) {
-    ChunkOrder order;
-    uint32_t paletteEntries = 0;
+  Fault ReadChunks() {
+    Chunk chunk;
+    if (const Fault found = NextChunk(chunk); found != Fault::kNone) return found;
+    for (;;) {
+      StartChunk(chunk);
+      if (chunk.type == Type("IDAT")) {
+        if (const Fault found = ReadPictureData(chunk); found != Fault::kNone) return found;
+        chunk = next_;
+        continue;
+      }
+      if (const Fault found = ReadData(chunk); found != Fault::kNone) return found;
+      if (chunk.type == Type("IEND")) return Fault::kNone;
+      if (const Fault found = NextChunk(chunk); found != Fault::kNone) return found;
+    }
+  }
+
+  // Reads the frames of chunks until one that is read, passing over the
+  // others, and checks that one's place and length.
+  Fault NextChunk(Chunk& chunk) {
     for (;;) {
       uint8_t frame[8];
       const size_t got = source_.Read(frame, sizeof frame);
       at_ += got;
-      if (got < sizeof frame) return Damaged(file_, PngFault::kTruncated);
-      const uint32_t length = Be32(frame);
-      const ChunkType type{static_cast<char>(frame[4]), static_cast<char>(frame[5]), static_cast<char>(frame[6]),
-                           static_cast<char>(frame[7])};
-      if (length > kLongestChunk || !std::all_of(type.begin(), type.end(), IsLetter)) {
-        return Damaged(file_, PngFault::kBadChunk);
+      if (got < sizeof frame) return Damaged(file_.Problem, PngFault::kTruncated);
+      chunk.length = Be32(frame);
+      std::memcpy(chunk.type.data(), frame + 4, 4);
+      if (chunk.length > kLongestChunk || !std::all_of(chunk.type.begin(), chunk.type.end(), IsLetter)) {
+        return Damaged(file_.Problem, PngFault::kBadChunk);
       }
-      const uint64_t rest = uint64_t{length} + 4;  // the data and the CRC
-      if (length_ >= 0 && at_ + rest > static_cast<uint64_t>(length_)) return Damaged(file_, PngFault::kTruncated);
-      if (order.data && type != Type("IDAT")) order.dataEnded = true;
-      if (!IsRead(type)) {
-        if (IsCritical(type)) return Damaged(file_, PngFault::kUnknownCriticalChunk, type);
-        const uint64_t passed = source_.Skip(rest);
-        at_ += passed;
-        if (passed < rest) return Damaged(file_, PngFault::kTruncated);
-        continue;
-      }
-      ChunkType concerned;
-      if (const PngFault fault = Place(type, colourType, order, concerned); fault != PngFault::kNone) {
-        return Damaged(file_, fault, concerned);
-      }
-      if (!LengthFits(type, length, colourType, paletteEntries)) return Damaged(file_, PngFault::kBadChunkLength, type);
-      if (type == Type("PLTE")) paletteEntries = length / 3;
-      if (const Fault found = Keep(frame, rest); found != Fault::kNone) return found;
-      // The CRC covers the type and the data.
-      const uint8_t* typeAt = file_.Kept.data() + file_.Kept.size() - rest - 4;
-      if (lodepng_crc32(typeAt, length + 4) != Be32(typeAt + 4 + length)) {
-        return Damaged(file_, PngFault::kBadCrc, type);
-      }
-      if (type == Type("IEND")) return Fault::kNone;
+      const uint64_t rest = uint64_t{chunk.length} + 4;  // the data and the CRC
+      if (length_ >= 0 && at_ + rest > static_cast<uint64_t>(length_)) return Damaged(file_.Problem, PngFault::kTruncated);
+      if (order_.data && chunk.type != Type("IDAT")) order_.dataEnded = true;
+      if (IsRead(chunk.type)) break;
+      if (IsCritical(chunk.type)) return Damaged(file_.Problem, PngFault::kUnknownCriticalChunk, chunk.type);
+      const uint64_t passed = source_.Skip(rest);
+      at_ += passed;
+      if (passed < rest) return Damaged(file_.Problem, PngFault::kTruncated);
     }
-  }
-
-  // Keeps the chunk's frame and the `rest` bytes that follow it.
-  Fault Keep(const uint8_t (&frame)[8], uint64_t rest) {
-    uint8_t* at = file_.Kept.Extend(sizeof frame);
-    if (at == nullptr) return Fault::kNoMemory;
-    std::memcpy(at, frame, sizeof frame);
-    while (rest > 0) {
-      const auto piece = static_cast<size_t>(std::min<uint64_t>(rest, kReadPiece));
-      at = file_.Kept.Extend(piece);
-      if (at == nullptr) return Fault::kNoMemory;
-      const size_t got = source_.Read(at, piece);
-      at_ += got;
-      if (got < piece) return Damaged(file_, PngFault::kTruncated);
-      rest -= piece;
+    ChunkType concerned;
+    if (const PngFault fault = Place(chunk.type, info_.ColourType, order_, concerned); fault != PngFault::kNone) {
+      return Damaged(file_.Problem, fault, concerned);
+    }
+    if (!LengthFits(chunk.type, chunk.length, info_.ColourType, static_cast<uint32_t>(info_.PaletteEntries))) {
+      return Damaged(file_.Problem, PngFault::kBadChunkLength, chunk.type);
     }
     return Fault::kNone;
   }
 
+  // The CRC covers the type and the data.
+  void StartChunk(const Chunk& chunk) {
+    crc_ = Crc();
+    crc_.Add(reinterpret_cast<const uint8_t*>(chunk.type.data()), 4);
+  }
+
+  Fault ReadPiece(size_t size) {
+    const size_t got = source_.Read(piece_.get(), size);
+    at_ += got;
+    if (got < size) return Damaged(file_.Problem, PngFault::kTruncated);
+    crc_.Add(piece_.get(), size);
+    return Fault::kNone;
+  }
+
+  Fault CheckCrc(const ChunkType& type) {
+    uint8_t stored[4];
+    const size_t got = source_.Read(stored, sizeof stored);
+    at_ += got;
+    if (got < sizeof stored) return Damaged(file_.Problem, PngFault::kTruncated);
+    return crc_.Value() == Be32(stored) ? Fault::kNone : Damaged(file_.Problem, PngFault::kBadCrc, type);
+  }
+
+  // Reads a chunk other than IDAT, keeping what PLTE and tRNS say.
+  Fault ReadData(const Chunk& chunk) {
+    for (uint32_t left = chunk.length; left > 0;) {
+      const auto size = static_cast<uint32_t>(std::min<size_t>(left, kReadPiece));
+      if (const Fault found = ReadPiece(size); found != Fault::kNone) return found;
+      left -= size;
+    }
+    if (const Fault found = CheckCrc(chunk.type); found != Fault::kNone) return found;
+    const uint8_t* data = piece_.get();
+    if (chunk.type == Type("PLTE")) {
+      info_.PaletteEntries = static_cast<int>(chunk.length / 3);
+      for (int i = 0; i < info_.PaletteEntries; ++i) info_.Palette[static_cast<size_t>(i)] = {data[3 * i], data[3 * i + 1], data[3 * i + 2]};
+    } else if (chunk.type == Type("tRNS") && info_.ColourType == kIndexed) {
+      std::copy_n(data, chunk.length, info_.PaletteAlpha.begin());
+    } else if (chunk.type == Type("tRNS")) {
+      info_.HasKey = true;
+      for (uint32_t i = 0; i < chunk.length / 2; ++i) info_.Key[i] = static_cast<uint16_t>(data[2 * i] << 8 | data[2 * i + 1]);
+    }
+    return Fault::kNone;
+  }
+
+  // Reads the IDAT chunks from the first, unpacking them into rows, and
+  // the frame of the chunk after them into next_. A fault of the file
+  // found in them is returned; one of decoding is kept in file_.Decoded
+  // and the rest of the data read through for the file's faults.
+  Fault ReadPictureData(const Chunk& first) {
+    dataLeft_ = first.length;
+    {
+      RowReader rows(info_, *this, sink_, decodeProblem_);
+      file_.Decoded = rows.Read();
+    }
+    while (!Next().empty()) {
+    }
+    return fault_;
+  }
+
   Source& source_;
   PngFile& file_;
+  PngRowSink& sink_;
   const int64_t length_;  // a regular file's, or -1
   uint64_t at_ = kPngSignature.size();
+  PngInfo info_;
+  ChunkOrder order_;
+  std::unique_ptr<uint8_t[]> piece_;  // a piece of a chunk's data
+  Crc crc_;
+  uint32_t dataLeft_ = 0;  // of the IDAT chunk being read
+  bool dataEnded_ = false;  // at the chunk after the IDAT chunks
+  Fault fault_ = Fault::kNone;  // of the file, in the IDAT chunks
+  Chunk next_;
+  PngProblem decodeProblem_;  // why the decoding failed
 };
 
-// ---------------------------------------------------------------- decoding
+// ---------------------------------------------------------------- the sheet's picture
 
-// Sample `i` of the decoded picture, counting from the top-left pixel's
-// first: lodepng packs samples of fewer than 8 bits without a gap between
-// rows, and keeps 16-bit ones big-endian.
-unsigned SampleAt(const uint8_t* pixels, size_t i, unsigned depth) {
-  if (depth == 16) return static_cast<unsigned>(pixels[2 * i] << 8 | pixels[2 * i + 1]);
+// Sample `i` of a row, `depth` bits each, packed from the first byte's
+// highest bit; 16-bit ones big-endian.
+unsigned SampleAt(const uint8_t* row, size_t i, unsigned depth) {
+  if (depth == 16) return static_cast<unsigned>(row[2 * i] << 8 | row[2 * i + 1]);
+  if (depth == 8) return row[i];
   const size_t bit = i * depth;
-  return (pixels[bit / 8] >> (8 - depth - bit % 8)) & ((1u << depth) - 1);
+  return (row[bit / 8] >> (8 - depth - bit % 8)) & ((1u << depth) - 1);
 }
 
 // A sample as 8 bits: a 16-bit one rounded, a shorter grey level spread
 // over 0 to 255.
 uint8_t Eight(unsigned sample, unsigned depth) {
+  if (depth == 8) return static_cast<uint8_t>(sample);
   return static_cast<uint8_t>(depth == 16 ? (sample * 255 + 32767) / 65535 : sample * 255 / ((1u << depth) - 1));
 }
 
@@ -243,221 +502,277 @@ struct PixelColour {
   uint32_t key;  // the colour and its alpha; 0 for every fully transparent pixel
 };
 
-PixelColour ColourAt(const uint8_t* pixels, size_t pixel, const LodePNGColorMode& mode) {
-  const unsigned channels = lodepng_get_channels(&mode);
-  const unsigned depth = mode.bitdepth;
+PixelColour ColourAt(const uint8_t* row, size_t pixel, const PngInfo& info) {
+  const auto channels = static_cast<unsigned>(info.Channels);
+  const auto depth = static_cast<unsigned>(info.Depth);
   unsigned sample[4] = {};
-  for (unsigned c = 0; c < channels; ++c) sample[c] = SampleAt(pixels, pixel * channels + c, depth);
-  const bool grey = mode.colortype == LCT_GREY || mode.colortype == LCT_GREY_ALPHA;
+  for (unsigned c = 0; c < channels; ++c) sample[c] = SampleAt(row, pixel * channels + c, depth);
+  const bool grey = info.ColourType == kGrey || info.ColourType == kGreyAlpha;
   const Rgb rgb = grey ? Rgb{Eight(sample[0], depth), Eight(sample[0], depth), Eight(sample[0], depth)}
                        : Rgb{Eight(sample[0], depth), Eight(sample[1], depth), Eight(sample[2], depth)};
   // A grey or RGB picture's tRNS chunk names the samples of one colour that
   // shows nothing.
-  const bool withAlpha = mode.colortype == LCT_GREY_ALPHA || mode.colortype == LCT_RGBA;
-  const bool keyed = mode.key_defined != 0 && sample[0] == mode.key_r &&
-                     (grey || (sample[1] == mode.key_g && sample[2] == mode.key_b));
-  const unsigned alpha = keyed ? 0 : withAlpha ? Eight(sample[channels - 1], depth) : 255;
-  return {rgb, static_cast<uint8_t>(alpha), ColourKey(rgb.Red, rgb.Green, rgb.Blue, static_cast<uint8_t>(alpha))};
+  const bool withAlpha = info.ColourType == kGreyAlpha || info.ColourType == kRgba;
+  const bool keyed = info.HasKey && sample[0] == info.Key[0] &&
+                     (grey || (sample[1] == info.Key[1] && sample[2] == info.Key[2]));
+  const auto alpha = static_cast<uint8_t>(keyed ? 0 : withAlpha ? Eight(sample[channels - 1], depth) : 255);
+  return {rgb, alpha, ColourKey(rgb.Red, rgb.Green, rgb.Blue, alpha)};
 }
 
 bool Translucent(unsigned alpha) { return alpha != 0 && alpha != 255; }
 
-// More than 256 colours: counts them all, for the message.
-Fault CountColours(const uint8_t* pixels, const LodePNGColorMode& mode, size_t count, PngProblem& problem) {
-  const std::unique_ptr<uint32_t[]> keys(new (std::nothrow) uint32_t[count]);
-  if (!keys) return Fault::kNoMemory;
-  for (size_t p = 0; p < count; ++p) keys[p] = ColourAt(pixels, p, mode).key;
-  std::sort(keys.get(), keys.get() + count);
-  problem.Colours = static_cast<int>(std::unique(keys.get(), keys.get() + count) - keys.get());
+Bgra Painted(const Rgb& rgb, uint8_t alpha) { return {rgb.Blue, rgb.Green, rgb.Red, alpha}; }
+
+// The sheet's picture from a PNG's rows: an indexed PNG's indices as
+// stored, any other's colours numbered as first met, until a 257th colour
+// turns the picture into every pixel as painted. Rows of an interlaced PNG
+// come pass by pass, so the first pixel of each colour (its place and, for
+// the transparent colour, its RGB) is kept and the numbers put in the order
+// of those places at the end; so is the first index past the palette.
+class IndexSink : public PngRowSink {
+ public:
+  Fault Start(const PngInfo& info, PngProblem& problem) override {
+    info_ = &info;
+    problem_ = &problem;
+    if (!MakeGrid(info.Width, info.Height, (info.Width + 3) / 4 * 4, picture_)) return Fault::kNoMemory;
+    if (info.ColourType == kIndexed) {
+      for (int i = 0; i < info.PaletteEntries; ++i) {
+        const auto n = static_cast<size_t>(i);
+        picture_.ColourTable[n] = info.Palette[n];
+        picture_.Transparent[n] = info.PaletteAlpha[n] == 0;  // tRNS
+        colours_[n] = Painted(info.Palette[n], info.PaletteAlpha[n]);
+      }
+      picture_.n_Color = info.PaletteEntries;
+    }
+    return Fault::kNone;
+  }
+
+  // An indexed PNG's rows of 8 bits, not interlaced, are the picture's.
+  uint8_t* RowInPlace(const PngRowPlace& place) override {
+    const bool asStored = info_->ColourType == kIndexed && info_->Depth == 8 && !info_->Interlaced;
+    return asStored ? picture_.Row(place.Y) : nullptr;
+  }
+
+  Fault Row(const uint8_t* row, const PngRowPlace& place) override {
+    if (info_->ColourType == kIndexed) return CopyIndices(row, place);
+    return full_.Block ? CopyColours(row, place, 0) : NumberColours(row, place);
+  }
+
+  Fault Finish() override {
+    if (info_->ColourType == kIndexed) {
+      if (firstPastPalette_ == kNowhere) {
+        FindTranslucent();
+        return Fault::kNone;
+      }
+      const int x = static_cast<int>(firstPastPalette_ % static_cast<uint32_t>(info_->Width));
+      const int y = static_cast<int>(firstPastPalette_ / static_cast<uint32_t>(info_->Width));
+      *problem_ = {PngFault::kIndexPastPalette, {}, x, y, picture_.At(x, y), info_->PaletteEntries};
+      return Fault::kPngDamaged;
+    }
+    if (!full_.Block) PutInOrder();
+    return Fault::kNone;
+  }
+
+  // What the rows made, once they are all in.
+  void Give(PngFile& file) {
+    file.Picture = std::move(picture_);
+    file.Colours = colours_;
+    file.Translucent = translucent_;
+    file.Full = std::move(full_);
+  }
+
+ private:
+  static constexpr uint32_t kNowhere = std::numeric_limits<uint32_t>::max();
+
+  uint32_t PlaceOf(int x, int y) const { return static_cast<uint32_t>(y) * static_cast<uint32_t>(info_->Width) + static_cast<uint32_t>(x); }
+
+  Fault CopyIndices(const uint8_t* row, const PngRowPlace& place) {
+    uint8_t* const to = picture_.Row(place.Y);
+    const auto count = static_cast<size_t>(place.Count);
+    uint8_t highest = 0;
+    if (info_->Depth == 8 && place.Step == 1) {
+      if (row != to) std::memcpy(to, row, count);
+      for (size_t i = 0; i < count; ++i) highest = std::max(highest, row[i]);
+    } else {
+      for (size_t i = 0; i < count; ++i) {
+        const auto index = static_cast<uint8_t>(SampleAt(row, i, static_cast<unsigned>(info_->Depth)));
+        to[place.X + static_cast<int>(i) * place.Step] = index;
+        highest = std::max(highest, index);
+      }
+    }
+    if (highest < info_->PaletteEntries) return Fault::kNone;
+    for (size_t i = 0; i < count; ++i) {
+      const int x = place.X + static_cast<int>(i) * place.Step;
+      if (to[x] >= info_->PaletteEntries) {
+        firstPastPalette_ = std::min(firstPastPalette_, PlaceOf(x, place.Y));
+        break;
+      }
+    }
+    return Fault::kNone;
+  }
+
+  // Whether a pixel is of a partly transparent palette entry.
+  void FindTranslucent() {
+    std::array<bool, 256> partly{};
+    bool any = false;
+    for (int i = 0; i < info_->PaletteEntries; ++i) {
+      partly[static_cast<size_t>(i)] = Translucent(info_->PaletteAlpha[static_cast<size_t>(i)]);
+      any = any || partly[static_cast<size_t>(i)];
+    }
+    for (int y = 0; any && !translucent_ && y < picture_.Ly; ++y) {
+      const uint8_t* row = picture_.Row(y);
+      translucent_ = std::any_of(row, row + picture_.Lx, [&partly](uint8_t index) { return partly[index]; });
+    }
+  }
+
+  Fault NumberColours(const uint8_t* row, const PngRowPlace& place) {
+    for (int i = 0; i < place.Count; ++i) {
+      const PixelColour colour = ColourAt(row, static_cast<size_t>(i), *info_);
+      bool added = false;
+      // Neighbours are often of one colour.
+      const int number = colour.key == lastKey_ && lastNumber_ >= 0 ? lastNumber_ : numbers_.NumberOf(colour.key, added);
+      lastKey_ = colour.key;
+      lastNumber_ = number;
+      if (number < 0) return MakeFull() ? CopyColours(row, place, i) : Fault::kNoMemory;
+      const int x = place.X + i * place.Step;
+      const uint32_t at = PlaceOf(x, place.Y);
+      const auto n = static_cast<size_t>(number);
+      if (added) {
+        picture_.Transparent[n] = colour.key == 0;
+        translucent_ = translucent_ || Translucent(colour.alpha);
+      }
+      // The colour's entry holds the RGB of its first pixel, also for the
+      // transparent ones.
+      if (added || at < firstPlace_[n]) {
+        firstPlace_[n] = at;
+        picture_.ColourTable[n] = colour.rgb;
+        colours_[n] = Painted(colour.rgb, colour.alpha);
+      }
+      picture_.At(x, place.Y) = static_cast<uint8_t>(number);
+    }
+    return Fault::kNone;
+  }
+
+  // From the 257th colour on every pixel as painted: those met so far from
+  // their numbers, the indices then no longer needed.
+  bool MakeFull() {
+    if (!MakeGrid(info_->Width, info_->Height, info_->Width, full_)) return false;
+    for (int y = 0; y < picture_.Ly; ++y) {
+      const uint8_t* from = picture_.Row(y);
+      std::transform(from, from + picture_.Lx, full_.Row(y), [this](uint8_t index) { return colours_[index]; });
+    }
+    picture_ = DibImage();
+    return true;
+  }
+
+  Fault CopyColours(const uint8_t* row, const PngRowPlace& place, int from) {
+    Bgra* const to = full_.Row(place.Y);
+    for (int i = from; i < place.Count; ++i) {
+      const PixelColour colour = ColourAt(row, static_cast<size_t>(i), *info_);
+      to[place.X + i * place.Step] = Painted(colour.rgb, colour.alpha);
+    }
+    return Fault::kNone;
+  }
+
+  // Numbers the colours in the order of their first pixels.
+  void PutInOrder() {
+    const int colours = numbers_.Count();
+    picture_.n_Color = colours;
+    if (std::is_sorted(firstPlace_.begin(), firstPlace_.begin() + colours)) return;
+    std::array<uint8_t, 256> byPlace{};
+    for (int i = 0; i < colours; ++i) byPlace[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+    std::sort(byPlace.begin(), byPlace.begin() + colours,
+              [this](uint8_t a, uint8_t b) { return firstPlace_[a] < firstPlace_[b]; });
+    std::array<uint8_t, 256> renumbered{};
+    std::array<Rgb, 256> table{};
+    std::array<bool, 256> transparent{};
+    std::array<Bgra, 256> painted{};
+    for (int rank = 0; rank < colours; ++rank) {
+      const uint8_t was = byPlace[static_cast<size_t>(rank)];
+      renumbered[was] = static_cast<uint8_t>(rank);
+      table[static_cast<size_t>(rank)] = picture_.ColourTable[was];
+      transparent[static_cast<size_t>(rank)] = picture_.Transparent[was];
+      painted[static_cast<size_t>(rank)] = colours_[was];
+    }
+    picture_.ColourTable = table;
+    picture_.Transparent = transparent;
+    colours_ = painted;
+    for (int y = 0; y < picture_.Ly; ++y) {
+      uint8_t* row = picture_.Row(y);
+      for (int x = 0; x < picture_.Lx; ++x) row[x] = renumbered[row[x]];
+    }
+  }
+
+  DibImage picture_;
+  RgbaImage full_;
+  std::array<Bgra, 256> colours_{};  // each number's colour and alpha
+  bool translucent_ = false;
+  const PngInfo* info_ = nullptr;
+  PngProblem* problem_ = nullptr;
+  uint32_t firstPastPalette_ = kNowhere;
+  ColourNumbers numbers_;
+  uint32_t lastKey_ = 0;
+  int lastNumber_ = -1;  // the number of lastKey_, -1 before the first pixel
+  std::array<uint32_t, 256> firstPlace_{};
+};
+
+// More than 256 colours, asked for 8-bit cels: counts them all, for the
+// message, in the place of the picture, which is then let go.
+Fault CountColours(PngFile& file) {
+  Bgra* const first = file.Full.Block.get();
+  Bgra* const last = first + static_cast<size_t>(file.Full.Lx) * static_cast<size_t>(file.Full.Ly);
+  const auto key = [](const Bgra& p) { return ColourKey(p.Red, p.Green, p.Blue, p.Alpha); };
+  std::for_each(first, last, [](Bgra& p) { p = p.Alpha == 0 ? Bgra{} : p; });
+  std::sort(first, last, [&key](const Bgra& a, const Bgra& b) { return key(a) < key(b); });
+  file.Problem.Colours = static_cast<int>(std::unique(first, last) - first);
+  file.Full = RgbaImage();
   return Fault::kTooManyColours;
 }
 
-// Numbers the colours of a grey, RGB or RGBA picture: Fault::kNone, or
-// Fault::kTooManyColours as soon as there are more than 256; `translucent` tells
-// whether a pixel is partly transparent.
-Fault NumberColours(const uint8_t* pixels, const LodePNGColorMode& mode, DibImage& picture, bool& translucent) {
-  ColourNumbers numbers;
-  for (int y = 0; y < picture.Ly; ++y) {
-    for (int x = 0; x < picture.Lx; ++x) {
-      const PixelColour colour = ColourAt(pixels, static_cast<size_t>(y) * picture.Lx + x, mode);
-      bool added = false;
-      const int number = numbers.NumberOf(colour.key, added);
-      if (number < 0) return Fault::kTooManyColours;
-      translucent = translucent || Translucent(colour.alpha);
-      // The colour's entry holds the RGB of the first pixel met, also for
-      // the transparent ones.
-      if (added) {
-        picture.ColourTable[static_cast<size_t>(number)] = colour.rgb;
-        picture.Transparent[static_cast<size_t>(number)] = colour.key == 0;
-      }
-      picture.Pixel(x, y) = static_cast<uint8_t>(number);
-    }
-  }
-  picture.n_Color = numbers.Count();
-  return Fault::kNone;
-}
-
-// The palette index of pixel (x, y) of an indexed picture, or -1, with the
-// fault in `problem`, when it lies past the palette's end.
-int IndexAt(const uint8_t* pixels, const LodePNGColorMode& mode, int width, int x, int y, PngProblem& problem) {
-  const auto index = static_cast<int>(SampleAt(pixels, static_cast<size_t>(y) * width + x, mode.bitdepth));
-  const int colours = static_cast<int>(mode.palettesize);
-  if (index < colours) return index;
-  problem = {PngFault::kIndexPastPalette, {}, x, y, index, colours};
-  return -1;
-}
-
-// Copies an indexed picture's indices; `translucent` tells whether a pixel
-// is of a partly transparent entry.
-Fault CopyIndices(const uint8_t* pixels, const LodePNGColorMode& mode, DibImage& picture, PngProblem& problem,
-                   bool& translucent) {
-  const int colours = static_cast<int>(mode.palettesize);
-  std::array<bool, 256> partly{};
-  for (int i = 0; i < colours; ++i) {
-    const unsigned char* entry = mode.palette + 4 * i;
-    picture.ColourTable[static_cast<size_t>(i)] = Rgb{entry[0], entry[1], entry[2]};
-    picture.Transparent[static_cast<size_t>(i)] = entry[3] == 0;  // tRNS
-    partly[static_cast<size_t>(i)] = Translucent(entry[3]);
-  }
-  picture.n_Color = colours;
-  for (int y = 0; y < picture.Ly; ++y) {
-    for (int x = 0; x < picture.Lx; ++x) {
-      const int index = IndexAt(pixels, mode, picture.Lx, x, y, problem);
-      if (index < 0) return Fault::kPngDamaged;
-      translucent = translucent || partly[static_cast<size_t>(index)];
-      picture.Pixel(x, y) = static_cast<uint8_t>(index);
-    }
-  }
-  return Fault::kNone;
-}
-
-// Every pixel as painted, for 32-bit cels: Fault::kNone, or kPngDamaged for
-// an index past the palette's end.
-Fault CopyColours(const uint8_t* pixels, const LodePNGColorMode& mode, RgbaImage& picture, PngProblem& problem) {
-  for (int y = 0; y < picture.Ly; ++y) {
-    for (int x = 0; x < picture.Lx; ++x) {
-      if (mode.colortype == LCT_PALETTE) {
-        const int index = IndexAt(pixels, mode, picture.Lx, x, y, problem);
-        if (index < 0) return Fault::kPngDamaged;
-        const unsigned char* entry = mode.palette + 4 * index;
-        picture.At(x, y) = Bgra{entry[2], entry[1], entry[0], entry[3]};
-        continue;
-      }
-      const PixelColour colour = ColourAt(pixels, static_cast<size_t>(y) * picture.Lx + x, mode);
-      picture.At(x, y) = Bgra{colour.rgb.Blue, colour.rgb.Green, colour.rgb.Red, colour.alpha};
-    }
-  }
-  return Fault::kNone;
-}
-
-// The fault of one of lodepng's errors in decoding what the reader kept.
-Fault DecodeFailed(unsigned error, PngFile& file) {
-  return error == kNoMemoryError ? Fault::kNoMemory : Damaged(file, PngFault::kBadCompressedData, Type("IDAT"));
-}
-
-// The bytes the picture data of a PNG with `header` unpacks to: each row of
-// the picture, or of each of the seven passes of an interlaced one, led by
-// its filter byte. A pass without pixels has no rows.
-size_t InflatedSize(unsigned width, unsigned height, const LodePNGInfo& header) {
-  const size_t bits = lodepng_get_bpp(&header.color);
-  const auto rows = [bits](size_t w, size_t h) { return w == 0 ? 0 : h * (1 + (w * bits + 7) / 8); };
-  if (header.interlace_method == 0) return rows(width, height);
-  // Each pass's first column and row, and its steps across and down.
-  constexpr unsigned kStart[7][2] = {{0, 0}, {4, 0}, {0, 4}, {2, 0}, {0, 2}, {1, 0}, {0, 1}};
-  constexpr unsigned kStep[7][2] = {{8, 8}, {8, 8}, {4, 8}, {4, 4}, {2, 4}, {2, 2}, {1, 2}};
-  size_t size = 0;
-  for (int pass = 0; pass < 7; ++pass) {
-    const auto count = [](unsigned length, unsigned start, unsigned step) {
-      return length > start ? (length - start + step - 1) / step : 0u;
-    };
-    size += rows(count(width, kStart[pass][0], kStep[pass][0]), count(height, kStart[pass][1], kStep[pass][1]));
-  }
-  return size;
-}
-
-// The 8-bit picture of a PNG that `depth` lets have one: Fault::kNone with
-// `why` kNo; Fault::kNone with `why` saying why it does not hold the sheet;
-// or kNoMemory, kPngDamaged, or kTooManyColours when it must and cannot.
-Fault IndexedPicture(const uint8_t* pixels, const LodePNGColorMode& mode, unsigned width, unsigned height,
-                      CelDepth depth, PngFile& file, DibImage& picture, FullColour& why) {
-  if (!MakeGrid(static_cast<int>(width), static_cast<int>(height), (static_cast<int>(width) + 3) / 4 * 4, picture)) {
-    return Fault::kNoMemory;
-  }
-  bool translucent = false;
-  const Fault status = mode.colortype == LCT_PALETTE ? CopyIndices(pixels, mode, picture, file.Problem, translucent)
-                                                      : NumberColours(pixels, mode, picture, translucent);
-  why = status == Fault::kTooManyColours ? FullColour::kManyColours
-        : translucent             ? FullColour::kTranslucent
-                                  : FullColour::kNo;
-  if (status == Fault::kTooManyColours && depth == CelDepth::kEight) {
-    return CountColours(pixels, mode, static_cast<size_t>(width) * height, file.Problem);
-  }
-  if (status != Fault::kNone && status != Fault::kTooManyColours) return status;
-  // Asked for 8-bit cels, a partly transparent pixel is a colour of its own.
-  if (depth == CelDepth::kEight) why = FullColour::kNo;
-  return Fault::kNone;
-}
 }  // namespace
 
-uint8_t* GrowingBytes::Extend(size_t size) {
-  if (size > capacity_ - size_) {
-    if (size > std::numeric_limits<size_t>::max() - size_) return nullptr;
-    const size_t needed = size_ + size;
-    const size_t wanted = capacity_ <= std::numeric_limits<size_t>::max() / 2 ? std::max(needed, 2 * capacity_) : needed;
-    std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[wanted]);
-    if (!grown) return nullptr;
-    if (size_ > 0) std::memcpy(grown.get(), data_.get(), size_);
-    data_ = std::move(grown);
-    capacity_ = wanted;
-  }
-  uint8_t* at = data_.get() + size_;
-  size_ += size;
-  return at;
+Fault ReadPngRows(Source& source, PngFile& file, PngRowSink& sink) {
+  file = PngFile();
+  PngReader reader(source, file, sink);
+  const Fault found = reader.Read();
+  file.FileSize = reader.Length();
+  if (found == Fault::kNone && file.Decoded != Fault::kNone) file.Problem = reader.DecodeProblem();
+  if (found != Fault::kNone) file.Decoded = found;
+  return found;
 }
 
 Fault ReadPng(Source& source, PngFile& file) {
-  file = PngFile();
-  PngReader reader(source, file);
-  const Fault found = reader.Read();
-  file.FileSize = reader.Length();
+  IndexSink sink;
+  const Fault found = ReadPngRows(source, file, sink);
+  if (file.Decoded == Fault::kNone) sink.Give(file);
   return found;
 }
 
 Fault DecodePng(PngFile& file, CelDepth depth, Sheet& sheet) {
   sheet = Sheet();
-  Decoder decoder;
-  decoder.state.decoder.color_convert = 0;  // the indices or samples as stored
-  decoder.state.decoder.ignore_crc = 1;     // the reader has checked every chunk's
-  unsigned char* decoded = nullptr;
-  unsigned width = 0, height = 0;
-  // The picture data may unpack to what the header's picture needs and not
-  // a byte more: more is a damaged file, not a reason to find the memory.
-  if (lodepng_inspect(&width, &height, &decoder.state, file.Kept.data(), file.Kept.size()) != 0) {
-    return Damaged(file, PngFault::kBadHeader);
+  if (file.Decoded != Fault::kNone) return file.Decoded;
+  if (file.Full.Block) {
+    if (depth == CelDepth::kEight) return CountColours(file);
+    sheet.Why = depth == CelDepth::kThirtyTwo ? FullColour::kAsked : FullColour::kManyColours;
+    sheet.Full = std::move(file.Full);
+    return Fault::kNone;
   }
-  decoder.state.decoder.zlibsettings.max_output_size = InflatedSize(width, height, decoder.state.info_png);
-  const unsigned error = lodepng_decode(&decoded, &width, &height, &decoder.state, file.Kept.data(), file.Kept.size());
-  const std::unique_ptr<unsigned char, FreeDecoded> pixels(decoded);
-  if (error != 0) return DecodeFailed(error, file);
-  const LodePNGColorMode& mode = decoder.state.info_png.color;
-  FullColour why = FullColour::kAsked;
-  if (depth != CelDepth::kThirtyTwo) {
-    DibImage picture;
-    const Fault status = IndexedPicture(pixels.get(), mode, width, height, depth, file, picture, why);
-    if (status != Fault::kNone) return status;
-    if (why == FullColour::kNo) {
-      sheet.Indexed = std::move(picture);
-      return Fault::kNone;
-    }
+  // Asked for 8-bit cels, a partly transparent pixel is a colour of its own.
+  const FullColour why = depth == CelDepth::kThirtyTwo                   ? FullColour::kAsked
+                         : depth == CelDepth::kFitting && file.Translucent ? FullColour::kTranslucent
+                                                                           : FullColour::kNo;
+  DibImage& indexed = file.Picture;
+  if (why == FullColour::kNo) {
+    sheet.Indexed = std::move(indexed);
+    return Fault::kNone;
   }
-  RgbaImage picture;
-  if (!MakeGrid(static_cast<int>(width), static_cast<int>(height), static_cast<int>(width), picture)) {
-    return Fault::kNoMemory;
+  if (!MakeGrid(indexed.Lx, indexed.Ly, indexed.Lx, sheet.Full)) return Fault::kNoMemory;
+  for (int y = 0; y < indexed.Ly; ++y) {
+    const uint8_t* from = indexed.Row(y);
+    std::transform(from, from + indexed.Lx, sheet.Full.Row(y), [&file](uint8_t index) { return file.Colours[index]; });
   }
-  const Fault status = CopyColours(pixels.get(), mode, picture, file.Problem);
-  if (status != Fault::kNone) return status;
+  indexed = DibImage();
   sheet.Why = why;
-  sheet.Full = std::move(picture);
   return Fault::kNone;
 }
 
