@@ -150,8 +150,8 @@ TEST(PngColourCountTest, CountsEachColourOnce) {
   }
 }
 
-// Rows filtered with `filter` (1 to 4, each row its own when 5) as the PNG
-// specification filters them, each pixel `pixel` bytes.
+// Rows filtered with `filter` (1 to 4, each row its own when 5) as a PNG
+// writer filters them, each pixel `pixel` bytes.
 std::string Filtered(const std::vector<std::string>& rows, int filter, size_t pixel) {
   std::string out;
   std::string above(rows.front().size(), '\0');

@@ -72,7 +72,7 @@ constexpr CrcTables MakeCrcTables() {
 
 constexpr CrcTables kCrcTables = MakeCrcTables();
 
-// The CRC of chunks (the PNG specification's, of ISO 3309), eight bytes a
+// The CRC-32 of chunks (polynomial 0xEDB88320, reflected), eight bytes a
 // step with a table for each.
 class Crc {
  public:
