@@ -109,6 +109,8 @@ bench:
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 180
+# The targets run, all of them when empty (fuzz/run names them).
+FUZZ_TARGETS ?=
 
 .PHONY: sanitize fuzz
 
@@ -118,7 +120,7 @@ sanitize:
 fuzz:
 	cmake -S . -B $(FUZZ_BUILD) -DKISSCUT_FUZZ=ON -DKISSCUT_TESTS=OFF -DCMAKE_CXX_COMPILER=clang++
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
-	fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
+	fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 # `make windows` cross-compiles kisscut.exe for Windows into WINDOWS_BUILD;
 # `make check-windows` runs its tests there under wine (README.md, "Windows").
