@@ -271,6 +271,37 @@ TEST(ConfigurationFileTest, ACelLineWithoutALineEndMovedUpGetsOne) {
   EXPECT_EQ(WriteConfigurationFile(file), "$0 1,1 2,2\r\n" + Repeat("$0 1,1 2,2\r\n", 9) + "#1 B.CEL\r\n#0 A.CEL\r\n");
 }
 
+// A line written anew or moved that ends in CR alone, before an empty line
+// ending in LF, would make one CR LF with it: the empty line would go, and a
+// line beginning with a blank after it would go on the `$` line.
+TEST(ConfigurationFileTest, ALineEndingInCrNeverJoinsTheEmptyLineAfterIt) {
+  struct Case {
+    std::string text;
+    bool forward;  // bring object 1 forward first
+    std::string written;
+  };
+  for (const Case& c : std::vector<Case>{
+           // The sets it lacks, after its only one, end in its first line end, CR.
+           {"\r$0 \r\n\n \xF7`", false, "\r$0 \r\n" + Repeat("$0\r", 9) + "\n\n \xF7`"},
+           // A cel line ending in CR moved before an empty line.
+           {"#0 A.CEL\n\n#1 B.CEL\r" + Repeat("$0 1,1 2,2\r", kSets), true,
+            "#1 B.CEL\r\n\n#0 A.CEL\n" + Repeat("$0 1,1 2,2\r", kSets)},
+       }) {
+    SCOPED_TRACE(c.text);
+    ConfigurationFile file = ReadOrFail(c.text);
+    if (c.forward) {
+      ASSERT_TRUE(BringForward(file, 1));
+    }
+    const std::string written = WriteConfigurationFile(file);
+    EXPECT_EQ(written, c.written);
+    // Read back, it is the same file, written the same again.
+    const ConfigurationFile read = ReadOrFail(written);
+    EXPECT_EQ(read.lines.size(), file.lines.size() + (c.forward ? 0 : 9));
+    EXPECT_EQ(Objects(read), Objects(file));
+    EXPECT_EQ(WriteConfigurationFile(read), written);
+  }
+}
+
 TEST(ConfigurationFileTest, ReadsTenThousandObjectsAndWritesThemBack) {
   std::string cels, positions = "$0";
   for (int object = 0; object < 10000; ++object) {

@@ -164,9 +164,14 @@ ConfigurationError ReadLines(ConfigurationFile& file) {
 }
 
 // Appends line `index` of `file`; a line without a line end gets the file's
-// when it does not stand last.
+// when it does not stand last. An empty line ending in LF after a line
+// written anew (or moved) that ends in CR alone would make one CR LF with it,
+// and the line would be lost: that CR becomes CR LF.
 void AppendLine(const ConfigurationFile& file, size_t index, bool last, std::string& out) {
   const Line& line = file.lines[index];
+  if (line.start == line.end && line.next > line.end && file.text[line.end] == '\n' && out.ends_with('\r')) {
+    out += '\n';
+  }
   if (line.next > line.end) {
     out.append(file.text, line.start, line.next - line.start);
     return;
