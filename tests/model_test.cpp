@@ -315,6 +315,141 @@ TEST(ConfigurationFileTest, ReadsTenThousandObjectsAndWritesThemBack) {
   EXPECT_EQ(WriteConfigurationFile(file), text);
 }
 
+// ------------------------------------------------------------ continued with a sheet
+
+// A cel as the scan reports it: written, its drawing from (left, top) to
+// (right, bottom), with offsets when its frame is flagged.
+CelReport Cel(std::string name, int left, int top, int xOffset = 0, int yOffset = 0, bool flagged = false) {
+  return {.CelName = {std::move(name)},
+          .Bounds = {left, top, left + 3, top + 3, xOffset, yOffset},
+          .Flagged = flagged,
+          .Result = OutputResult::kWritten};
+}
+
+FrameReport Frame(int x0, int y0, CelReport cel, std::optional<CelReport> partner = {}, int PartnerOffset = 0) {
+  return {.x0 = x0, .y0 = y0, .x1 = x0 + 20, .y1 = y0 + 20, .PartnerOffset = PartnerOffset, .Cel = cel,
+          .Partner = partner};
+}
+
+// The arrangement the starter configuration would make of `frames`.
+Arrangement Arranged(const std::vector<FrameReport>& frames) {
+  Arrangement arrangement;
+  for (const FrameReport& frame : frames) Place(frame, arrangement);
+  std::vector<Name> left;
+  return AsWritten(arrangement, left);
+}
+
+// The doll: her body, the shirt drawn whole and cut in two by a partner frame
+// (one object on the sheet, both frames flagged), and a skirt, new.
+const std::vector<FrameReport> kDollSheet = {
+    Frame(0, 0, Cel("BODY.CEL", 2, 3)),
+    Frame(20, 0, Cel("SHIRT.CEL", 22, 1, 2, 1, true), Cel("SLEEVE.CEL", 52, 4, 2, 4, true), 30),
+    Frame(60, 0, Cel("SKIRT.CEL", 61, 40)),
+    // A frame that holds nothing is not placed.
+    Frame(90, 0, {.CelName = {"NOTHING.CEL"}, .Bounds = {}, .Flagged = false, .Result = OutputResult::kWritten}),
+};
+
+// Continued by hand: comments and FKiSS, palettes, a `.fix` value, palette
+// groups, `:` set lists, the sleeves an object of their own, a cel the sheet
+// does not have, the body named in lower case, two sets.
+constexpr std::string_view kContinued =
+    "; Continued by hand\r\n"
+    ";@EventHandler\r\n"
+    ";@ press(#1) map(#3)\r\n"
+    "(200,100)\r\n"
+    "[0\r\n"
+    "%DOLL.KCF\r\n"
+    "%ALT.KCF\r\n"
+    "#1.10 SHIRT.CEL *1 :0 1 ;top\r\n"
+    "#0 body.cel\r\n"
+    "; the sleeves, an object of their own\r\n"
+    "#2 SLEEVE.CEL :1\r\n"
+    "#3 HAT.CEL *1\r\n"
+    "$0 10,10 20,20 * 40,40\r\n"
+    "$1 1,1 2,2 3,3 4,4\r\n"
+    ";@ after the sets\r\n";
+
+TEST(ConfigurationFileTest, AddsTheCelsItLacksAsNewObjectsWhereDrawn) {
+  ConfigurationFile file = ReadOrFail(kContinued);
+  std::vector<Name> left;
+  EXPECT_EQ(AddLackingCels(file, Arranged(kDollSheet), left), 1u);
+  EXPECT_TRUE(left.empty());
+  const std::string set0 = "$0 10,10 20,20 * 40,40 61,40\r\n";
+  const std::string expected =
+      "; Continued by hand\r\n"
+      ";@EventHandler\r\n"
+      ";@ press(#1) map(#3)\r\n"
+      "(200,100)\r\n"
+      "[0\r\n"
+      "%DOLL.KCF\r\n"
+      "%ALT.KCF\r\n"
+      "#4 SKIRT.CEL\r\n"
+      "#1.10 SHIRT.CEL *1 :0 1 ;top\r\n"
+      "#0 body.cel\r\n"
+      "; the sleeves, an object of their own\r\n"
+      "#2 SLEEVE.CEL :1\r\n"
+      "#3 HAT.CEL *1\r\n" +
+      set0 + "$1 1,1 2,2 3,3 4,4 61,40\r\n" + Repeat(set0, 8) + ";@ after the sets\r\n";
+  const std::string written = WriteConfigurationFile(file);
+  EXPECT_EQ(written, expected);
+  // The cel the sheet lacks is still named, by its line.
+  const std::vector<ConfigurationError> missing = CelsNotThere(file, [](const Name& name) {
+    return name.bytes != "HAT.CEL";
+  });
+  EXPECT_EQ(missing, (std::vector<ConfigurationError>{{Reason::kCelNotThere, 13}}));
+  // What was written reads back the same, and nothing more is added to it.
+  ConfigurationFile again = ReadOrFail(written);
+  EXPECT_EQ(AddLackingCels(again, Arranged(kDollSheet), left), 0u);
+  EXPECT_EQ(WriteConfigurationFile(again), written);
+  // The new object moves like the others.
+  ASSERT_TRUE(MoveObject(again, 1, 4, {5, 6}));
+  EXPECT_EQ(PositionsOn(again, 1)[4], (Position{5, 6}));
+}
+
+TEST(ConfigurationFileTest, AddsAPairAsTheStarterMakesItAndAPartnerAlone) {
+  // A and B one object (both flagged), C and D two.
+  const std::vector<FrameReport> sheet = {
+      Frame(4, 5, Cel("A.CEL", 5, 7, 1, 2, true), Cel("B.CEL", 17, 6, 3, 1, true), 10),
+      Frame(30, 0, Cel("C.CEL", 31, 3), Cel("D.CEL", 52, 4), 20),
+  };
+  const std::string all = " 4,5 31,3 32,4";
+  struct Case {
+    std::string text;
+    std::string written;
+    std::vector<std::string> left;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"", "#2 D.CEL\r\n#1 C.CEL\r\n#0 B.CEL\r\n#0 A.CEL\r\n" + Repeat("$0" + all + "\r\n", kSets), {}},
+           // Without `$` lines, the cels go at the end, and every set places the
+           // file's own object nowhere.
+           {"; none\n#0 A.CEL",
+            "; none\n#3 D.CEL\n#2 C.CEL\n#1 B.CEL\n#0 A.CEL\n" + Repeat("$0 * 4,5 31,3 32,4\n", kSets), {}},
+           // No `#` line: above the first `$` line, in its palette group.
+           {"; none\n$3\n", "; none\n#2 D.CEL\n#1 C.CEL\n#0 B.CEL\n#0 A.CEL\n$3" + all + "\n" +
+                                Repeat("$3" + all + "\n", 9), {}},
+           // The file lists A in lower case and D: B stands alone.
+           {"#0 a.cel\n#1 D.CEL\n$0 1,1 2,2\n",
+            "#3 C.CEL\n#2 B.CEL\n#0 a.cel\n#1 D.CEL\n$0 1,1 2,2 4,5 31,3\n" + Repeat("$0 1,1 2,2 4,5 31,3\n", 9), {}},
+           // Every cel listed: nothing added.
+           {"#0 A.CEL\n#0 B.CEL\n#1 C.CEL\n#2 D.CEL\n", "#0 A.CEL\n#0 B.CEL\n#1 C.CEL\n#2 D.CEL\n" +
+                                                            Repeat("$0 * * *\n", kSets), {}},
+           // No object number is left for them.
+           {"#65535 A.CEL\n", "", {"B.CEL", "C.CEL", "D.CEL"}},
+       }) {
+    SCOPED_TRACE(c.text);
+    ConfigurationFile file = ReadOrFail(c.text);
+    std::vector<Name> left;
+    AddLackingCels(file, Arranged(sheet), left);
+    std::vector<std::string> names;
+    for (const Name& name : left) names.push_back(name.bytes);
+    EXPECT_EQ(names, c.left);
+    if (!c.left.empty()) continue;
+    const std::string written = WriteConfigurationFile(file);
+    EXPECT_EQ(written, c.written);
+    EXPECT_EQ(WriteConfigurationFile(ReadOrFail(written)), written);
+  }
+}
+
 // ------------------------------------------------------------ bad input
 
 TEST(ConfigurationFileTest, NamesTheLineAndTheReasonOfWhatItCannotRead) {

@@ -156,7 +156,7 @@ struct ConfigurationFile {
     size_t line = 0;      // the first of its lines, when read
     size_t lines = 0;     // how many, 0 for a set the file lacks
   };
-  std::string text;
+  std::string text;  // the bytes read, then the lines added (AddLackingCels)
   std::vector<Line> lines;
   std::vector<CelLine> cels;  // in the order listed, the first on top
   std::vector<Set> sets;      // kSets of them
@@ -192,6 +192,23 @@ inline constexpr int kMostPosition = 32767;
 // Reads `text` into `file`, in time linear in its length; on an error,
 // says which line and why, and `file` is not to be used.
 ConfigurationError ReadConfigurationFile(std::string_view text, ConfigurationFile& file);
+
+// What a cel's name is compared by in a configuration: its name there
+// (NameInConfiguration), ASCII case folded, as viewers find files on disks
+// that ignore case.
+std::string ConfigurationKey(const Name& CelName);
+
+// Adds to `file` the cels of `arrangement` (as AsWritten gives it) that it
+// does not list, as new objects numbered after its highest, each standing
+// where it was drawn on every set: a pair the arrangement makes one object
+// is one, and a cel whose partner the file lists is an object of its own.
+// Their `#` lines, in the file's line end, go above its first `#` line (or
+// its first `$` line, or at its end), the cel cut last on top as in the
+// starter configuration; every set takes their positions and is written
+// anew. The file's own objects, cels and other lines stay as they are. A cel
+// that would need an object number of kMostObjects or a line viewers cut is
+// left out and added to `left`. Returns how many cels were added.
+size_t AddLackingCels(ConfigurationFile& file, const Arrangement& arrangement, std::vector<Name>& left);
 
 // The lines naming cels that `there` does not know, in the order the cels
 // are listed. Such lines stay as they are in what is written.

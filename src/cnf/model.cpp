@@ -2,6 +2,7 @@
 // cels brought forward or sent back; the file written back with every line
 // it did not change as it was read.
 #include <algorithm>
+#include <set>
 
 #include "cnf/cnf.h"
 
@@ -191,6 +192,28 @@ void AppendMissingSets(const ConfigurationFile& file, std::string& out) {
   }
 }
 
+// Where the `#` lines of cels added go: above the first `#` line, or the
+// first `$` line, or at the end.
+size_t AddedCelsLine(const ConfigurationFile& file) {
+  const auto first = [&file](Line::Kind kind) {
+    return std::find_if(file.lines.begin(), file.lines.end(), [kind](const Line& line) { return line.kind == kind; });
+  };
+  auto at = first(Line::Kind::kCel);
+  if (at == file.lines.end()) at = first(Line::Kind::kSet);
+  return static_cast<size_t>(at - file.lines.begin());
+}
+
+// Puts `added` (cel lines numbered from 0, their text at the end of
+// `file.text`) into `file` above line `at`, on top of its cels.
+void InsertCelLines(ConfigurationFile& file, size_t at, std::vector<Line>& added,
+                    std::vector<ConfigurationFile::CelLine>& cels) {
+  for (ConfigurationFile::CelLine& cel : file.cels) cel.line += cel.line >= at ? added.size() : 0;
+  for (ConfigurationFile::Set& set : file.sets) set.line += set.lines != 0 && set.line >= at ? added.size() : 0;
+  for (ConfigurationFile::CelLine& cel : cels) cel.line += at;
+  file.lines.insert(file.lines.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
+  file.cels.insert(file.cels.begin(), cels.begin(), cels.end());
+}
+
 }  // namespace
 
 ConfigurationError ReadConfigurationFile(std::string_view text, ConfigurationFile& file) {
@@ -219,6 +242,55 @@ std::vector<ConfigurationError> CelsNotThere(const ConfigurationFile& file,
     if (!there(cel.CelName)) missing.push_back({Reason::kCelNotThere, cel.line + 1});
   }
   return missing;
+}
+
+std::string ConfigurationKey(const Name& CelName) {
+  const std::optional<Name> listed = NameInConfiguration(CelName);
+  const Name& name = listed ? *listed : CelName;
+  return FoldAsciiCase(name.bytes, name.encoding);
+}
+
+size_t AddLackingCels(ConfigurationFile& file, const Arrangement& arrangement, std::vector<Name>& left) {
+  std::set<std::string> listed;
+  for (const ConfigurationFile::CelLine& cel : file.cels) listed.insert(ConfigurationKey(cel.CelName));
+  // The new objects are numbered in the order they were cut.
+  std::vector<std::optional<size_t>> numbered(arrangement.objects.size());
+  std::vector<Position> placed;  // where each new object stands
+  std::vector<std::pair<ConfigurationFile::CelLine, std::string>> added;
+  for (const ListedCel& cel : arrangement.cels) {
+    if (listed.contains(ConfigurationKey(cel.CelName))) continue;
+    const size_t object = numbered[cel.object].value_or(file.objects + placed.size());
+    std::string line = "#" + Decimal(static_cast<int64_t>(object)) + " " + cel.CelName.bytes;
+    if (object >= kMostObjects || line.size() > kLongestLine) {
+      left.push_back(cel.CelName);
+      continue;
+    }
+    listed.insert(ConfigurationKey(cel.CelName));
+    if (!numbered[cel.object]) {
+      numbered[cel.object] = object;
+      placed.push_back(arrangement.objects[cel.object].onSheet);
+    }
+    added.push_back({{object, cel.CelName, 0}, std::move(line)});
+  }
+  if (added.empty()) return 0;
+  // The cel cut last comes first, on top.
+  std::vector<Line> lines;
+  std::vector<ConfigurationFile::CelLine> cels;
+  for (auto cel = added.rbegin(); cel != added.rend(); ++cel) {
+    const size_t start = file.text.size();
+    file.text += cel->second + file.lineEnd;
+    lines.push_back({.kind = Line::Kind::kCel, .start = start, .end = start + cel->second.size(), .next = file.text.size()});
+    cels.push_back(cel->first);
+    cels.back().line = lines.size() - 1;
+  }
+  InsertCelLines(file, AddedCelsLine(file), lines, cels);
+  file.objects += placed.size();
+  for (ConfigurationFile::Set& set : file.sets) {
+    if (!set.arranged && &set != &file.sets.front()) continue;
+    set.at.insert(set.at.end(), placed.begin(), placed.end());
+    set.changed = set.arranged;
+  }
+  return cels.size();
 }
 
 const std::vector<std::optional<Position>>& PositionsOn(const ConfigurationFile& file, int set) {

@@ -204,14 +204,6 @@ std::optional<std::string> ReadConfigurationText(Source& source) {
   return text;
 }
 
-// What a cel's name is compared by in a configuration: its name there, ASCII
-// case folded, as viewers find files on disks that ignore case.
-std::string CelKey(const Name& CelName) {
-  const std::optional<Name> listed = NameInConfiguration(CelName);
-  const Name& name = listed ? *listed : CelName;
-  return FoldAsciiCase(name.bytes, name.encoding);
-}
-
 // Reads the configuration `name` that is there already and says which cels
 // of `listed` it lacks and which of its cels are not among `written`, or
 // that it cannot be read as a configuration.
@@ -223,14 +215,14 @@ void CompareKept(Running& run, const Name& name, const Arrangement& listed, cons
     return run.say.ConfigurationUnreadable(name);
   }
   std::set<std::string> there;
-  for (const ConfigurationFile::CelLine& cel : file.cels) there.insert(CelKey(cel.CelName));
+  for (const ConfigurationFile::CelLine& cel : file.cels) there.insert(ConfigurationKey(cel.CelName));
   for (const ListedCel& cel : listed.cels) {
-    if (!there.contains(CelKey(cel.CelName))) run.say.ConfigurationLacks(name, cel.CelName);
+    if (!there.contains(ConfigurationKey(cel.CelName))) run.say.ConfigurationLacks(name, cel.CelName);
   }
   std::set<std::string> wrote;
-  for (const Name& cel : written) wrote.insert(CelKey(cel));
+  for (const Name& cel : written) wrote.insert(ConfigurationKey(cel));
   for (const ConfigurationFile::CelLine& cel : file.cels) {
-    if (wrote.insert(CelKey(cel.CelName)).second) run.say.ConfigurationNamesUnwritten(name, cel.CelName);
+    if (wrote.insert(ConfigurationKey(cel.CelName)).second) run.say.ConfigurationNamesUnwritten(name, cel.CelName);
   }
 }
 
@@ -251,17 +243,14 @@ bool WriteStarter(Running& run, int width, int height, const Cutting& cutting) {
   }
   std::vector<Name> left;
   const Arrangement listed = AsWritten(cutting.Arranged(), left);
-  if (listed.cels.empty()) {
-    for (const Name& cel : left) say.CelLeftOutOfConfiguration(cel);
-    say.ConfigurationWithoutCels(name);
-    return left.empty();
-  }
-  const Configuration configuration{names.DibName, names.CelNameFile, width, height, *palette, listed};
   OutputResult result = OutputResult::kWritten;
-  WriteConfiguration(configuration, [&](std::span<const Bytes> file) {
-    result = run.Write(name, file, Existing::kLeave);
-    return result == OutputResult::kWritten;
-  });
+  if (!listed.cels.empty()) {
+    const Configuration configuration{names.DibName, names.CelNameFile, width, height, *palette, listed};
+    WriteConfiguration(configuration, [&](std::span<const Bytes> file) {
+      result = run.Write(name, file, Existing::kLeave);
+      return result == OutputResult::kWritten;
+    });
+  }
   if (result == OutputResult::kExists) {
     say.ConfigurationKept(name);
     CompareKept(run, name, listed, cutting.Written());
@@ -272,6 +261,10 @@ bool WriteStarter(Running& run, int width, int height, const Cutting& cutting) {
     return false;
   }
   for (const Name& cel : left) say.CelLeftOutOfConfiguration(cel);
+  if (listed.cels.empty()) {
+    say.ConfigurationWithoutCels(name);
+    return left.empty();
+  }
   if (ViewersMayNotFind(*palette)) say.ViewersMayNotFind(*palette);
   for (const ListedCel& cel : listed.cels) {
     if (ViewersMayNotFind(cel.CelName)) say.ViewersMayNotFind(cel.CelName);
