@@ -344,6 +344,132 @@ TEST(ConvertInputsTest, TheConfigurationIsAnOutputThatIsKept) {
   }
 }
 
+// A configuration arranged by hand, given to continue from: comments, FKiSS
+// (some no viewer knows), palettes, `.fix` values, palette groups, `:` set
+// lists, the body's partner an object of its own, a cel the sheet does not
+// have, a set that goes on on a second line; the sheet has a hat it lacks.
+constexpr std::string_view kDressedByHand =
+    "; Dressed by hand\r\n"
+    ";@EventHandler\r\n"
+    ";@ press(#0) altmap(#1) nothing-like-it((\r\n"
+    "(19,16)\r\n"
+    "[0\r\n"
+    "%COLOURS.Kcf\r\n"
+    "%ALT.KCF\r\n"
+    "#1.20 BODY_.Cel *1 :0 2 ;the sleeves\r\n"
+    "; the doll\r\n"
+    "#0 body.cel :0 1 2\r\n"
+    "#2 SCARF.CEL\r\n"
+    "$0 3,3 3,3 8,8\r\n"
+    "$1 1,1\r\n"
+    " 2,2 3,3\r\n"
+    ";@ after the sets\r\n";
+
+Conversion Continuing(std::string_view configuration, Language language = kJa) {
+  Conversion conversion = Inputs(language);
+  conversion.inputs.configuration = GivenConfiguration{{"SET.CNF"}, std::string(configuration)};
+  return conversion;
+}
+
+// The hat is added above the configuration's cels as an object of its own,
+// where it was drawn, on every set; everything else stays as it was, and the
+// line of the cel the run did not write is named. No starter configuration
+// is made, asked for or not.
+TEST(ContinueTest, AddsTheCelsTheConfigurationLacksAndKeepsTheRest) {
+  for (const bool starter : {false, true}) {
+    MemoryHost host = SetOf(sheetart::kPairAndAFrame, "BODY\nHAT\n%COLOURS\n");
+    Conversion conversion = Continuing(kDressedByHand);
+    conversion.options.Configuration = starter;
+    const Result result = Converted(host, conversion);
+    EXPECT_EQ(result.status, kConverted);
+    EXPECT_EQ(Outputs(result), (std::vector<std::string>{"BODY.Cel written", "BODY_.Cel written", "HAT.Cel written",
+                                                         "COLOURS.Kcf written"}));
+    ASSERT_TRUE(result.configuration);
+    EXPECT_EQ(result.configuration->name.bytes, "SET.CNF");
+    EXPECT_EQ(result.configuration->line, 0u);
+    const std::string set0 = "$0 3,3 3,3 8,8 1,9\r\n";
+    std::string sets0;
+    for (int set = 2; set < 10; ++set) sets0 += set0;
+    EXPECT_EQ(result.configuration->text,
+              "; Dressed by hand\r\n"
+              ";@EventHandler\r\n"
+              ";@ press(#0) altmap(#1) nothing-like-it((\r\n"
+              "(19,16)\r\n"
+              "[0\r\n"
+              "%COLOURS.Kcf\r\n"
+              "%ALT.KCF\r\n"
+              "#3 HAT.Cel\r\n"
+              "#1.20 BODY_.Cel *1 :0 2 ;the sleeves\r\n"
+              "; the doll\r\n"
+              "#0 body.cel :0 1 2\r\n"
+              "#2 SCARF.CEL\r\n" +
+                  set0 + "$1 1,1 2,2 3,3 1,9\r\n" + sets0 + ";@ after the sets\r\n");
+    EXPECT_EQ(result.messages.items,
+              Loaded({M(T::kConfigurationLineNamesUnwritten, {N("SET.CNF"), int64_t{11}})}));
+  }
+}
+
+// A configuration that cannot be read is kept as it was given, and a
+// message names the line and the reason; one that reads with a cel the run
+// did not write names that line. The run ends, however large the file.
+TEST(ContinueTest, BadInputEndsWithAMessageNamingTheLine) {
+  const std::string two = "#0 BODY.Cel\r\n#1 HAT.Cel\r\n";
+  std::string tenThousand;
+  for (int object = 0; object < 10000; ++object) tenThousand += "#" + std::to_string(object) + " C.CEL\r\n";
+  struct Case {
+    std::string name;
+    std::string text;
+    size_t line;         // 0: it is read
+    MessageText reason;  // or the message that names the line
+  };
+  for (const Case& c : std::vector<Case>{
+           {"NotText", "; a\r\n" + std::string("BM\0\0", 4), 2, T::kConfigurationNotText},
+           {"LineOf100KB", two + ";" + std::string(100 * 1024, 'x') + "\r\n", 3, T::kConfigurationLineTooLong},
+           {"TenThousandObjectsTooFewPositions", tenThousand + "$0 1,1\r\n", 10001, T::kConfigurationTooFewPositions},
+           {"TooManyPositions", two + "$0 1,1 2,2 3,3\r\n", 3, T::kConfigurationTooManyPositions},
+           {"NegativePosition", two + "$0 1,1\r\n -2,2\r\n", 4, T::kConfigurationNegativePosition},
+           {"HugePosition", two + "$0 1,1 99999,2\r\n", 3, T::kConfigurationHugePosition},
+           {"BadPositions", two + "$0 1,1 2;2\r\n", 3, T::kConfigurationBadPositions},
+           {"BadCel", "#x BODY.Cel\r\n", 1, T::kConfigurationBadCel},
+           {"TooManyObjects", "#70000 BODY.Cel\r\n", 1, T::kConfigurationTooManyObjects},
+           {"CelNotThere", two + "#2 GONE.CEL\r\n", 0, T::kConfigurationLineNamesUnwritten},
+       }) {
+    SCOPED_TRACE(c.name);
+    MemoryHost host = SetOf(sheetart::kPairAndAFrame, "BODY\nHAT\n%COLOURS\n");
+    const Result result = Converted(host, Continuing(c.text));
+    ASSERT_TRUE(result.configuration);
+    EXPECT_EQ(result.configuration->line, c.line);
+    const Message& last = result.messages.items.back();
+    if (c.line == 0) {
+      EXPECT_EQ(result.status, kConverted);
+      EXPECT_EQ(last, M(c.reason, {N("SET.CNF"), int64_t{3}}));
+      EXPECT_TRUE(result.configuration->text.starts_with("#3 BODY_.Cel\r\n" + two + "#2 GONE.CEL\r\n$0 * * * 3,3\r\n"));
+      continue;
+    }
+    EXPECT_EQ(result.status, kCelMissing);
+    EXPECT_EQ(result.configuration->reason, c.reason);
+    EXPECT_EQ(result.configuration->text, c.text);
+    EXPECT_EQ(*(result.messages.items.end() - 2),
+              M(T::kConfigurationCannotBeRead, {N("SET.CNF"), static_cast<int64_t>(c.line)}));
+    EXPECT_EQ(last, M(c.reason));
+  }
+}
+
+// The message in both languages: the line, then the reason.
+TEST(ContinueTest, SaysWhyAConfigurationCannotBeReadInEitherLanguage) {
+  for (const auto& [language, said] : std::vector<std::pair<Language, std::string>>{
+           {kEn, "The configuration SET.CNF cannot be read and is kept as it was given: line 2: a negative position.\n"},
+           // 設定ファイル SET.CNF は読めないので、そのままにします : 2 行目 : 位置が負です
+           {kJa, "\x90\xDD\x92\xE8\x83t\x83@\x83" "C\x83\x8B SET.CNF \x82\xCD\x93\xC7\x82\xDF\x82\xC8\x82\xA2\x82\xCC"
+                 "\x82\xC5\x81" "A\x82\xBB\x82\xCC\x82\xDC\x82\xDC\x82\xC9\x82\xB5\x82\xDC\x82\xB7 : 2 \x8Ds\x96\xDA : "
+                 "\x88\xCA\x92u\x82\xAA\x95\x89\x82\xC5\x82\xB7\n"},
+       }) {
+    MemoryHost host = SetOf(sheetart::kPairAndAFrame, "BODY\nHAT\n%COLOURS\n");
+    const Result result = Converted(host, Continuing("#0 BODY.Cel\r\n$0 -1,0\r\n", language));
+    EXPECT_TRUE(result.messages.text.bytes.ends_with(said)) << result.messages.text.bytes;
+  }
+}
+
 }  // namespace
 }  // namespace test
 }  // namespace kisscut

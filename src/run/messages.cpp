@@ -354,6 +354,56 @@ constexpr std::array<std::array<std::string_view, kLanguages>, static_cast<size_
     // 設定ファイル %1 は設定ファイルとして読めないので、セルを比べません
     {"\x90\xDD\x92\xE8\x83t\x83@\x83" "C\x83\x8B %1 \x82\xCD\x90\xDD\x92\xE8\x83t\x83@\x83" "C\x83\x8B\x82\xC6\x82\xB5\x82\xC4\x93\xC7\x82\xDF\x82\xC8\x82\xA2\x82\xCC\x82\xC5\x81" "A\x83Z\x83\x8B\x82\xF0\x94\xE4\x82\xD7\x82\xDC\x82\xB9\x82\xF1\n",
      "The configuration %1 cannot be read as a configuration, so its cels are not compared with this run's.\n"},
+    // kConfigurationCannotBeRead
+    // 設定ファイル %1 は読めないので、そのままにします : %2 行目 : 
+    {"\x90\xDD\x92\xE8\x83t\x83@\x83" "C\x83\x8B %1 \x82\xCD\x93\xC7\x82\xDF\x82\xC8\x82\xA2\x82\xCC\x82\xC5\x81" "A\x82\xBB\x82\xCC\x82\xDC\x82\xDC\x82\xC9\x82\xB5\x82\xDC\x82\xB7 : %2 \x8Ds\x96\xDA : ",
+     "The configuration %1 cannot be read and is kept as it was given: line %2: "},
+    // Why a configuration given cannot be read, after the text above.
+    // kConfigurationNotText
+    // テキストでないバイトがあります
+    {"\x83" "e\x83L\x83X\x83g\x82\xC5\x82\xC8\x82\xA2\x83o\x83" "C\x83g\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7\n",
+     "a byte there is not text.\n"},
+    // kConfigurationLineTooLong
+    // 256 バイト以上あり、ビューアは途中で切ります
+    {"256 \x83o\x83" "C\x83g\x88\xC8\x8F\xE3\x82\xA0\x82\xE8\x81" "A\x83r\x83\x85\x81[\x83" "A\x82\xCD\x93r\x92\x86\x82\xC5\x90\xD8\x82\xE8\x82\xDC\x82\xB7\n",
+     "it is 256 bytes or longer, which viewers cut.\n"},
+    // kConfigurationBadCel
+    // # の行にオブジェクトの番号かセルの名前がありません
+    {"# \x82\xCC\x8Ds\x82\xC9\x83I\x83u\x83W\x83" "F\x83N\x83g\x82\xCC\x94\xD4\x8D\x86\x82\xA9\x83Z\x83\x8B\x82\xCC\x96\xBC\x91O\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\n",
+     "a # line without an object number or a cel name.\n"},
+    // kConfigurationTooManyObjects
+    // オブジェクトの番号が 65536 以上です
+    {"\x83I\x83u\x83W\x83" "F\x83N\x83g\x82\xCC\x94\xD4\x8D\x86\x82\xAA 65536 \x88\xC8\x8F\xE3\x82\xC5\x82\xB7\n",
+     "an object number of 65536 or more.\n"},
+    // kConfigurationBadPositions
+    // $ の行が、パレットグループとオブジェクトごとの x,y か * ではありません
+    {"$ \x82\xCC\x8Ds\x82\xAA\x81" "A\x83p\x83\x8C\x83" "b\x83g\x83O\x83\x8B\x81[\x83v\x82\xC6\x83I\x83u\x83W\x83" "F\x83N\x83g\x82\xB2\x82\xC6\x82\xCC x,y \x82\xA9 * \x82\xC5\x82\xCD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\n",
+     "a $ line that is not a palette group and x,y or * for each object.\n"},
+    // kConfigurationNegativePosition
+    // 位置が負です
+    {"\x88\xCA\x92u\x82\xAA\x95\x89\x82\xC5\x82\xB7\n",
+     "a negative position.\n"},
+    // kConfigurationHugePosition
+    // 位置が 32767 を超えています
+    {"\x88\xCA\x92u\x82\xAA 32767 \x82\xF0\x92\xB4\x82\xA6\x82\xC4\x82\xA2\x82\xDC\x82\xB7\n",
+     "a position beyond 32767.\n"},
+    // kConfigurationTooFewPositions
+    // セットの位置がオブジェクトの数より少ないです
+    {"\x83Z\x83" "b\x83g\x82\xCC\x88\xCA\x92u\x82\xAA\x83I\x83u\x83W\x83" "F\x83N\x83g\x82\xCC\x90\x94\x82\xE6\x82\xE8\x8F\xAD\x82\xC8\x82\xA2\x82\xC5\x82\xB7\n",
+     "a set with fewer positions than objects.\n"},
+    // kConfigurationTooManyPositions
+    // セットの位置がオブジェクトの数より多いです
+    {"\x83Z\x83" "b\x83g\x82\xCC\x88\xCA\x92u\x82\xAA\x83I\x83u\x83W\x83" "F\x83N\x83g\x82\xCC\x90\x94\x82\xE6\x82\xE8\x91\xBD\x82\xA2\x82\xC5\x82\xB7\n",
+     "a set with more positions than objects.\n"},
+    // A configuration given, continued.
+    // kConfigurationLineNamesUnwritten
+    // 設定ファイル %1 の %2 行目のセルは、この実行では書いていません。行はそのままにします
+    {"\x90\xDD\x92\xE8\x83t\x83@\x83" "C\x83\x8B %1 \x82\xCC %2 \x8Ds\x96\xDA\x82\xCC\x83Z\x83\x8B\x82\xCD\x81" "A\x82\xB1\x82\xCC\x8E\xC0\x8Ds\x82\xC5\x82\xCD\x8F\x91\x82\xA2\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1\x81" "B\x8Ds\x82\xCD\x82\xBB\x82\xCC\x82\xDC\x82\xDC\x82\xC9\x82\xB5\x82\xDC\x82\xB7\n",
+     "Line %2 of the configuration %1 names a cel this run did not write; the line is kept as it is.\n"},
+    // kCelLeftOutOfContinued
+    // セル %2 は設定ファイル %1 に入れません : オブジェクトの番号が 65535 を超えるか、行が 256 バイト以上になります
+    {"\x83Z\x83\x8B %2 \x82\xCD\x90\xDD\x92\xE8\x83t\x83@\x83" "C\x83\x8B %1 \x82\xC9\x93\xFC\x82\xEA\x82\xDC\x82\xB9\x82\xF1 : \x83I\x83u\x83W\x83" "F\x83N\x83g\x82\xCC\x94\xD4\x8D\x86\x82\xAA 65535 \x82\xF0\x92\xB4\x82\xA6\x82\xE9\x82\xA9\x81" "A\x8Ds\x82\xAA 256 \x83o\x83" "C\x83g\x88\xC8\x8F\xE3\x82\xC9\x82\xC8\x82\xE8\x82\xDC\x82\xB7\n",
+     "The cel %2 is left out of the configuration %1: it would take an object number past 65535 or a line of 256 bytes.\n"},
     // The lines of --verbose: a frame's line is made of the texts from kFrame
     // to kFrameNotWrittenBecause, the last followed by why an output was not
     // written.
@@ -844,6 +894,19 @@ void Messages::ConfigurationNamesUnwritten(const Name& name, const Name& CelName
 
 void Messages::ConfigurationUnreadable(const Name& name) {
   Say(Stream::kError, Text::kConfigurationUnreadable, {name});
+}
+
+void Messages::ConfigurationCannotBeRead(const Name& name, size_t line, Text reason) {
+  Say(Stream::kError, Text::kConfigurationCannotBeRead, {name, static_cast<int64_t>(line)});
+  Say(Stream::kError, reason);
+}
+
+void Messages::ConfigurationLineNamesUnwritten(const Name& name, size_t line) {
+  Say(Stream::kError, Text::kConfigurationLineNamesUnwritten, {name, static_cast<int64_t>(line)});
+}
+
+void Messages::CelLeftOutOfContinued(const Name& name, const Name& CelName) {
+  Say(Stream::kError, Text::kCelLeftOutOfContinued, {name, CelName});
 }
 
 void Messages::FrameCel(const CelReport& cel, bool OffsetMode) {

@@ -103,8 +103,8 @@ Fault LoadDib(Host& host, Messages& say, const Name& DibName, bool inSet, CelDep
 // as far as it is gathered.
 class Running {
  public:
-  Running(Host& host, Messages& say, const Gathering& gather, Result& result)
-      : host(host), say(say), result(result), gather_(gather) {}
+  Running(Host& host, Messages& say, const Gathering& gather, Result& result, const GivenConfiguration* given)
+      : host(host), say(say), result(result), given(given), gather_(gather) {}
 
   // Writes an output through the host, and notes what became of it.
   OutputResult Write(const Name& name, std::span<const Bytes> file, Existing existing) {
@@ -127,6 +127,7 @@ class Running {
   Host& host;
   Messages& say;
   Result& result;
+  const GivenConfiguration* given;  // the configuration to continue from, if any
 
  private:
   const Gathering& gather_;
@@ -139,7 +140,8 @@ class Running {
 // to be a configuration, how its objects and cels are arranged.
 class Cutting : public FrameScan {
  public:
-  Cutting(Running& run, CelNameList& list, const Options& options) : run_(run), list_(list), options_(options) {}
+  Cutting(Running& run, CelNameList& list, const Options& options)
+      : run_(run), list_(list), options_(options), arranging_(options.Configuration || run.given) {}
 
   Name NextCelName() override {
     Name CelName;
@@ -160,12 +162,12 @@ class Cutting : public FrameScan {
       if ((*cel)->Result != OutputResult::kWritten) {
         run_.say.CannotWrite((*cel)->CelName, (*cel)->Result);
         complete_ = false;
-      } else if (options_.Configuration) {
+      } else if (arranging_) {
         written_.push_back((*cel)->CelName);
       }
     }
     if (options_.Verbose) run_.say.Frame(frame, options_.OffsetMode);
-    if (options_.Configuration && !frame.TooSmall) Place(frame, arrangement_);
+    if (arranging_ && !frame.TooSmall) Place(frame, arrangement_);
     run_.FrameDone(frame);
   }
 
@@ -184,6 +186,7 @@ class Cutting : public FrameScan {
   Running& run_;
   CelNameList& list_;
   const Options& options_;
+  const bool arranging_;  // there is to be a configuration
   bool complete_ = true;
   Arrangement arrangement_;
   std::vector<Name> written_;
@@ -272,8 +275,61 @@ bool WriteStarter(Running& run, int width, int height, const Cutting& cutting) {
   return left.empty();
 }
 
+// The text that says why a configuration cannot be read.
+MessageText WhyUnreadable(ConfigurationError::Reason reason) {
+  using Reason = ConfigurationError::Reason;
+  switch (reason) {
+    case Reason::kNotText: return MessageText::kConfigurationNotText;
+    case Reason::kLineTooLong: return MessageText::kConfigurationLineTooLong;
+    case Reason::kBadCel: return MessageText::kConfigurationBadCel;
+    case Reason::kTooManyObjects: return MessageText::kConfigurationTooManyObjects;
+    case Reason::kNegativePosition: return MessageText::kConfigurationNegativePosition;
+    case Reason::kHugePosition: return MessageText::kConfigurationHugePosition;
+    case Reason::kTooFewPositions: return MessageText::kConfigurationTooFewPositions;
+    case Reason::kTooManyPositions: return MessageText::kConfigurationTooManyPositions;
+    case Reason::kBadPositions:
+    case Reason::kCelNotThere:  // neither of these two stops the reading
+    case Reason::kNone: break;
+  }
+  return MessageText::kConfigurationBadPositions;
+}
+
+// Continues the configuration given: reads it, adds the cels of the sheet
+// it lacks and names each line of a cel the run did not write; or, when it
+// cannot be read, says where and why and keeps it as it was given. The
+// result carries it. False when it could not be read, or was continued
+// without a cel the run placed.
+bool ContinueGiven(Running& run, const Cutting& cutting) {
+  const GivenConfiguration& given = *run.given;
+  ContinuedConfiguration& continued = run.result.configuration.emplace();
+  continued.name = given.name;
+  ConfigurationFile file;
+  if (const ConfigurationError error = ReadConfigurationFile(given.bytes, file);
+      error.reason != ConfigurationError::Reason::kNone) {
+    continued.line = error.line;
+    continued.reason = WhyUnreadable(error.reason);
+    continued.text = given.bytes;
+    run.say.ConfigurationCannotBeRead(given.name, continued.line, continued.reason);
+    return false;
+  }
+  std::set<std::string> wrote;
+  for (const Name& cel : cutting.Written()) wrote.insert(ConfigurationKey(cel));
+  for (const ConfigurationError& line :
+       CelsNotThere(file, [&wrote](const Name& cel) { return wrote.contains(ConfigurationKey(cel)); })) {
+    run.say.ConfigurationLineNamesUnwritten(given.name, line.line);
+  }
+  std::vector<Name> left;
+  const Arrangement listed = AsWritten(cutting.Arranged(), left);
+  for (const Name& cel : left) run.say.CelLeftOutOfConfiguration(cel);
+  std::vector<Name> full;
+  AddLackingCels(file, listed, full);
+  for (const Name& cel : full) run.say.CelLeftOutOfContinued(given.name, cel);
+  continued.text = WriteConfigurationFile(file);
+  return left.empty() && full.empty();
+}
+
 // Cuts the picture's frames into cels and writes the palette and, when
-// asked, the configuration.
+// asked, the configuration, or continues the one given.
 template <typename Image>
 Fault CutSheet(Running& run, CelNameList& list, Image& image, const Options& options) {
   Messages& say = run.say;
@@ -292,10 +348,16 @@ Fault CutSheet(Running& run, CelNameList& list, Image& image, const Options& opt
         return palette == OutputResult::kWritten;
       })) {
     say.CannotWritePalette(PaletteName, palette);
-    if (options.Configuration) say.ConfigurationLeftOut(ConfigurationName(names.CelNameFile));
+    if (run.given) {
+      say.ConfigurationLeftOut(run.given->name);
+    } else if (options.Configuration) {
+      say.ConfigurationLeftOut(ConfigurationName(names.CelNameFile));
+    }
     return Fault::kPaletteNotWritten;
   }
-  const bool configured = !options.Configuration || WriteStarter(run, image.Lx, image.Ly, cutting);
+  const bool configured = run.given              ? ContinueGiven(run, cutting)
+                          : options.Configuration ? WriteStarter(run, image.Lx, image.Ly, cutting)
+                                                  : true;
   if (!cutting.Complete()) return Fault::kCelNotWritten;
   return configured ? Fault::kNone : Fault::kConfigurationNotWritten;
 }
@@ -406,7 +468,8 @@ Result Convert(Host& host, const Conversion& conversion) {
   Result result;
   result.messages.limit = conversion.gather.messageBytes;
   Messages say(host, conversion.language, conversion.gather.messageBytes > 0 ? &result.messages : nullptr);
-  Running run(host, say, conversion.gather, result);
+  const std::optional<GivenConfiguration>& given = conversion.inputs.configuration;
+  Running run(host, say, conversion.gather, result, given ? &*given : nullptr);
   say.Banner();
   result.fault = ConvertInputs(run, conversion);
   result.status = StatusOf(result.fault);

@@ -145,8 +145,11 @@ enum class MessageText : uint8_t {
   kConfigurationKept, kConfigurationLeftOut, kPaletteNameCannotStand, kConfigurationNotWritten, kNoFileName,
   kNoDirectory, kOutsideSet, kNotAFile, kReadOnly, kAnInput, kWrittenBefore, kDiskFull, kNameTooLong, kCannotCreate,
   kIncomplete, kCelLeftOutOfConfiguration, kConfigurationWithoutCels, kViewersMayNotFind, kConfigurationLacks,
-  kConfigurationNamesUnwritten, kConfigurationUnreadable, kFrame, kFramePartner, kFrameTooSmall, kFrameCel,
-  kFrameOffsets, kFrameFixedBox, kFrameEmpty, kFrameWritten, kFrameNotWrittenBecause, kPressAKey,
+  kConfigurationNamesUnwritten, kConfigurationUnreadable, kConfigurationCannotBeRead, kConfigurationNotText,
+  kConfigurationLineTooLong, kConfigurationBadCel, kConfigurationTooManyObjects, kConfigurationBadPositions,
+  kConfigurationNegativePosition, kConfigurationHugePosition, kConfigurationTooFewPositions,
+  kConfigurationTooManyPositions, kConfigurationLineNamesUnwritten, kCelLeftOutOfContinued, kFrame, kFramePartner,
+  kFrameTooSmall, kFrameCel, kFrameOffsets, kFrameFixedBox, kFrameEmpty, kFrameWritten, kFrameNotWrittenBecause, kPressAKey,
   kFullColourManyColours, kFullColourTranslucent, kFullColourAsked, kCount
 };
 
@@ -191,11 +194,22 @@ struct Gathering {
 };
 inline constexpr Gathering kGatherNothing{false, false, 0, 0};
 
+// A configuration given as data to continue from: its name and its bytes.
+struct GivenConfiguration {
+  Name name;
+  std::string bytes;
+};
+
 // The names a conversion is given: the cel name file and, in the two-name
-// form, the sheet.
+// form, the sheet; and perhaps a configuration to continue from (the
+// page's; the command line gives none, as it never replaces a configuration
+// there). A configuration given takes the place of the starter one, which is
+// then neither made nor written: the result carries it, read, with the cels
+// of the sheet it lacks added.
 struct Inputs {
   Name CelNameFile;
   std::optional<Name> DibName;  // none: the sheet the cel name file's last `<` line names
+  std::optional<GivenConfiguration> configuration = {};
 };
 
 // A conversion asked for as data. No name is ever taken for an option.
@@ -214,6 +228,15 @@ struct OutputReport {
   OutputResult result = OutputResult::kWritten;
 };
 
+// What the run made of a configuration given. One it cannot read is kept
+// as it was given, and the line and the reason say why.
+struct ContinuedConfiguration {
+  Name name;                // as given
+  size_t line = 0;          // the line it cannot be read at, counted from 1; 0 when it was read
+  MessageText reason = MessageText::kCount;  // why not: its text, kConfigurationNotText to kConfigurationTooManyPositions
+  std::string text;         // read: written back with the cels it lacked; else its bytes as given
+};
+
 // What a conversion did, as data.
 struct Result {
   Fault fault = Fault::kNone;         // what went wrong first, or, past the palette, the cels before the configuration
@@ -222,6 +245,7 @@ struct Result {
   std::vector<FrameReport> frames;    // every frame the scan met, in order
   uint64_t tooSmallLeftOut = 0;       // frames too small not among them
   std::vector<OutputReport> outputs;  // in the order they were written
+  std::optional<ContinuedConfiguration> configuration;  // the one given, once the palette is written
   MessageLog messages;
 };
 
@@ -302,6 +326,12 @@ class Messages {
   void ConfigurationLacks(const Name& name, const Name& CelName);
   void ConfigurationNamesUnwritten(const Name& name, const Name& CelName);
   void ConfigurationUnreadable(const Name& name);
+  // A configuration given: one that cannot be read, with the line and why;
+  // a line of it naming a cel the run did not write; a cel of the sheet it
+  // has no room for.
+  void ConfigurationCannotBeRead(const Name& name, size_t line, MessageText reason);
+  void ConfigurationLineNamesUnwritten(const Name& name, size_t line);
+  void CelLeftOutOfContinued(const Name& name, const Name& CelName);
   // --verbose: where `frame` lies and its size, its partner, and for each
   // of its cels the name, the flag as `OffsetMode` cuts it, and whether it
   // was written, or why not; all on one line.
