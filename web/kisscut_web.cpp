@@ -13,6 +13,7 @@
 // | outputs | their number; each output the run wrote or tried to, in order: the name the run gave it, its reason, 1 when it is one never written over a file there (the configuration), and when written its path and its bytes |
 // | frames | their number; each frame kept: x0, y0, x1, y1, 1 when too small, the partner's offset, its cel and its partner's cel; the number of frames erased as too small left out |
 // | a cel | 1 when there is one, then its name, its reason, left, top, right, bottom, x and y offsets, 1 when the configuration places it, and where |
+// | configuration | 1 when one was given (kisscut_configuration) and the run wrote the palette, then its name as given, the line it cannot be read at (0 when it was read) and its `bytes`: with the cels of the sheet it lacked added, or as given |
 //
 // A reason is what became of an output, its number in `OutputResult`: 0
 // when it was written.
@@ -143,6 +144,12 @@ std::string RunReport(const Result& result, const MemoryHost& memory) {
     report.Cel(frame.Partner, frame.PartnerOffset);
   }
   report.Number(static_cast<int64_t>(result.tooSmallLeftOut));
+  report.Number(result.configuration.has_value());
+  if (result.configuration) {
+    report.Named(result.configuration->name);
+    report.Number(static_cast<int64_t>(result.configuration->line));
+    report.Bytes(result.configuration->text);
+  }
   return report.bytes();
 }
 
@@ -151,6 +158,7 @@ std::string RunReport(const Result& result, const MemoryHost& memory) {
 struct Run {
   PageHost host;
   std::vector<Name> inputs;
+  std::optional<GivenConfiguration> configuration;
   Result result;
   std::string report;
   std::string scratch;
@@ -184,6 +192,13 @@ KISSCUT_EXPORT(kisscut_input) void kisscut_input(size_t size) {
   run->inputs.push_back({Scratch(size), kisscut::Encoding::kUtf8});
 }
 
+KISSCUT_EXPORT(kisscut_configuration) char* kisscut_configuration(size_t nameSize, size_t size) {
+  kisscut::GivenConfiguration& given = run->configuration.emplace();
+  given.name = {Scratch(nameSize), kisscut::Encoding::kUtf8};
+  given.bytes.assign(size, '\0');
+  return given.bytes.data();
+}
+
 KISSCUT_EXPORT(kisscut_refuse) void kisscut_refuse(size_t size) { run->host.memory.refused.insert(Scratch(size)); }
 
 KISSCUT_EXPORT(kisscut_convert) int kisscut_convert(int options, int english) {
@@ -194,7 +209,7 @@ KISSCUT_EXPORT(kisscut_convert) int kisscut_convert(int options, int english) {
   }
   kisscut::Conversion conversion;
   conversion.options = {(options & KISSCUT_FIXED_BOXES) == 0, (options & KISSCUT_CONFIGURATION) != 0};
-  conversion.inputs = {inputs[0], inputs.size() == 2 ? std::optional(inputs[1]) : std::nullopt};
+  conversion.inputs = {inputs[0], inputs.size() == 2 ? std::optional(inputs[1]) : std::nullopt, run->configuration};
   conversion.language = english != 0 ? kisscut::Language::kEnglish : kisscut::Language::kJapanese;
   conversion.gather = kisscut::web::kPageGathers;
   run->result = kisscut::Convert(run->host, conversion);

@@ -28,6 +28,12 @@ char* kisscut_file(size_t nameSize, size_t size);
 // Takes the scratch's `size` bytes of UTF-8 as the run's next input: the cel
 // name file first, then, for the two-name form, the sheet.
 void kisscut_input(size_t size);
+// Makes the configuration to continue from, named by the scratch's
+// `nameSize` bytes of UTF-8, of `size` bytes, and returns where the worker
+// writes them. The run reads it and adds the cels of the sheet it lacks, in
+// place of a starter configuration; the report's last part holds what became
+// of it. No file of kisscut_file is ever read as one.
+char* kisscut_configuration(size_t nameSize, size_t size);
 // Takes the scratch's `size` bytes as the path of a file no output of the
 // run may be written as: the output is not written, as on a file system
 // that cannot hold its name.

@@ -162,6 +162,7 @@ TEST(PageReportTest, HoldsTheResultOfTheConversion) {
       }
       EXPECT_EQ(path, memory.written.end());
       ExpectFrames(report, expected.frames, 0);
+      EXPECT_EQ(report.Number(), 0) << "no configuration was given";
       EXPECT_TRUE(report.AtEnd());
     }
   }
@@ -210,6 +211,90 @@ TEST(PageReportTest, KeepsTheStartOfWhatANoisySheetGives) {
   report.Bytes();
   const std::vector<FrameReport> first(all.frames.begin(), all.frames.begin() + 10000);
   ExpectFrames(report, first, all.frames.size() - 10000);
+  EXPECT_EQ(report.Number(), 0) << "no configuration was given";
+  EXPECT_TRUE(report.AtEnd());
+}
+
+// Reads the report's parts up to the configuration's.
+void SkipToConfiguration(ReportReader& report) {
+  report.Number();
+  if (report.Number() == 1) {
+    report.Named();
+    report.Number();
+  }
+  report.Bytes();
+  for (int n = report.Number(); n > 0; --n) {
+    report.Number();
+    report.Number();
+  }
+  report.Number();
+  for (int n = report.Number(); n > 0; --n) {
+    report.Named();
+    const int reason = report.Number();
+    report.Number();
+    if (reason != Reason(OutputResult::kWritten)) continue;
+    report.Bytes();
+    report.Bytes();
+  }
+  for (int n = report.Number(); n > 0; --n) {
+    for (int i = 0; i < 6; ++i) report.Number();
+    for (int cel = 0; cel < 2; ++cel) {
+      if (report.Number() == 0) continue;
+      report.Named();
+      for (int i = 0; i < 10; ++i) report.Number();  // the reason, the bounds and offsets, the place
+    }
+  }
+  report.Number();
+}
+
+// A configuration given to continue from comes back last, as Convert gives
+// it: read, with the cels of the sheet it lacked; or as it was given, with
+// the line it cannot be read at. The next run has none.
+TEST(PageReportTest, EndsWithTheConfigurationContinued) {
+  const std::map<std::string, std::string> files = {{"SET.TXT", "BODY\nHAT\n"}, {"SHEET.BMP", Sheet(kPairAndAFrame)}};
+  const std::string set = "$0 1,1 3,3 1,9\n";
+  struct Case {
+    std::string given;
+    int line;
+    std::string text;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"; mine\n#0 BODY.Cel\n$0 1,1\n", 0,
+            "; mine\n#2 HAT.Cel\n#1 BODY_.Cel\n#0 BODY.Cel\n" + set + set + set + set + set + set + set + set + set + set},
+           {"; mine\n$0 -1,1\n", 2, "; mine\n$0 -1,1\n"},
+       }) {
+    SCOPED_TRACE(c.given);
+    MemoryHost memory;
+    memory.files = files;
+    Conversion conversion;
+    conversion.inputs = {{"SET.TXT", Encoding::kUtf8}, Name{"SHEET.BMP", Encoding::kUtf8},
+                         GivenConfiguration{{"doll.cnf", Encoding::kUtf8}, c.given}};
+    conversion.language = kEn;
+    const Result expected = Convert(memory, conversion);
+    ASSERT_TRUE(expected.configuration);
+    EXPECT_EQ(expected.configuration->text, c.text);
+
+    kisscut_begin();
+    for (const auto& [name, bytes] : files) Give(name, bytes);
+    const std::string name = "doll.cnf";
+    std::memcpy(kisscut_scratch(name.size()), name.data(), name.size());
+    std::memcpy(kisscut_configuration(name.size(), c.given.size()), c.given.data(), c.given.size());
+    const auto [status, bytes] = RunPage({"SET.TXT", "SHEET.BMP"}, 0, kEn);
+    EXPECT_EQ(status, expected.status);
+    ReportReader report(bytes);
+    SkipToConfiguration(report);
+    ASSERT_EQ(report.Number(), 1);
+    EXPECT_EQ(report.Named(), (Name{"doll.cnf", Encoding::kUtf8}));
+    EXPECT_EQ(report.Number(), c.line);
+    EXPECT_EQ(report.Bytes(), c.text);
+    EXPECT_TRUE(report.AtEnd());
+  }
+  kisscut_begin();
+  for (const auto& [name, bytes] : files) Give(name, bytes);
+  const std::string without = RunPage({"SET.TXT", "SHEET.BMP"}, 0, kEn).second;
+  ReportReader report(without);
+  SkipToConfiguration(report);
+  EXPECT_EQ(report.Number(), 0);
   EXPECT_TRUE(report.AtEnd());
 }
 
