@@ -1,13 +1,16 @@
 // The configuration reader on arbitrary bytes, then the model's changes:
 // an object moved on a set and its cels brought forward or sent back, as
-// the input's first bytes say. What it refuses names a line of the file;
-// what it reads is written back whole: a file with its ten sets as it was,
-// any other with the same cels and positions on reading it again, and
-// written once more the same; a change read back as it was made.
+// the input's first bytes say, and the cels of a sheet it lacks added. What
+// it refuses names a line of the file; what it reads is written back whole:
+// a file with its ten sets as it was, any other with the same cels and
+// positions on reading it again, and written once more the same; a change
+// read back as it was made; every cel of the sheet listed once added.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cnf/cnf.h"
 #include "harness.h"
@@ -38,6 +41,14 @@ std::string RequireWrittenWhole(const ConfigurationFile& file) {
   Require(read.sets.back().lines != 0, "what was written has ten sets");
   Require(WriteConfigurationFile(read) == written, "what was written is written the same again");
   return written;
+}
+
+// A sheet's arrangement: a pair made one object, and a cel of its own.
+Arrangement SheetArranged() {
+  Arrangement arrangement;
+  arrangement.objects = {{{4, 5}, {0, 0}, true}, {{30, 2}, {20, 0}, false}};
+  arrangement.cels = {{{"A.CEL"}, 0}, {{"B.CEL"}, 0}, {{"C.CEL"}, 1}};
+  return arrangement;
 }
 
 size_t LineCount(std::string_view text) {
@@ -82,5 +93,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SendBack(file, object);
   }
   RequireWrittenWhole(file);
+
+  const Arrangement sheet = SheetArranged();
+  std::vector<Name> left;
+  const size_t added = AddLackingCels(file, sheet, left);
+  Require(added + left.size() <= sheet.cels.size(), "no cel is added twice");
+  const std::string continued = RequireWrittenWhole(file);
+  ConfigurationFile read;
+  ReadConfigurationFile(continued, read);
+  for (const ListedCel& cel : sheet.cels) {
+    const bool listed = std::any_of(read.cels.begin(), read.cels.end(), [&cel](const ConfigurationFile::CelLine& line) {
+      return ConfigurationKey(line.CelName) == ConfigurationKey(cel.CelName);
+    });
+    Require(listed || std::find(left.begin(), left.end(), cel.CelName) != left.end(),
+            "every cel of the sheet is listed once added, or left out");
+  }
   return 0;
 }

@@ -1,5 +1,6 @@
 // The conversion as data: the result of Convert over the host in memory, its
-// frames, outputs and messages, against what the host itself was told.
+// frames, outputs and messages, against what the host itself was told; and a
+// configuration given, continued or kept as it was given.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -390,20 +391,13 @@ TEST(ContinueTest, AddsTheCelsTheConfigurationLacksAndKeepsTheRest) {
     const std::string set0 = "$0 3,3 3,3 8,8 1,9\r\n";
     std::string sets0;
     for (int set = 2; set < 10; ++set) sets0 += set0;
-    EXPECT_EQ(result.configuration->text,
-              "; Dressed by hand\r\n"
-              ";@EventHandler\r\n"
-              ";@ press(#0) altmap(#1) nothing-like-it((\r\n"
-              "(19,16)\r\n"
-              "[0\r\n"
-              "%COLOURS.Kcf\r\n"
-              "%ALT.KCF\r\n"
-              "#3 HAT.Cel\r\n"
-              "#1.20 BODY_.Cel *1 :0 2 ;the sleeves\r\n"
-              "; the doll\r\n"
-              "#0 body.cel :0 1 2\r\n"
-              "#2 SCARF.CEL\r\n" +
-                  set0 + "$1 1,1 2,2 3,3 1,9\r\n" + sets0 + ";@ after the sets\r\n");
+    // The hat above the first cel; the sets written anew, and the eight
+    // the file lacks after its last.
+    std::string expected(kDressedByHand);
+    expected.insert(expected.find("#1.20 BODY_"), "#3 HAT.Cel\r\n");
+    const size_t sets = expected.find("$0 3,3"), after = expected.find(";@ after");
+    expected.replace(sets, after - sets, set0 + "$1 1,1 2,2 3,3 1,9\r\n" + sets0);
+    EXPECT_EQ(result.configuration->text, expected);
     EXPECT_EQ(result.messages.items,
               Loaded({M(T::kConfigurationLineNamesUnwritten, {N("SET.CNF"), int64_t{11}})}));
   }

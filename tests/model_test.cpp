@@ -1,8 +1,9 @@
 // A configuration read, arranged and written back: kisscut's own and one
 // written by hand (comments, FKiSS, palettes, `.fix` values, palette groups,
 // `*` for objects without a position, lines that go on), objects moved per
-// set, cels brought forward and sent back, every line not changed written
-// back byte for byte, and the input it refuses, by line.
+// set, cels brought forward and sent back, the cels of a sheet it lacks
+// added, every line not changed written back byte for byte, and the input it
+// refuses, by line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -375,21 +376,12 @@ TEST(ConfigurationFileTest, AddsTheCelsItLacksAsNewObjectsWhereDrawn) {
   EXPECT_EQ(AddLackingCels(file, Arranged(kDollSheet), left), 1u);
   EXPECT_TRUE(left.empty());
   const std::string set0 = "$0 10,10 20,20 * 40,40 61,40\r\n";
-  const std::string expected =
-      "; Continued by hand\r\n"
-      ";@EventHandler\r\n"
-      ";@ press(#1) map(#3)\r\n"
-      "(200,100)\r\n"
-      "[0\r\n"
-      "%DOLL.KCF\r\n"
-      "%ALT.KCF\r\n"
-      "#4 SKIRT.CEL\r\n"
-      "#1.10 SHIRT.CEL *1 :0 1 ;top\r\n"
-      "#0 body.cel\r\n"
-      "; the sleeves, an object of their own\r\n"
-      "#2 SLEEVE.CEL :1\r\n"
-      "#3 HAT.CEL *1\r\n" +
-      set0 + "$1 1,1 2,2 3,3 4,4 61,40\r\n" + Repeat(set0, 8) + ";@ after the sets\r\n";
+  // The skirt above the first cel; the sets written anew, and the eight the
+  // file lacks after its last.
+  std::string expected(kContinued);
+  expected.insert(expected.find("#1.10 SHIRT"), "#4 SKIRT.CEL\r\n");
+  const size_t sets = expected.find("$0 10,10"), after = expected.find(";@ after");
+  expected.replace(sets, after - sets, set0 + "$1 1,1 2,2 3,3 4,4 61,40\r\n" + Repeat(set0, 8));
   const std::string written = WriteConfigurationFile(file);
   EXPECT_EQ(written, expected);
   // The cel the sheet lacks is still named, by its line.

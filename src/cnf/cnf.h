@@ -1,8 +1,9 @@
 // Configurations: the starter one, the KiSS configuration file that shows a
 // set's cels as they were drawn on the sheet, so that a viewer opens the doll
 // at once (its lines are tabled at the top of cnf.cpp); and one read, its
-// objects arranged per set and its cels' depth changed, written back with
-// every line not changed as it was (model.cpp).
+// objects arranged per set, its cels' depth changed and the cels of a sheet
+// it lacks added, written back with every line not changed as it was
+// (model.cpp).
 #pragma once
 
 #include <functional>

@@ -1,6 +1,7 @@
-// A configuration read: its lines, cels and sets; objects moved per set and
-// cels brought forward or sent back; the file written back with every line
-// it did not change as it was read.
+// A configuration read: its lines, cels and sets; objects moved per set,
+// cels brought forward or sent back, and the cels of a sheet it lacks
+// added; the file written back with every line it did not change as it was
+// read.
 #include <algorithm>
 #include <set>
 
