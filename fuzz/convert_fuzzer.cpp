@@ -2,7 +2,8 @@
 // file, in memory. Whatever the input, the run ends with one of its statuses,
 // leaves the sheet and the list as they were, and writes nothing but
 // well-formed cel and palette files, none at all when the sheet or the list
-// is refused.
+// is refused; a configuration given comes back, once the palette is written,
+// continued into one that reads back.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cnf/cnf.h"
 #include "convert_input.h"
 #include "harness.h"
 #include "image/image.h"
@@ -66,6 +68,7 @@ Result Run(MemoryHost& host, const ConvertInput& input) {
   conversion.inputs.CelNameFile = {std::string(kList)};
   if (!input.oneArgument) conversion.inputs.DibName = Name{std::string(kSheet)};
   conversion.language = input.english ? Language::kEnglish : Language::kJapanese;
+  if (input.continuing) conversion.inputs.configuration = GivenConfiguration{{"SET.CNF"}, std::string(kGivenConfiguration)};
   conversion.gather = {.outputs = false, .frames = true, .tooSmallFrames = 0, .messageBytes = 0};
   return Convert(host, conversion);
 }
@@ -108,5 +111,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   Require(cels + (palette ? 1 : 0) == host.written.size(), "every output written is a cel reported or the palette");
+  Require(result.configuration.has_value() == (input.continuing && palette),
+          "a configuration given comes back once the palette is written");
+  if (result.configuration) {
+    ConfigurationFile file;
+    Require(result.configuration->line == 0 && ReadConfigurationFile(result.configuration->text, file).reason ==
+                                                   ConfigurationError::Reason::kNone,
+            "the configuration continued reads back");
+    Require(result.configuration->text.starts_with("; given\r\n"), "the configuration continued keeps its lines");
+  }
   return 0;
 }

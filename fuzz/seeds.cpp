@@ -295,6 +295,7 @@ int main(int argc, char** argv) {
   }
   convert.push_back({"no-offsets", JoinConvertInput({.noOffsets = true, .list = names, .sheet = sheets[0].bytes})});
   convert.push_back({"full-colour", JoinConvertInput({.fullColour = true, .list = names, .sheet = sheets[0].bytes})});
+  convert.push_back({"continuing", JoinConvertInput({.continuing = true, .list = names, .sheet = sheets[0].bytes})});
   convert.push_back(
       {"one-argument", JoinConvertInput({.oneArgument = true, .list = "<SHEET.BMP\nBODY\n", .sheet = sheets[2].bytes})});
   WriteAll(out / "convert", convert);
