@@ -58,20 +58,23 @@ function lineProblem(line, isCel) {
   return null;
 }
 
-// Shows the frames of `scan` ({status, frames, sheet, unmarked}) found on
-// `sheet` given alone, each with a field for its name; hides the naming
-// when there is no sheet.
-export async function showNaming(sheet, scan) {
+// Shows the frames of `scan` ({status, frames, sheet, unmarked}, null when
+// it failed) found on `sheet` given alone, each with a field for its name;
+// hides the naming when there is no sheet.
+export async function showNaming(sheet, scan = null) {
   $('naming').hidden = !sheet;
   named = [];
   $('frame-names').replaceChildren();
   $('naming-problems').replaceChildren();
   if (!sheet) return;
   const picture = $('naming-picture');
-  const frames = scan.frames;
-  $('no-frames').hidden = frames.some((frame) => frame.cel);
-  $('naming-view').hidden = !scan.sheet;
-  if (scan.sheet) await showSheet(picture, scan.sheet, frames);
+  const frames = scan?.frames ?? [];
+  const read = scan?.status === 0;
+  $('no-frames').hidden = !read || frames.some((frame) => frame.cel);
+  $('not-scanned').hidden = read;
+  $('not-scanned').textContent = read ? '' : text('notScanned', scan?.status ?? '-');
+  $('naming-view').hidden = !scan?.sheet;
+  if (scan?.sheet) await showSheet(picture, scan.sheet, frames);
   const fields = [];
   frames.forEach((frame, index) => {
     if (!frame.cel) return;

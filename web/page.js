@@ -169,7 +169,8 @@ async function refresh() {
   inspection = found;
   await showSheetChoice();
   const alone = sheetWay().way === 'alone' ? chosenSheet() : null;
-  const scan = alone && (await ask('scan', { sheet: alone, listName: listNameFor(alone.name, [...given.keys()]) }));
+  const listName = alone && listNameFor(alone.name, [...given.keys()]);
+  const scan = alone && (await ask('scan', { sheet: alone, listName }).catch(() => null));
   if (change !== changes) return;
   await showNaming(alone, scan);
   $('convert').disabled = !chosenList() && !alone;

@@ -29,6 +29,10 @@ const texts = {
     'The frames come in the order found: row by row from the top, left to right within a row. Tab goes to the next frame, and the frame being named is highlighted on the sheet. A frame left blank takes the name shown in grey.',
   ],
   noFrames: ['この絵には枠が見つかりませんでした。', 'No frame was found on this sheet.'],
+  notScanned: [
+    'この絵の枠を探せませんでした (終了状態 %1)。変換するとその理由が表示されます。',
+    'The frames of this sheet could not be found (status %1): convert to see why.',
+  ],
   paletteName: ['パレットの名前', 'Palette name'],
   frameNumber: ['枠 %1', 'Frame %1'],
   frameAt: ['(%1, %2)', 'at (%1, %2)'],

@@ -253,18 +253,33 @@ describe('a sheet given alone', () => {
     await page.type('#frame-name-0', 'NUL');
     await page.type('#frame-name-1', '#nul_');
     await page.click('#convert');
-    const problems = await page.$$eval('#naming-problems li', (items) => items.map((item) => item.textContent));
-    assert.deepEqual(problems, [
+    const problems = () => page.$$eval('#naming-problems li', (items) => items.map((item) => item.textContent));
+    assert.deepEqual(await problems(), [
       '枠 1 の名前 NUL.Cel は使えません: Windows の装置名です',
       '枠 2 の名前 #nul_.Cel は使えません: 名前が #、%、< で始まっています (セル名ファイルでは別の意味になります)',
     ]);
     assert.equal(await page.$eval('body', (body) => body.dataset.conversions), '0', 'nothing was converted');
     await page.$eval('#frame-name-1', (field) => { field.value = 'nul_'; });
     await page.click('#convert');
-    assert.deepEqual((await page.$$eval('#naming-problems li', (items) => items.map((item) => item.textContent))).slice(1), ['枠 2 の名前 nul_.Cel は使えません: NUL_.Cel と同じファイルになります (大文字と小文字、または文字の組み立て方だけの違い)']);
+    assert.deepEqual((await problems()).slice(1),
+      ['枠 2 の名前 nul_.Cel は使えません: NUL_.Cel と同じファイルになります (大文字と小文字、または文字の組み立て方だけの違い)']);
     await page.$eval('#frame-name-0', (field) => { field.value = 'BODY'; });
     const { zip } = await convertInPage(page);
     assert.equal(zip.get('SHEET.TXT')?.toString('utf8'), '<SHEET.BMP\nBODY\nnul_\n');
+    await closePage(page);
+  });
+
+  test('that cannot be read says so, and converts as the command line would', async () => {
+    const page = await openPage(browser, server.url);
+    const bmp = sheet(flaggedFrame, '--cut=14');
+    await give(page, { 'SHEET.BMP': bmp });
+    const native = runNative({ 'SHEET.BMP': bmp, 'SHEET.TXT': '<SHEET.BMP\n' }, ['SHEET.TXT']);
+    assert.equal(await textOf(page, '#not-scanned'),
+      `この絵の枠を探せませんでした (終了状態 ${native.status})。変換するとその理由が表示されます。`);
+    assert.deepEqual(await fields(page), []);
+    const shown = await convertInPage(page);
+    assert.equal(statusOf(shown.status), native.status);
+    assert.equal(shown.messages, native.messages);
     await closePage(page);
   });
 });
