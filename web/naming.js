@@ -74,6 +74,9 @@ export async function showNaming(sheet, scan = null) {
   $('not-scanned').hidden = read;
   $('not-scanned').textContent = read ? '' : text('notScanned', scan?.status ?? '-');
   $('naming-view').hidden = !scan?.sheet;
+  // Frames past those shown take the automatic names.
+  $('naming-left-out').hidden = !scan?.unmarked;
+  $('naming-left-out').textContent = scan?.unmarked ? text('unmarked', scan.unmarked.toLocaleString()) : '';
   if (scan?.sheet) await showSheet(picture, scan.sheet, frames);
   const fields = [];
   frames.forEach((frame, index) => {

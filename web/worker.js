@@ -264,7 +264,8 @@ async function scan({ sheet, listName }) {
   const { result } = await run([given, { name: listName, bytes: new Uint8Array() }], [listName, sheet.name], {}, false);
   const picture = result.frames.length ? await pictureOf(given) : null;
   const frames = result.frames.slice(0, kMarked);
-  return { answer: { status: result.status, frames, sheet: picture, unmarked: result.frames.length - frames.length + result.erasedLeftOut }, transfer: [picture].filter(Boolean) };
+  const unmarked = result.frames.length - frames.length + result.erasedLeftOut;
+  return { answer: { status: result.status, frames, sheet: picture, unmarked }, transfer: [picture].filter(Boolean) };
 }
 
 // The outputs as one zip, each stored as it is: cels are small, and
