@@ -246,6 +246,13 @@ TEST(ConvertLimitsTest, FramesTooSmallAndMessagesPastTheLimitsAreCounted) {
   ASSERT_EQ(all.messages.items.size(), 10u);
   EXPECT_EQ(all.messages.items[5], M(T::kTooSmall, {int64_t{0}, int64_t{1}, int64_t{1}, int64_t{1}, int64_t{1}}));
   EXPECT_EQ(all.messages.items[9], M(T::kTooSmall, {int64_t{0}, int64_t{6}, int64_t{6}, int64_t{5}, int64_t{5}}));
+  // Each item's text begins where the log says, on a line of its own amid
+  // the progress marks.
+  ASSERT_EQ(all.messages.starts.size(), all.messages.items.size());
+  for (const size_t item : {5, 9}) {
+    const std::string_view from = std::string_view(all.messages.text.bytes).substr(all.messages.starts[item]);
+    EXPECT_EQ(from.substr(0, from.find('\n')), item == 5 ? "Too small for a cel (0=1-1,1-1)" : "Too small for a cel (0=6-6,5-5)");
+  }
 
   MemoryHost host = SetOf(kStrays, "A\n");
   Conversion conversion = Inputs(kEn);
@@ -262,6 +269,7 @@ TEST(ConvertLimitsTest, FramesTooSmallAndMessagesPastTheLimitsAreCounted) {
   EXPECT_EQ(some.tooSmallLeftOut, 3u);
   EXPECT_EQ(some.messages.items, std::vector<Message>(all.messages.items.begin(), all.messages.items.begin() + 7));
   EXPECT_EQ(some.messages.itemsLeftOut, 3u);
+  EXPECT_EQ(some.messages.starts, std::vector<size_t>(all.messages.starts.begin(), all.messages.starts.begin() + 7));
   const std::string& text = some.messages.text.bytes;
   EXPECT_EQ(text, whole.substr(0, third));
   EXPECT_EQ(text.size() + some.messages.bytesLeftOut, all.messages.text.bytes.size());

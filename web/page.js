@@ -4,6 +4,7 @@
 // folder. Whatever takes long runs in the worker; what the page itself
 // does for a conversion is bounded, or done a part at a time.
 import { canSaveIntoFolder } from './folder.js';
+import { listNameFor, namesToConvert, showNaming } from './naming.js';
 import { showPicture, showSheet } from './sheet.js';
 import { english, text } from './texts.js';
 
@@ -66,10 +67,11 @@ function chosenList() {
 
 // How the run comes to its sheet: named by the list and there (the one-name
 // form), given in answer to the page or chosen among the files (the
-// two-name form), or not at all yet: then the page asks for it.
+// two-name form), or not at all yet: then the page asks for it. Without a
+// list the sheet is chosen among the files, and its frames named on the page.
 function sheetWay() {
   const list = chosenList();
-  if (!list) return { way: 'none' };
+  if (!list) return given.size ? { way: 'alone', others: [...given.keys()] } : { way: 'none' };
   const named = inspection?.sheet;
   if (named?.opened) return { way: 'named', text: text('sheetNamed', named.name, list.name) };
   if (answeredSheet && given.has(answeredSheet) && answeredSheet !== list.name) {
@@ -85,7 +87,7 @@ function sheetWay() {
 function chosenSheet() {
   const { way, file } = sheetWay();
   if (way === 'given') return file;
-  if (way === 'chosen') return given.get($('sheet').value) ?? null;
+  if (way === 'chosen' || way === 'alone') return given.get($('sheet').value) ?? null;
   return null;
 }
 
@@ -141,14 +143,14 @@ async function inspect() {
 async function showSheetChoice() {
   const choice = sheetWay();
   const select = $('sheet');
-  if (choice.way === 'chosen') {
+  if (choice.way === 'chosen' || choice.way === 'alone') {
     const sheets = [];
     for (const name of choice.others) if (!(await looksLikeText(given.get(name)))) sheets.push(name);
     offer(select, choice.others, sheets[0] ?? choice.others[0]);
   }
-  const shown = { named: choice.text, given: choice.file?.name, chosen: '' }[choice.way];
+  const shown = { named: choice.text, given: choice.file?.name, chosen: '', alone: '' }[choice.way];
   $('sheet-named').textContent = shown ?? '';
-  select.hidden = choice.way !== 'chosen';
+  select.hidden = choice.way !== 'chosen' && choice.way !== 'alone';
   $('sheet-line').hidden = shown === undefined;
   $('wanted').hidden = choice.way !== 'wanted';
   $('wanted-text').textContent = choice.way === 'wanted' ? choice.text : '';
@@ -166,7 +168,12 @@ async function refresh() {
   if (change !== changes) return;
   inspection = found;
   await showSheetChoice();
-  $('convert').disabled = !chosenList();
+  const alone = sheetWay().way === 'alone' ? chosenSheet() : null;
+  const listName = alone && listNameFor(alone.name, [...given.keys()]);
+  const scan = alone && (await ask('scan', { sheet: alone, listName }).catch(() => null));
+  if (change !== changes) return;
+  await showNaming(alone, scan);
+  $('convert').disabled = !chosenList() && !alone;
 }
 
 // ---------------------------------------------------------------- the conversion
@@ -179,9 +186,19 @@ function zipNameFor(list) {
 
 let zipUrl = null;
 
-async function convert() {
-  const list = chosenList();
+// What the run is given: the chosen list, or the one the page writes from
+// the names given on it; null when those names cannot stand.
+function runInputs() {
   const sheet = chosenSheet();
+  const list = chosenList();
+  if (list) return { inputs: [list.name, ...(sheet ? [sheet.name] : [])], listName: list.name, written: null };
+  const written = namesToConvert(listNameFor(sheet.name, [...given.keys()]), sheet.name);
+  return written && { inputs: [written.name, sheet.name], listName: written.name, written };
+}
+
+async function convert() {
+  const asked = runInputs();
+  if (!asked) return;
   const button = $('convert');
   button.disabled = true;
   button.textContent = text('converting');
@@ -189,17 +206,19 @@ async function convert() {
   try {
     const result = await ask('convert', {
       files: [...given.values()],
-      inputs: [list.name, ...(sheet ? [sheet.name] : [])],
+      inputs: asked.inputs,
       options: { fixed: $('fixed').checked, cnf: $('cnf').checked },
       english,
-      zipName: zipNameFor(list.name),
+      zipName: zipNameFor(asked.listName),
+      written: asked.written,
     });
     performance.measure('kisscut-conversion', 'kisscut-convert');
     for (const [name, ms] of Object.entries(result.timings)) performance.measure(`kisscut-${name}`, { end: performance.now(), duration: ms });
-    await showResult(result);
+    await showResult(result, asked.written);
   } catch (error) {
     showStopped(error);
   } finally {
+    bringResultIntoView();
     button.disabled = false;
     button.textContent = text('convert');
     document.body.dataset.conversions = Number(document.body.dataset.conversions) + 1;
@@ -262,15 +281,26 @@ function showMessages(messages) {
   $('messages').replaceChildren(...blocks);
 }
 
+// Scrolls the result into view and takes the focus to its status line, so
+// that a screen reader reads it next.
+function bringResultIntoView() {
+  const status = $('status');
+  status.scrollIntoView({ block: 'start' });
+  status.focus({ preventScroll: true });
+}
+
 // Shows what the conversion gave: first what it wrote, offered whatever
-// becomes of the pictures; then the sheet with its frames and the doll.
-async function showResult(result) {
+// becomes of the pictures; then the doll and the sheet with its frames.
+// `written` is the cel name file the page wrote, if any.
+async function showResult(result, written) {
   $('result').hidden = false;
   $('status').textContent = statusText(result.status);
+  $('list-written').hidden = !written || !result.zip;
+  $('list-written').textContent = written ? text('listWritten', shownName(written.name)) : '';
   showMessages(result.messages);
   showLeftOut('messages-left-out', 'messagesLeftOut', result.messagesLeftOut);
   showLeftOut('frames-left-out', 'unmarked', result.unmarked);
-  showZip(result.zip, result.outputCount);
+  showZip(result.zip, result.zipCount);
   showLeftOutOfZip(result.leftOut);
   $('save-folder').hidden = !canSaveIntoFolder || result.outputCount === 0;
   $('saved').hidden = true;
@@ -307,6 +337,7 @@ function showStopped(error) {
   showZip(null, 0);
   showLeftOutOfZip([]);
   $('save-folder').hidden = true;
+  $('list-written').hidden = true;
   $('sheet-view').hidden = $('doll-view').hidden = true;
 }
 
@@ -390,7 +421,10 @@ $('list').addEventListener('change', () => {
   answeredSheet = null;
   refresh();
 });
-$('sheet').addEventListener('change', () => showSheetChoice());
+$('sheet').addEventListener('change', () => (sheetWay().way === 'alone' ? refresh() : showSheetChoice()));
+$('show-labels').addEventListener('change', (event) => {
+  $('sheet-view').classList.toggle('labels-hidden', !event.target.checked);
+});
 $('convert').addEventListener('click', convert);
 $('save-folder').addEventListener('click', saveIntoFolder);
 workerReady.catch((error) => showStopped(error));

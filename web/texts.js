@@ -9,8 +9,8 @@ export const english = (navigator.language || '').toLowerCase().startsWith('en')
 const texts = {
   title: ['kisscut — 一枚の絵から KiSS のセットを作ります', 'kisscut — cut a painted sheet into a KiSS set'],
   intro: [
-    'セル名ファイルと絵のファイルを選ぶと、枠ごとにセルを切り抜き、パレットと一緒に zip にします。変換はこのページの中で行われ、ファイルはどこにも送られません。',
-    'Give the cel name file and the sheet: every frame is cut into a cel, and the cels and the palette come as one zip. The conversion runs in this page; no file leaves your computer.',
+    'セル名ファイルと絵のファイルを選ぶと、枠ごとにセルを切り抜き、パレットと一緒に zip にします。絵だけを選んで、このページで枠に名前を付けることもできます。変換はこのページの中で行われ、ファイルはどこにも送られません。',
+    'Give the cel name file and the sheet: every frame is cut into a cel, and the cels and the palette come as one zip. Or give the sheet alone, and name its frames here. The conversion runs in this page; no file leaves your computer.',
   ],
   files: ['セットのファイル (セル名ファイルと絵、いくつでも)', 'Files of the set (the cel name file and the sheet, several at once)'],
   drop: ['ファイルをここにドロップすることもできます', 'You can also drop the files here'],
@@ -19,7 +19,33 @@ const texts = {
   list: ['セル名ファイル', 'Cel name file'],
   sheet: ['絵', 'Sheet'],
   sheetNamed: ['%1 (%2 に書かれている絵)', '%1, as %2 names it'],
-  noList: ['セル名ファイルも選んでください。', 'Give the cel name file too.'],
+  noList: [
+    'セル名ファイルがありません。下で絵の枠に名前を付けると、このページがセル名ファイルを書いて変換し、zip にも入れます。',
+    'There is no cel name file: name the sheet\'s frames below, and the page writes one, converts with it and puts it into the zip.',
+  ],
+  naming: ['枠に名前を付ける', 'Name the frames'],
+  namingHint: [
+    '枠は見つかった順 (上の行から、行の中では左から) に並んでいます。Tab キーで次の枠に進み、名前を入れている枠は絵の上で強調されます。空欄の枠には薄く表示された名前が付きます。',
+    'The frames come in the order found: row by row from the top, left to right within a row. Tab goes to the next frame, and the frame being named is highlighted on the sheet. A frame left blank takes the name shown in grey.',
+  ],
+  noFrames: ['この絵には枠が見つかりませんでした。', 'No frame was found on this sheet.'],
+  notScanned: [
+    'この絵の枠を探せませんでした (終了状態 %1)。変換するとその理由が表示されます。',
+    'The frames of this sheet could not be found (status %1): convert to see why.',
+  ],
+  paletteName: ['パレットの名前', 'Palette name'],
+  frameNumber: ['枠 %1', 'Frame %1'],
+  frameAt: ['(%1, %2)', 'at (%1, %2)'],
+  partnerTakes: ['相方の枠は %1', 'its partner: %1'],
+  palette: ['パレット', 'The palette'],
+  nameProblem: ['%1 の名前 %2 は使えません: %3', '%1: the name %2 cannot be used: %3'],
+  listStart: [
+    '名前が #、%、< で始まっています (セル名ファイルでは別の意味になります)',
+    'it begins with #, % or <, which mean something else in a cel name file',
+  ],
+  listLong: ['セル名ファイルの一行 (78 バイト) に収まりません', 'it does not fit a line of the cel name file (78 bytes)'],
+  listWritten: ['このページが書いたセル名ファイル %1 も zip に入れました。', 'The zip holds %1 too, the cel name file this page wrote.'],
+  showLabels: ['枠の名前とメッセージを表示', 'Show the frames\' names and messages'],
   wanted: [
     '%1 には絵 %2 が書かれていますが、そのファイルがありません。ここで選んでください:',
     '%1 names the sheet %2, which was not given. Give it here:',

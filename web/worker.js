@@ -91,17 +91,29 @@ class Reader {
   }
 }
 
-// The messages as far as kept, and how many of their bytes were left out.
+// The messages as far as kept, how many of their bytes were left out, and
+// the text of any stretch of their bytes (textOf).
 function readMessages(reader) {
   const bytes = reader.data();
-  let text = '';
-  let start = 0;
-  for (let n = reader.number(); n > 0; n--) {
-    const end = reader.number();
-    text += decoders[reader.number()].decode(bytes.subarray(start, end));
-    start = end;
-  }
-  return { text, leftOut: reader.number() };
+  const stretches = Array.from({ length: reader.number() }, () => ({ end: reader.number(), encoding: reader.number() }));
+  const leftOut = reader.number();
+  // The bytes from `from` to `to`, each stretch of them in its encoding.
+  const textOf = (from, to) => {
+    let first = 0;
+    for (let last = stretches.length; first < last;) {
+      const middle = (first + last) >> 1;
+      if (stretches[middle].end <= from) first = middle + 1;
+      else last = middle;
+    }
+    let text = '';
+    for (let at = from, n = first; at < to && n < stretches.length; n++) {
+      const end = Math.min(stretches[n].end, to);
+      text += decoders[stretches[n].encoding].decode(bytes.subarray(at, end));
+      at = end;
+    }
+    return text;
+  };
+  return { text: textOf(0, bytes.length), textOf, leftOut };
 }
 
 // The reason of an output that was written (kisscut_web.cpp).
@@ -149,10 +161,15 @@ function readReport(bytes) {
   const reader = new Reader(bytes);
   const status = reader.number();
   const sheet = reader.flag() ? { name: reader.name().text, opened: reader.flag() } : null;
-  const { text: messages, leftOut: messagesLeftOut } = readMessages(reader);
+  const { text: messages, textOf, leftOut: messagesLeftOut } = readMessages(reader);
   const { outputs, outputOf } = readOutputs(reader);
   const frames = Array.from({ length: reader.number() }, () => readFrame(reader));
   const erasedLeftOut = reader.number();
+  for (const frame of frames) frame.notes = [];
+  for (let n = reader.number(); n > 0; n--) {
+    const frame = reader.number();
+    frames[frame].notes.push(textOf(reader.number(), reader.number()).trimEnd());
+  }
   for (const frame of frames) {
     for (const cel of [frame.cel, frame.partner]) {
       if (!cel) continue;
@@ -239,6 +256,18 @@ async function inspect({ list, others }) {
   return { answer: { sheet: result.sheet }, transfer: [] };
 }
 
+// The frames of `sheet` given alone, found by a run with an empty cel name
+// file named `listName`: each takes its automatic name. With them the
+// sheet's picture, to name them on.
+async function scan({ sheet, listName }) {
+  const given = await read(sheet);
+  const { result } = await run([given, { name: listName, bytes: new Uint8Array() }], [listName, sheet.name], {}, false);
+  const picture = result.frames.length ? await pictureOf(given) : null;
+  const frames = result.frames.slice(0, kMarked);
+  const unmarked = result.frames.length - frames.length + result.erasedLeftOut;
+  return { answer: { status: result.status, frames, sheet: picture, unmarked }, transfer: [picture].filter(Boolean) };
+}
+
 // The outputs as one zip, each stored as it is: cels are small, and
 // compressing thousands of them one by one would keep the user waiting.
 async function zipOf(outputs) {
@@ -272,19 +301,27 @@ async function picture(make) {
 // The page marks this many frames at most on the sheet, and counts the rest.
 const kMarked = 10000;
 
+// The picture of the sheet `file` ({name, bytes}), or null.
+const pictureOf = (file) => picture(() => new Blob([file.bytes]));
+
 // What the last conversion wrote, and its inputs, for saving into a folder.
 let last = { outputs: [], inputs: [] };
 
-async function convert({ files, inputs, options, english, zipName }) {
+// Converts `inputs` among `files`; `written`, when there, is the cel name
+// file the page wrote ({name, bytes}, the first input), which goes into the
+// zip with the outputs and is saved as one, never over a file there.
+async function convert({ files, inputs, options, english, zipName, written = null }) {
   const start = performance.now();
   const given = await Promise.all(files.map(read));
+  if (written) given.push(written);
   const { result, runMs, leftOut } = await runForZip(given, inputs, options, english);
   const zipStart = performance.now();
-  const zip = result.outputs.length ? await zipOf(result.outputs) : null;
+  const offered = written ? [...result.outputs, { ...written, exact: true, keep: true }] : result.outputs;
+  const zip = result.outputs.length ? await zipOf(offered) : null;
   const zipMs = performance.now() - zipStart;
   const sheetFile = sheetRead(given, result);
-  last = { outputs: result.outputs, inputs: [inputs[0], ...(sheetFile ? [sheetFile.name] : [])] };
-  const sheet = sheetFile && (await picture(() => new Blob([sheetFile.bytes])));
+  last = { outputs: offered, inputs: [...(written ? [] : [inputs[0]]), ...(sheetFile ? [sheetFile.name] : [])] };
+  const sheet = sheetFile && (await pictureOf(sheetFile));
   const size = sheet && { width: sheet.width, height: sheet.height };
   const doll = result.outputs.length ? await picture(() => drawDoll(result.outputs, result.frames, size)) : null;
   const marks = result.frames.slice(0, kMarked);
@@ -293,6 +330,7 @@ async function convert({ files, inputs, options, english, zipName }) {
     messages: result.messages,
     messagesLeftOut: result.messagesLeftOut,
     outputCount: result.outputs.length,
+    zipCount: result.outputs.length && offered.length,
     leftOut,
     zip: zip && { name: zipName, blob: zip },
     sheetRead: sheetFile !== null,
@@ -312,7 +350,7 @@ async function save({ folder, listed }) {
   return { answer: { listed: results.slice(0, listed), more: Math.max(0, results.length - listed) }, transfer: [] };
 }
 
-const requests = { inspect, convert, save };
+const requests = { inspect, scan, convert, save };
 
 onmessage = async ({ data: { id, kind, ...request } }) => {
   try {

@@ -666,6 +666,7 @@ void Messages::Log(Text text, std::initializer_list<Arg> args) {
     ++log_->itemsLeftOut;
     return;
   }
+  log_->starts.push_back(log_->text.bytes.size());
   Message& message = log_->items.emplace_back(Message{text, {}});
   message.args.reserve(args.size());
   for (const Arg& arg : args) {

@@ -177,6 +177,7 @@ struct Said {
 struct MessageLog {
   std::vector<Message> items;  // the messages of the table
   Said text;                   // standard error's bytes: the messages with the progress marks and line ends
+  std::vector<size_t> starts;  // where each item's text begins in `text`
   uint64_t limit = UINT64_MAX;
   uint64_t itemsLeftOut = 0;
   uint64_t bytesLeftOut = 0;

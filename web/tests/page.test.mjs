@@ -35,7 +35,6 @@ async function assertConvertsAsNative(page, given, args, options = {}) {
 }
 
 const statusOf = (line) => Number(/\d+/.exec(line)[0]);
-const setCnf = (page) => page.click('#cnf');
 const visible = (page, selector) => page.$eval(selector, (element) => !element.hidden);
 const textOf = (page, selector) => page.$eval(selector, (element) => element.textContent);
 
@@ -83,8 +82,8 @@ describe('a sheet that was not given', () => {
 });
 
 // Every frame outlined, and its label, as the page shows them.
-const marks = (page) =>
-  page.$$eval('#sheet-picture svg g', (groups) =>
+const marks = (page, picture = '#sheet-picture') =>
+  page.$$eval(`${picture} svg g`, (groups) =>
     groups.map((group) => {
       const rect = group.querySelector('rect');
       return {
@@ -114,28 +113,41 @@ function noise(width, height) {
   return Array.from({ length: height }, (_, y) => row(y).join('')).join('\n');
 }
 
+// What the run said of each frame, beside it: the frame's index and the text.
+const notes = (page) =>
+  page.$$eval('#sheet-picture .note', (shown) => shown.map((note) => [Number(note.dataset.frame), note.textContent]));
+
 describe('what the page shows', () => {
-  test('marks cels, partners, erased frames and cels not written on the sheet', async () => {
+  test('marks cels, partners, erased frames and cels not written on the sheet, with what the run said of each', async () => {
     // Each mark at its frame's corner column. The last frame's cel of the
-    // first sheet would be named as the sheet: it is not written.
+    // first sheet would be named as the sheet: it is not written. Each
+    // note beside its frame is the line of the messages that begins with
+    // `noted`.
     const sheets = [
       ['SheetMarks', '<SHEET.BMP\nSHIRT\nSHEET.BMP\n', pairAndAFrame, [
         { kind: 'cel', x: 1, label: 'SHIRT.Cel' },
         { kind: 'partner', x: 10, label: 'SHIRT_.Cel' },
         { kind: 'not-written', x: 1, label: 'SHEET.BMP (書けません)' },
-      ]],
+      ], [[1, 'ファイルの SHEET.BMP が書き込めません']]],
       ['SheetMarksErased', '<SHEET.BMP\nA\n', withStrays, [
         { kind: 'cel', x: 1, label: 'A.Cel' },
         { kind: 'erased', x: 9, label: null },
         { kind: 'erased', x: 10, label: null },
-      ]],
+      ], [[1, 'セルが小さ過ぎます(2=11-9,4-2)'], [2, 'セルが小さ過ぎます(0=10-10,6-6)']]],
     ];
-    for (const [name, list, art, expected] of sheets) {
+    for (const [name, list, art, expected, noted] of sheets) {
       const page = await openPage(browser, server.url);
       await give(page, { 'SET.TXT': list, 'SHEET.BMP': sheet(art) });
-      await convertInPage(page);
+      const { messages } = await convertInPage(page);
       await screenshot(page, name);
       assert.deepEqual(await marks(page), expected, name);
+      const lines = messages.split('\n');
+      assert.deepEqual(await notes(page), noted.map(([frame, start]) => [frame, lines.find((line) => line.startsWith(start))]));
+      // The labels and the notes may be hidden, the outlines not.
+      const hidden = () => page.$$eval('#sheet-view svg text, #sheet-view .note', (all) => all.map((element) => getComputedStyle(element).display === 'none'));
+      assert.ok((await hidden()).every((isHidden) => !isHidden));
+      await page.click('#show-labels');
+      assert.ok((await hidden()).every((isHidden) => isHidden));
       await closePage(page);
     }
   });
@@ -190,6 +202,85 @@ describe('what the page shows', () => {
     } finally {
       await english.close();
     }
+  });
+});
+
+// A sheet given alone: its frames found, named on the page in scan order,
+// and converted with the cel name file the page writes, which the zip holds.
+describe('a sheet given alone', () => {
+  const fields = (page) => page.$$eval('#frame-names input', (all) => all.map((field) => [field.labels[0].textContent, field.placeholder]));
+  const focusedFrames = (page) => page.$$eval('#naming-picture g.focused', (all) => all.map((group) => group.dataset.frame));
+  const labels = async (page) => (await marks(page, '#naming-picture')).map((mark) => mark.label);
+
+  test('is named frame by frame, and converts with the list the page wrote', async () => {
+    const page = await openPage(browser, server.url);
+    const bmp = sheet(pairAndAFrame);
+    await give(page, { 'SHEET.BMP': bmp });
+    assert.ok(await visible(page, '#no-list'));
+    assert.ok(await visible(page, '#naming'));
+    assert.deepEqual(await fields(page), [['枠 1 (1, 1)', 'Kiss0000'], ['枠 2 (1, 9)', 'Kiss0001']]);
+    assert.deepEqual(await labels(page), ['Kiss0000.Cel', 'Kiss0000_.Cel', 'Kiss0001.Cel']);
+    await page.type('#palette-name', 'DOLL');
+    await page.focus('#frame-name-0');
+    assert.deepEqual(await focusedFrames(page), ['0', '0'], 'the frame and its partner');
+    await page.keyboard.type('SHIRT');
+    assert.deepEqual(await labels(page), ['SHIRT.Cel', 'SHIRT_.Cel', 'Kiss0001.Cel']);
+    assert.equal(await textOf(page, '#frame-names li:first-child .hint'), '相方の枠は SHIRT_.Cel');
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'frame-name-1');
+    assert.deepEqual(await focusedFrames(page), ['1']);
+    await page.keyboard.type('ぼうし');
+    await screenshot(page, 'SheetAloneNamed');
+    const shown = await convertInPage(page, { cnf: true });
+    await screenshot(page, 'SheetAloneConverted');
+    const list = '%DOLL\n<SHEET.BMP\nSHIRT\nぼうし\n';
+    assert.equal(shown.zipName, 'SHEET.zip');
+    assert.equal(shown.zip.get('SHEET.TXT')?.toString('utf8'), list);
+    assert.equal(await textOf(page, '#list-written'), 'このページが書いたセル名ファイル SHEET.TXT も zip に入れました。');
+    // As the command line converts the set with that list.
+    const set = { 'SHEET.BMP': bmp, 'SHEET.TXT': list };
+    const native = runNative(set, ['--cnf', 'SHEET.TXT']);
+    assert.deepEqual(filesAfter({ 'SHEET.BMP': bmp }, shown.zip), native.files);
+    assert.deepEqual([...shown.zip.keys()].sort(), ['DOLL.Kcf', 'SHEET.CNF', 'SHEET.TXT', 'SHIRT.Cel', 'SHIRT_.Cel', 'ぼうし.Cel']);
+    assert.equal(shown.messages, native.messages);
+    assert.deepEqual(page.problems, []);
+    await closePage(page);
+  });
+
+  test('converts only once every name can stand', async () => {
+    const page = await openPage(browser, server.url);
+    await give(page, { 'SHEET.BMP': sheet(pairAndAFrame) });
+    await page.type('#frame-name-0', 'NUL');
+    await page.type('#frame-name-1', '#nul_');
+    await page.click('#convert');
+    const problems = () => page.$$eval('#naming-problems li', (items) => items.map((item) => item.textContent));
+    assert.deepEqual(await problems(), [
+      '枠 1 の名前 NUL.Cel は使えません: Windows の装置名です',
+      '枠 2 の名前 #nul_.Cel は使えません: 名前が #、%、< で始まっています (セル名ファイルでは別の意味になります)',
+    ]);
+    assert.equal(await page.$eval('body', (body) => body.dataset.conversions), '0', 'nothing was converted');
+    await page.$eval('#frame-name-1', (field) => { field.value = 'nul_'; });
+    await page.click('#convert');
+    assert.deepEqual((await problems()).slice(1),
+      ['枠 2 の名前 nul_.Cel は使えません: NUL_.Cel と同じファイルになります (大文字と小文字、または文字の組み立て方だけの違い)']);
+    await page.$eval('#frame-name-0', (field) => { field.value = 'BODY'; });
+    const { zip } = await convertInPage(page);
+    assert.equal(zip.get('SHEET.TXT')?.toString('utf8'), '<SHEET.BMP\nBODY\nnul_\n');
+    await closePage(page);
+  });
+
+  test('that cannot be read says so, and converts as the command line would', async () => {
+    const page = await openPage(browser, server.url);
+    const bmp = sheet(flaggedFrame, '--cut=14');
+    await give(page, { 'SHEET.BMP': bmp });
+    const native = runNative({ 'SHEET.BMP': bmp, 'SHEET.TXT': '<SHEET.BMP\n' }, ['SHEET.TXT']);
+    assert.equal(await textOf(page, '#not-scanned'),
+      `この絵の枠を探せませんでした (終了状態 ${native.status})。変換するとその理由が表示されます。`);
+    assert.deepEqual(await fields(page), []);
+    const shown = await convertInPage(page);
+    assert.equal(statusOf(shown.status), native.status);
+    assert.equal(shown.messages, native.messages);
+    await closePage(page);
   });
 });
 
@@ -257,7 +348,6 @@ describe('the zip', () => {
   test('of a sheet of 130,050 cels is offered, with the doll', async () => {
     const page = await openPage(browser, server.url);
     await give(page, { 'SET.TXT': '', 'SHEET.BMP': sheet(gridOfFrames(1530, 85)) });
-    await setCnf(page);
     await page.click('#convert');
     await page.waitForSelector('body[data-conversions="1"]');
     assert.equal(await textOf(page, '#status'), '変換しました (終了状態 0)。');
@@ -431,8 +521,10 @@ describe('save into a folder, case by case as every host', () => {
 });
 
 describe('the page in use', () => {
+  // The configuration is in the zip unless it is unticked.
   test('works by keyboard alone', async () => {
     const page = await openPage(browser, server.url);
+    assert.ok(await page.$eval('#cnf', (box) => box.checked));
     const set = exampleSet('SET.TXT');
     await give(page, set);
     const reached = [];
@@ -440,7 +532,6 @@ describe('the page in use', () => {
       await page.keyboard.press('Tab');
       const id = await page.evaluate(() => document.activeElement.id);
       reached.push(id);
-      if (id === 'cnf') await page.keyboard.press('Space');
     }
     assert.deepEqual(reached.filter((id) => ['files', 'list', 'fixed', 'cnf', 'convert'].includes(id)),
       ['files', 'list', 'fixed', 'cnf', 'convert']);
@@ -448,6 +539,8 @@ describe('the page in use', () => {
     await page.waitForSelector('body[data-conversions="1"]');
     const native = runNative(set, ['--cnf', 'SET.TXT']);
     assert.deepEqual(filesAfter(set, (await pageResult(page)).zip), native.files);
+    // The status is read next, and shows.
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'status');
     await closePage(page);
   });
 
@@ -455,6 +548,16 @@ describe('the page in use', () => {
     const page = await openPage(browser, server.url, { width: 360, height: 740, deviceScaleFactor: 2, isMobile: true });
     await give(page, exampleSet('SET.TXT'));
     await convertInPage(page, { cnf: true });
+    // The result in view, the doll before the messages, whose lines wrap.
+    const { statusTop, dollTop, messagesTop, wrap } = await page.evaluate(() => ({
+      statusTop: document.getElementById('status').getBoundingClientRect().top,
+      dollTop: document.getElementById('doll-view').getBoundingClientRect().top,
+      messagesTop: document.getElementById('messages').getBoundingClientRect().top,
+      wrap: getComputedStyle(document.getElementById('messages')).whiteSpace,
+    }));
+    assert.ok(statusTop >= 0 && statusTop < 740, `status at ${statusTop}`);
+    assert.ok(dollTop < messagesTop);
+    assert.equal(wrap, 'pre-wrap');
     await screenshot(page, 'Phone');
     assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= 360));
     await closePage(page);

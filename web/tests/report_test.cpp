@@ -107,6 +107,28 @@ void ExpectFrames(ReportReader& report, const std::vector<FrameReport>& frames, 
   EXPECT_EQ(report.Number(), static_cast<int>(leftOut));
 }
 
+// The last line of `messages` that names `name`.
+std::string LineNaming(const std::string& messages, const std::string& name) {
+  const size_t at = messages.rfind(name);
+  const size_t begin = messages.rfind('\n', at) + 1;
+  return messages.substr(begin, messages.find('\n', at) + 1 - begin);
+}
+
+// Reads the notes part: each message beside the frame it concerns, by the
+// frame's index and the line of `messages` it begins.
+std::vector<std::pair<int, std::string>> Notes(ReportReader& report, const std::string& messages) {
+  std::vector<std::pair<int, std::string>> notes;
+  for (int n = report.Number(); n > 0; --n) {
+    const int frame = report.Number();
+    const auto begin = static_cast<size_t>(report.Number());
+    const auto end = static_cast<size_t>(report.Number());
+    EXPECT_LE(begin, end);
+    EXPECT_LE(end, messages.size());
+    notes.emplace_back(frame, messages.substr(begin, end - begin));
+  }
+  return notes;
+}
+
 // The report of a run that writes cels, a partner's among them, and a
 // palette, and fails to write a cel named like the sheet; its configuration
 // written, or kept when a file of its name is there.
@@ -162,6 +184,13 @@ TEST(PageReportTest, HoldsTheResultOfTheConversion) {
       }
       EXPECT_EQ(path, memory.written.end());
       ExpectFrames(report, expected.frames, 0);
+      // The cel not written beside its frame, not the sheet the run began
+      // by naming; a configuration kept, beside the frame of each cel it lacks.
+      std::vector<std::pair<int, std::string>> notes = {{1, CannotWriteText("SHEET.BMP", OutputResult::kAnInput, language)}};
+      if (kept) {
+        for (const char* cel : {"SHIRT.Cel", "SHIRT_.Cel"}) notes.emplace_back(0, LineNaming(line.error.bytes, cel));
+      }
+      EXPECT_EQ(Notes(report, line.error.bytes), notes);
       EXPECT_EQ(report.Number(), 0) << "no configuration was given";
       EXPECT_TRUE(report.AtEnd());
     }
@@ -211,6 +240,14 @@ TEST(PageReportTest, KeepsTheStartOfWhatANoisySheetGives) {
   report.Bytes();
   const std::vector<FrameReport> first(all.frames.begin(), all.frames.begin() + 10000);
   ExpectFrames(report, first, all.frames.size() - 10000);
+  // Each frame kept beside its message, as far as the messages were kept.
+  const std::vector<std::pair<int, std::string>> notes = Notes(report, kept);
+  ASSERT_GT(notes.size(), 1000u);
+  EXPECT_LE(notes.size(), 10000u);
+  for (size_t at : {size_t{0}, notes.size() - 1}) {
+    const FrameReport& frame = all.frames[at];
+    EXPECT_EQ(notes[at], std::pair(static_cast<int>(at), TooSmallText(frame.ShorterSide, frame.x1, frame.x0, frame.y1, frame.y0)));
+  }
   EXPECT_EQ(report.Number(), 0) << "no configuration was given";
   EXPECT_TRUE(report.AtEnd());
 }
@@ -245,6 +282,9 @@ void SkipToConfiguration(ReportReader& report) {
     }
   }
   report.Number();
+  for (int n = report.Number(); n > 0; --n) {
+    for (int i = 0; i < 3; ++i) report.Number();  // the frame, where its line begins and ends
+  }
 }
 
 // A configuration given to continue from comes back last, as Convert gives
