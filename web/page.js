@@ -233,15 +233,15 @@ function showCnfFile(blob) {
 }
 
 // Offers the arrangement as the worker has it: in the zip and the
-// configuration alone, kept in the browser, and shown once no other change
-// waits for its answer.
-function offerArrangement(answer) {
+// configuration alone, kept in the browser once changed, and shown once no
+// other change waits for its answer.
+function offerArrangement(answer, changed = true) {
   showZip({ name: arrangement.zipName, blob: answer.zip }, arrangement.outputCount);
   showCnfFile(answer.cnf);
   $('undo').disabled = !answer.canUndo;
   $('redo').disabled = !answer.canRedo;
   try {
-    localStorage.setItem(arrangement.key, answer.text);
+    if (changed) localStorage.setItem(arrangement.key, answer.text);
   } catch {
     // A browser that keeps nothing, or not this much: the zip still has it.
   }
@@ -309,7 +309,7 @@ async function showArrangement(field, zip, outputCount) {
   } catch {
     // nothing kept
   }
-  offerArrangement(field);
+  offerArrangement(field, false);
   if (kept !== null && kept !== field.text) await arrange({ change: 'load', text: kept }, false);
 }
 

@@ -311,10 +311,11 @@ function readLayout(exports) {
 }
 
 // A name for the arrangement kept in the browser: the list's name and its
-// cels' names, folded into a number.
-function keyOf(list, names) {
+// cels' names, folded into a number, and whether the cels are fixed boxes,
+// which places them otherwise.
+function keyOf(list, names, fixed) {
   let [low, high] = [0x811c9dc5, 0x01000193];
-  for (const char of `${list}\n${names.join('\n')}`) {
+  for (const char of `${fixed ? '-O-' : ''}${list}\n${names.join('\n')}`) {
     low = Math.imul(low ^ char.charCodeAt(0), 0x01000193);
     high = Math.imul(high ^ low, 0x5bd1e995);
   }
@@ -405,7 +406,7 @@ async function arrange({ change, ...request }) {
 // The playfield of a run that wrote a configuration the core reads, with
 // the cels it names: its size, its colour, the atlas and its pixels, each
 // cel's place and name, and what `offered` gives. Null for any other run.
-async function playfieldOf(result, list) {
+async function playfieldOf(result, list, fixed) {
   const cnf = result.outputs.findIndex((output) => output.keep);
   if (cnf < 0) return null;
   const exports = await core;
@@ -427,7 +428,7 @@ async function playfieldOf(result, list) {
   const bitmap = await createImageBitmap(atlas.image);
   return {
     ...playfield, background: atlas.background, bitmap, alpha: atlas.image.data, places: atlas.places, names,
-    key: keyOf(list, cels.map((cel) => cel.name)), cnfName: result.outputs[cnf].name, ...(await offered()),
+    key: keyOf(list, cels.map((cel) => cel.name), fixed), cnfName: result.outputs[cnf].name, ...(await offered()),
   };
 }
 
@@ -437,7 +438,7 @@ async function convert({ files, inputs, options, english, zipName }) {
   const { result, runMs, leftOut } = await runForZip(given, inputs, options, english);
   arranged = null;
   const zipStart = performance.now();
-  const playfield = await playfieldOf(result, inputs[0]);
+  const playfield = await playfieldOf(result, inputs[0], options.fixed);
   const zip = playfield?.zip ?? (result.outputs.length ? await zipOf(result.outputs) : null);
   const zipMs = performance.now() - zipStart;
   const sheetFile = sheetRead(given, result);

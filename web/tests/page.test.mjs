@@ -158,7 +158,7 @@ describe('what the page shows', () => {
     await give(page, { 'SET.TXT': '<SHEET.BMP\nSHIRT\nD\n', 'SHEET.BMP': sheet(pairAndAFrame) });
     await convertInPage(page, { cnf: true });
     const onSheet = await pixels(page, '#sheet-picture canvas');
-    const doll = await pixels(page, '#doll-picture canvas');
+    const doll = await pixels(page, '#doll canvas');
     const background = onSheet['0,0'];
     const drawing = ['3,3', '4,3', '5,3', '3,4', '4,4', '5,4', '4,11'];
     for (const at of drawing) assert.equal(doll[at], onSheet[at], at);
@@ -266,9 +266,12 @@ describe('the zip', () => {
     assert.ok(!(await visible(page, '#no-doll')));
     assert.equal((await marks(page)).length, 10000);
     assert.equal(await textOf(page, '#frames-left-out'), '枠がほかに 120,050 個あります (印は付けていません)。');
+    // More objects than a configuration the core reads may hold: the doll
+    // is shown, not arranged.
     const takenAsTheyCame = (selector) => page.$eval(selector, (canvas) => canvas.getContext('2d') === null);
     assert.ok(await takenAsTheyCame('#doll-picture canvas'), 'the doll is drawn in the worker');
     assert.ok(await takenAsTheyCame('#sheet-picture canvas'), 'the sheet is decoded in the worker');
+    assert.ok(!(await visible(page, '#playfield')));
     assert.deepEqual(page.problems, []);
     await closePage(page);
   });
@@ -325,21 +328,23 @@ describe('save into a folder', () => {
       return files;
     });
 
-  test('writes what the zip holds, never over an input or a configuration there', async () => {
+  // The configuration as arranged is written as the cels are.
+  test('writes what the zip holds, never over an input', async () => {
     const page = await openPage(browser, server.url);
     const set = exampleSet('SET.TXT');
     await give(page, set);
     const { zip } = await convertInPage(page, { cnf: true });
-    await folderWith(page, { 'set.txt': 'the list', 'sheet.bmp': 'the sheet', 'set.cnf': 'older', 'BODY.Cel': 'older' });
+    await folderWith(page, { 'set.txt': 'the list', 'sheet.bmp': 'the sheet', 'SET.CNF': 'older', 'BODY.Cel': 'older' });
     await page.click('#save-folder');
     await page.waitForSelector('#saved:not([hidden])');
-    const expected = { 'set.txt': 'the list', 'sheet.bmp': 'the sheet', 'set.cnf': 'older' };
-    for (const [name, bytes] of zip) if (name !== 'SET.CNF') expected[name] = bytes.toString('latin1');
+    const expected = { 'set.txt': 'the list', 'sheet.bmp': 'the sheet' };
+    for (const [name, bytes] of zip) expected[name] = bytes.toString('latin1');
     const saved = await folderFiles(page);
     for (const name of Object.keys(saved)) saved[name] = Buffer.from(saved[name] ?? '').toString('latin1');
     assert.deepEqual(Object.keys(saved).sort(), Object.keys(expected).sort());
     assert.equal(saved['BODY.Cel'], expected['BODY.Cel']);
-    assert.match(await textOf(page, '#saved'), /SET\.CNF はすでにあるので、そのままにしました/);
+    assert.equal(saved['SET.CNF'], expected['SET.CNF']);
+    assert.match(await textOf(page, '#saved'), /SET\.CNF を保存しました/);
     await closePage(page);
   });
 
