@@ -167,10 +167,12 @@ struct Run {
 
 std::unique_ptr<Run> run = std::make_unique<Run>();
 
-// The configuration the page arranges, the line its reading stopped at,
-// and the last layout or text written.
+// The configuration the page arranges, whether there is one (the last
+// text read could be), the line its reading stopped at, and the last layout
+// or text written.
 struct Arranged {
   ConfigurationFile file;
+  bool held = false;
   size_t errorLine = 0;
   std::string bytes;
 };
@@ -252,19 +254,20 @@ KISSCUT_EXPORT(kisscut_report_bytes) const char* kisscut_report_bytes() { return
 KISSCUT_EXPORT(kisscut_arrangement_read) int kisscut_arrangement_read(size_t size) {
   const kisscut::ConfigurationError error = kisscut::ReadConfigurationFile(Scratch(size), arranged.file);
   arranged.errorLine = error.line;
-  if (error.reason != kisscut::ConfigurationError::Reason::kNone) arranged.file = {};
+  arranged.held = error.reason == kisscut::ConfigurationError::Reason::kNone;
+  if (!arranged.held) arranged.file = {};
   return static_cast<int>(error.reason);
 }
 
 KISSCUT_EXPORT(kisscut_arrangement_line) size_t kisscut_arrangement_line() { return arranged.errorLine; }
 
 KISSCUT_EXPORT(kisscut_arrangement_layout) size_t kisscut_arrangement_layout() {
-  arranged.bytes = kisscut::web::ArrangementLayout(arranged.file);
+  arranged.bytes = arranged.held ? kisscut::web::ArrangementLayout(arranged.file) : "";
   return arranged.bytes.size();
 }
 
 KISSCUT_EXPORT(kisscut_arrangement_write) size_t kisscut_arrangement_write() {
-  arranged.bytes = kisscut::WriteConfigurationFile(arranged.file);
+  arranged.bytes = arranged.held ? kisscut::WriteConfigurationFile(arranged.file) : "";
   return arranged.bytes.size();
 }
 
@@ -275,7 +278,7 @@ KISSCUT_EXPORT(kisscut_arrangement_move) int kisscut_arrangement_move(int set, s
 }
 
 KISSCUT_EXPORT(kisscut_arrangement_copy) void kisscut_arrangement_copy(int from, int to) {
-  if (from < 0 || from >= kisscut::kSets) return;
+  if (!arranged.held || from < 0 || from >= kisscut::kSets) return;
   // A copy: moving objects on `to` may change the positions `from` shows.
   const std::vector<std::optional<kisscut::Position>> positions = kisscut::PositionsOn(arranged.file, from);
   for (size_t object = 0; object < positions.size(); ++object) {

@@ -55,10 +55,11 @@ const char* kisscut_report_bytes();
 int kisscut_arrangement_read(size_t size);
 size_t kisscut_arrangement_line();
 // Lays out what the arrangement holds (kisscut_web.cpp) and returns its
-// size; kisscut_arrangement_bytes says where it lies.
+// size, 0 when it holds nothing; kisscut_arrangement_bytes says where it
+// lies.
 size_t kisscut_arrangement_layout();
-// Writes the arrangement's configuration and returns its size;
-// kisscut_arrangement_bytes says where it lies.
+// Writes the arrangement's configuration and returns its size, 0 when it
+// holds none; kisscut_arrangement_bytes says where it lies.
 size_t kisscut_arrangement_write();
 const char* kisscut_arrangement_bytes();
 // Puts `object` at (x, y) on `set`; 0, and nothing changed, when the set,
