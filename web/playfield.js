@@ -244,10 +244,11 @@ export function showPlayfield(element, selection, status, field, moved) {
   // Selects the object after (1) or before (-1) the one selected, in the
   // order of their topmost cels, among those shown on the set.
   function selectNext(direction) {
-    const listed = [];
+    const shownObjects = new Set();
     for (let i = 0; i < order.length; i += 2) {
-      if (order[i + 1] >= 0 && positions[at(order[i])] >= 0 && !listed.includes(order[i])) listed.push(order[i]);
+      if (order[i + 1] >= 0 && positions[at(order[i])] >= 0) shownObjects.add(order[i]);
     }
+    const listed = [...shownObjects];
     if (listed.length === 0) return;
     const now = listed.indexOf(selected);
     select(listed[(now + direction + listed.length) % listed.length] ?? listed[0]);
