@@ -268,7 +268,9 @@ function arrange(request, counted = true) {
 }
 
 const pressed = (selector, value, key) => {
-  for (const button of document.querySelectorAll(selector)) button.setAttribute('aria-pressed', String(button.dataset[key] === String(value)));
+  for (const button of document.querySelectorAll(selector)) {
+    button.setAttribute('aria-pressed', String(button.dataset[key] === String(value)));
+  }
 };
 
 function zoomTo(zoom) {

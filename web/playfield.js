@@ -115,7 +115,10 @@ export function showPlayfield(element, selection, status, field, moved) {
   }
 
   const union = (a, b) => ({
-    left: Math.min(a.left, b.left), top: Math.min(a.top, b.top), right: Math.max(a.right, b.right), bottom: Math.max(a.bottom, b.bottom),
+    left: Math.min(a.left, b.left),
+    top: Math.min(a.top, b.top),
+    right: Math.max(a.right, b.right),
+    bottom: Math.max(a.bottom, b.bottom),
   });
 
   // Puts `object` at (x, y) on the set shown, kept inside the playfield as
@@ -282,7 +285,8 @@ export function showPlayfield(element, selection, status, field, moved) {
   // and it is as it was) starts, when first opened, as a copy of the
   // positions shown; returns whether it did.
   function showSet(k) {
-    const copied = !opened.has(k) && same(first, k, first, 0) && same(positions, k, first, k) && !same(positions, k, positions, set);
+    const neverArranged = !opened.has(k) && same(first, k, first, 0) && same(positions, k, first, k);
+    const copied = neverArranged && !same(positions, k, positions, set);
     opened.add(k);
     if (copied) positions.copyWithin(at(0, k), at(0, set), at(0, set + 1));
     set = k;
@@ -297,7 +301,6 @@ export function showPlayfield(element, selection, status, field, moved) {
     update, showSet, zoomTo,
     get set() { return set; },
     get selected() { return selected; },
-    get dragging() { return drag !== null; },
   };
 }
 

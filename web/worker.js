@@ -471,7 +471,8 @@ async function convert({ files, inputs, options, english, zipName }) {
 // with what became of the first `listed` of them, and how many more there are.
 async function save({ folder, listed }) {
   // The configuration as arranged, written as the cels are.
-  const outputs = last.outputs.map((output, i) => (i === arranged?.cnf ? { ...output, bytes: arranged.text, keep: false } : output));
+  const arrangedAs = (output, i) => (i === arranged?.cnf ? { ...output, bytes: arranged.text, keep: false } : output);
+  const outputs = last.outputs.map(arrangedAs);
   const results = await saveInto(folder, outputs, last.inputs);
   return { answer: { listed: results.slice(0, listed), more: Math.max(0, results.length - listed) }, transfer: [] };
 }

@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { launch, serve } from './browser.mjs';
-import { closePage, convertInPage, give, openPage, pageResult, sheet, webFolder } from './support.mjs';
+import { closePage, convertInPage, give, openPage, pageResult, screenshot, sheet, webFolder } from './support.mjs';
 
 // Two 3 × 3 blocks, A (colour a) and B (colour b), each in a frame of its
 // own, on a playfield of 30 × 16. B, cut last, is listed first: on top.
@@ -118,6 +118,7 @@ describe('the playfield', () => {
     await moving(page, () => drag(page, [12, 4], [0, 20]));
     assert.deepEqual(setsOf(await offered(page))[0], [[10, 3], [11, 13]]);
     assert.equal(await status(page), 'B.Cel (11, 13)');
+    await screenshot(page, 'Playfield');
     // A press on no visible pixel moves nothing.
     await drag(page, [20, 1], [3, 3]);
     assert.equal(await moves(page), 2);
