@@ -251,4 +251,16 @@ describe('the playfield', () => {
     assert.deepEqual(setsOf(await offered(page)), Array(10).fill(starter));
     await closePage(page);
   });
+
+  test('starts from the run\'s arrangement when the one kept cannot be read', async () => {
+    const page = await arranging();
+    await moving(page, () => drag(page, [4, 4], [2, 2]));
+    await page.evaluate(() => {
+      for (const key of Object.keys(localStorage)) localStorage.setItem(key, '#0 A.Cel\n$0 1,1 2,2\n');
+    });
+    await convertInPage(page, { cnf: true });
+    assert.deepEqual(setsOf(await offered(page)), Array(10).fill(starter));
+    assert.deepEqual(page.problems, []);
+    await closePage(page);
+  });
 });
