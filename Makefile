@@ -200,12 +200,14 @@ check-web: $(WEB_TOOLS) all
 	  node --test --test-concurrency=1 $(WEB_TESTS)
 
 # The page's speed in headless Chromium beside the native core's on the
-# typical benchmark sheet in memory (bench/README.md).
+# typical benchmark sheet in memory, and its playfield's redraw while an
+# object is dragged (bench/README.md).
 bench-web: $(WEB_TOOLS)
 	$(MAKE) web
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKISSCUT_BENCH=ON -DKISSCUT_TESTS=OFF
 	cmake --build $(BENCH_BUILD) -j4 --target sheets pixel_passes
 	node bench/web_page.mjs $(WEB) $(BENCH_BUILD)/sheets/typical $(BENCH_BUILD)/bench/pixel_passes
+	node bench/web_playfield.mjs $(WEB) examples/doll
 
 # The README's picture of the page: the test's screenshot of the example set
 # converted with a configuration, in English.

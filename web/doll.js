@@ -101,3 +101,58 @@ export function drawDoll(outputs, frames, size) {
   }
   return image;
 }
+
+// The widest row of cels side by side in an atlas, unless a cel is wider.
+const kAtlasWidth = 2048;
+
+// The cel files `outputs[indices[i]]` (-1 for none) decoded once, side by
+// side in rows of one picture, so that the playfield draws each cel from it
+// as often as it is moved, never decoding it again: 8-bit cels in the
+// palette's colours, colour 0 transparent; 32-bit ones in their own, at
+// straight alpha. Returns the picture (null when no cel could be decoded),
+// each cel's place in it and offsets (`places`, six numbers a cel: x, y,
+// width, height, x and y offsets; width 0 for a cel not drawn) and the
+// playfield's colour, the palette's colour 0.
+export function celAtlas(outputs, indices) {
+  const palette = readPalette(outputs);
+  const cels = indices.map((index) => {
+    const cel = index < 0 ? null : readCel(outputs[index].bytes);
+    return cel && (cel.depth === 32 || palette) ? cel : null;
+  });
+  const places = new Int32Array(6 * cels.length);
+  const width = cels.reduce((widest, cel) => Math.max(widest, cel?.width ?? 0), kAtlasWidth);
+  let x = 0;
+  let y = 0;
+  let rowHeight = 0;
+  cels.forEach((cel, i) => {
+    if (!cel) return;
+    if (x + cel.width > width) [x, y, rowHeight] = [0, y + rowHeight, 0];
+    places.set([x, y, cel.width, cel.height, cel.xOffset, cel.yOffset], 6 * i);
+    x += cel.width;
+    rowHeight = Math.max(rowHeight, cel.height);
+  });
+  const height = y + rowHeight;
+  const rgba = palette && new Uint32Array(palette.map(([red, green, blue]) => (255 << 24) | (blue << 16) | (green << 8) | red));
+  const background = palette ? Array.from(palette[0]) : [255, 255, 255];
+  if (height === 0) return { image: null, places, background };
+  const image = new ImageData(width, height);
+  const pixels = new Uint32Array(image.data.buffer);
+  cels.forEach((cel, i) => {
+    if (!cel) return;
+    const [left, top] = places.subarray(6 * i, 6 * i + 2);
+    for (let row = 0; row < cel.height; row++) {
+      const into = (top + row) * width + left;
+      for (let column = 0; column < cel.width; column++) {
+        const at = row * cel.width + column;
+        if (cel.depth === 8) {
+          const index = cel.pixels[at];
+          pixels[into + column] = index === 0 ? 0 : rgba[index];
+        } else {
+          const [blue, green, red, alpha] = cel.pixels.subarray(4 * at, 4 * at + 4);
+          pixels[into + column] = (alpha << 24) | (blue << 16) | (green << 8) | red;
+        }
+      }
+    }
+  });
+  return { image, places, background };
+}

@@ -18,6 +18,15 @@
 //
 // A reason is what became of an output, its number in `OutputResult`: 0
 // when it was written.
+//
+// The arrangement's layout, in the same numbers and bytes:
+//
+// | part | content |
+// |---|---|
+// | playfield | 1 when the configuration gives its `(w,h)`, then w and h |
+// | objects | their number |
+// | cels | their number; in the order listed, the first on top: its object and its name's `bytes` |
+// | sets | for each of the ten, in object order: 1 when the object has a position there, then x and y |
 #include "kisscut_web.h"
 
 #include <algorithm>
@@ -241,12 +250,46 @@ struct Run {
 
 std::unique_ptr<Run> run = std::make_unique<Run>();
 
+// The configuration the page arranges, whether there is one (the last
+// text read could be), the line its reading stopped at, and the last layout
+// or text written.
+struct Arranged {
+  ConfigurationFile file;
+  bool held = false;
+  size_t errorLine = 0;
+  std::string bytes;
+};
+
+Arranged arranged;
+
+std::string ArrangementLayout(const ConfigurationFile& file) {
+  Report report;
+  report.Number(file.playfield.has_value());
+  report.Number(file.playfield ? file.playfield->x : 0);
+  report.Number(file.playfield ? file.playfield->y : 0);
+  report.Number(static_cast<int64_t>(file.objects));
+  report.Number(static_cast<int64_t>(file.cels.size()));
+  for (const ConfigurationFile::CelLine& cel : file.cels) {
+    report.Number(static_cast<int64_t>(cel.object));
+    report.Bytes(cel.CelName.bytes);
+  }
+  for (int set = 0; set < kSets; ++set) {
+    for (const std::optional<Position>& at : PositionsOn(file, set)) {
+      report.Number(at.has_value());
+      report.Number(at ? at->x : 0);
+      report.Number(at ? at->y : 0);
+    }
+  }
+  return report.bytes();
+}
+
 // The scratch's first `size` bytes, UTF-8.
 std::string Scratch(size_t size) { return run->scratch.substr(0, size); }
 
 }  // namespace
 }  // namespace kisscut::web
 
+using kisscut::web::arranged;
 using kisscut::web::run;
 using kisscut::web::Scratch;
 
@@ -297,3 +340,46 @@ KISSCUT_EXPORT(kisscut_report) size_t kisscut_report() {
 }
 
 KISSCUT_EXPORT(kisscut_report_bytes) const char* kisscut_report_bytes() { return run->report.data(); }
+
+KISSCUT_EXPORT(kisscut_arrangement_read) int kisscut_arrangement_read(size_t size) {
+  const kisscut::ConfigurationError error = kisscut::ReadConfigurationFile(Scratch(size), arranged.file);
+  arranged.errorLine = error.line;
+  arranged.held = error.reason == kisscut::ConfigurationError::Reason::kNone;
+  if (!arranged.held) arranged.file = {};
+  return static_cast<int>(error.reason);
+}
+
+KISSCUT_EXPORT(kisscut_arrangement_line) size_t kisscut_arrangement_line() { return arranged.errorLine; }
+
+KISSCUT_EXPORT(kisscut_arrangement_layout) size_t kisscut_arrangement_layout() {
+  arranged.bytes = arranged.held ? kisscut::web::ArrangementLayout(arranged.file) : "";
+  return arranged.bytes.size();
+}
+
+KISSCUT_EXPORT(kisscut_arrangement_write) size_t kisscut_arrangement_write() {
+  arranged.bytes = arranged.held ? kisscut::WriteConfigurationFile(arranged.file) : "";
+  return arranged.bytes.size();
+}
+
+KISSCUT_EXPORT(kisscut_arrangement_bytes) const char* kisscut_arrangement_bytes() { return arranged.bytes.data(); }
+
+KISSCUT_EXPORT(kisscut_arrangement_move) int kisscut_arrangement_move(int set, size_t object, int x, int y) {
+  return kisscut::MoveObject(arranged.file, set, object, {x, y});
+}
+
+KISSCUT_EXPORT(kisscut_arrangement_copy) void kisscut_arrangement_copy(int from, int to) {
+  if (!arranged.held || from < 0 || from >= kisscut::kSets) return;
+  // A copy: moving objects on `to` may change the positions `from` shows.
+  const std::vector<std::optional<kisscut::Position>> positions = kisscut::PositionsOn(arranged.file, from);
+  for (size_t object = 0; object < positions.size(); ++object) {
+    if (positions[object]) kisscut::MoveObject(arranged.file, to, object, *positions[object]);
+  }
+}
+
+KISSCUT_EXPORT(kisscut_arrangement_forward) int kisscut_arrangement_forward(size_t object) {
+  return kisscut::BringForward(arranged.file, object);
+}
+
+KISSCUT_EXPORT(kisscut_arrangement_back) int kisscut_arrangement_back(size_t object) {
+  return kisscut::SendBack(arranged.file, object);
+}

@@ -48,4 +48,35 @@ size_t kisscut_report();
 // Where the report lies.
 const char* kisscut_report_bytes();
 
+// The arrangement: one configuration read, which the page arranges per set
+// and in depth, kept apart from the runs (kisscut_begin leaves it), and
+// written back with every line it does not change as it was read. Any
+// configuration text is read the same way, the starter one a run wrote or
+// one kept or given.
+
+// Reads the scratch's `size` bytes as the arrangement's configuration.
+// Returns 0, or the reason it cannot be read (`ConfigurationError::Reason`),
+// the arrangement then holding nothing; kisscut_arrangement_line names the
+// line (from 1).
+int kisscut_arrangement_read(size_t size);
+size_t kisscut_arrangement_line();
+// Lays out what the arrangement holds (kisscut_web.cpp) and returns its
+// size, 0 when it holds nothing; kisscut_arrangement_bytes says where it
+// lies.
+size_t kisscut_arrangement_layout();
+// Writes the arrangement's configuration and returns its size, 0 when it
+// holds none; kisscut_arrangement_bytes says where it lies.
+size_t kisscut_arrangement_write();
+const char* kisscut_arrangement_bytes();
+// Puts `object` at (x, y) on `set`; 0, and nothing changed, when the set,
+// the object or the position is out of range.
+int kisscut_arrangement_move(int set, size_t object, int x, int y);
+// Gives set `to` the positions set `from` has; an object without one there
+// keeps its own.
+void kisscut_arrangement_copy(int from, int to);
+// Brings `object`'s cels one place forward, or sends them one place back;
+// 0 when none of them could move.
+int kisscut_arrangement_forward(size_t object);
+int kisscut_arrangement_back(size_t object);
+
 }  // extern "C"

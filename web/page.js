@@ -1,10 +1,13 @@
 // The page: the set's files picked or dropped, the cel name file and its
 // sheet told apart, the conversion run in the worker as the command line
 // would run it, and what it gave shown and offered as a zip or saved into a
-// folder. Whatever takes long runs in the worker; what the page itself
-// does for a conversion is bounded, or done a part at a time.
+// folder; the doll arranged on the playfield, every change offered at once
+// in the zip and the configuration and kept in the browser. Whatever takes
+// long runs in the worker; what the page itself does for a conversion is
+// bounded, or done a part at a time.
 import { canSaveIntoFolder } from './folder.js';
 import { listNameFor, namesToConvert, showNaming } from './naming.js';
+import { fittingZoom, kSets, kZooms, showPlayfield } from './playfield.js';
 import { showPicture, showSheet } from './sheet.js';
 import { english, text } from './texts.js';
 
@@ -225,6 +228,153 @@ async function convert() {
   }
 }
 
+// ---------------------------------------------------------------- the playfield
+
+// The playfield shown, with the zip's name and the count of outputs, the
+// name the arrangement is kept under in the browser and the
+// configuration's; null when the run wrote no configuration to arrange.
+let arrangement = null;
+let cnfUrl = null;
+let arranging = Promise.resolve();
+let waiting = 0;  // changes asked for and not yet answered
+
+function showCnfFile(blob) {
+  const link = $('cnf-file');
+  if (cnfUrl) URL.revokeObjectURL(cnfUrl);
+  cnfUrl = blob ? URL.createObjectURL(blob) : null;
+  if (!blob) {
+    link.removeAttribute('href');
+    return;
+  }
+  link.href = cnfUrl;
+  link.download = arrangement.cnfName;
+  link.textContent = text('cnfFile', arrangement.cnfName);
+}
+
+// Offers the arrangement as the worker has it: in the zip and the
+// configuration alone, kept in the browser once changed, and shown once no
+// other change waits for its answer.
+function offerArrangement(answer, changed = true) {
+  showZip({ name: arrangement.zipName, blob: answer.zip }, arrangement.outputCount);
+  showCnfFile(answer.cnf);
+  $('undo').disabled = !answer.canUndo;
+  $('redo').disabled = !answer.canRedo;
+  try {
+    if (changed) localStorage.setItem(arrangement.key, answer.text);
+  } catch {
+    // A browser that keeps nothing, or not this much: the zip still has it.
+  }
+  if (waiting === 0) arrangement.view.update(answer);
+}
+
+// Asks the worker for a change of the arrangement, after those asked
+// before; a move counted in <body data-moves> once the zip and the
+// configuration offer it.
+function arrange(request, counted = true) {
+  waiting++;
+  arranging = arranging.then(async () => {
+    let answer;
+    try {
+      answer = await ask('arrange', request);
+    } finally {
+      waiting--;
+    }
+    if (!answer.done || !arrangement) return;
+    offerArrangement(answer);
+    if (counted) document.body.dataset.moves = Number(document.body.dataset.moves) + 1;
+  }).catch((error) => showStopped(error));
+  return arranging;
+}
+
+const pressed = (selector, value, key) => {
+  for (const button of document.querySelectorAll(selector)) {
+    button.setAttribute('aria-pressed', String(button.dataset[key] === String(value)));
+  }
+};
+
+function zoomTo(zoom) {
+  arrangement.view.zoomTo(zoom);
+  pressed('[data-zoom]', zoom, 'zoom');
+}
+
+function showSet(set) {
+  if (arrangement.view.set !== set) {
+    const from = arrangement.view.set;
+    if (arrangement.view.showSet(set)) arrange({ change: 'copy', from, to: set }, false);
+  }
+  pressed('[data-set]', set, 'set');
+}
+
+function depth(change) {
+  const object = arrangement?.view.selected ?? -1;
+  if (object >= 0) arrange({ change, object });
+}
+
+// Shows the playfield of a conversion, starting from the arrangement the
+// browser kept for the same set, when there is one the core reads.
+async function showArrangement(field, zip, outputCount) {
+  $('arranging').hidden = $('playfield').hidden = !field;
+  arrangement = null;
+  if (!field) {
+    showCnfFile(null);
+    return;
+  }
+  const view = showPlayfield($('doll'), $('doll-selection'), $('doll-status'), field,
+    (object, x, y) => arrange({ change: 'move', set: view.set, object, x, y }));
+  arrangement = { view, key: field.key, cnfName: field.cnfName, zipName: zip.name, outputCount };
+  showSet(0);
+  zoomTo(fittingZoom(field.width, $('doll-view').clientWidth - 2));
+  let kept = null;
+  try {
+    kept = localStorage.getItem(field.key);
+  } catch {
+    // nothing kept
+  }
+  offerArrangement(field, false);
+  if (kept !== null && kept !== field.text) await arrange({ change: 'load', text: kept }, false);
+}
+
+function listenToPlayfield() {
+  const sets = Array.from({ length: kSets }, (_, set) => {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.dataset.set = button.textContent = String(set);
+    button.onclick = () => showSet(set);
+    return button;
+  });
+  $('sets').replaceChildren(...sets);
+  const zooms = kZooms.map((zoom) => {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.dataset.zoom = String(zoom);
+    button.textContent = `${zoom}×`;
+    button.onclick = () => zoomTo(zoom);
+    return button;
+  });
+  $('zooms').replaceChildren(...zooms);
+  $('undo').onclick = () => arrange({ change: 'undo' });
+  $('redo').onclick = () => arrange({ change: 'redo' });
+  $('forward').onclick = () => depth('forward');
+  $('back').onclick = () => depth('back');
+  $('reset').onclick = () => {
+    if (confirm(text('resetQuestion'))) arrange({ change: 'reset' });
+  };
+  $('doll').addEventListener('keydown', (event) => {
+    const change = { PageUp: 'forward', PageDown: 'back' }[event.key];
+    if (!change) return;
+    event.preventDefault();
+    depth(change);
+  });
+  document.addEventListener('keydown', (event) => {
+    if (!arrangement || !(event.ctrlKey || event.metaKey) || event.altKey) return;
+    const key = event.key.toLowerCase();
+    const change = key === 'y' || (key === 'z' && event.shiftKey) ? 'redo' : key === 'z' ? 'undo' : null;
+    if (!change) return;
+    event.preventDefault();
+    arrange({ change });
+  });
+}
+
 function statusText(status) {
   if (status === 0) return text('status0');
   if (status === 12) return text('status12');
@@ -306,11 +456,13 @@ async function showResult(result, written) {
   $('saved').hidden = true;
   $('sheet-view').hidden = !result.sheetRead;
   $('doll-view').hidden = result.outputCount === 0;
+  await showArrangement(result.playfield, result.zip, result.outputCount);
   try {
     if (result.sheet) await showSheet($('sheet-picture'), result.sheet, result.marks);
     shown('sheet-picture', 'sheet-not-shown', result.sheet !== null);
     if (result.doll) showPicture($('doll-picture'), result.doll);
-    shown('doll-picture', 'no-doll', result.doll !== null);
+    shown('doll-picture', 'no-doll', result.doll !== null || result.playfield !== null);
+    if (result.playfield) $('doll-picture').closest('.scroll').hidden = true;
   } catch {
     shown('sheet-picture', 'sheet-not-shown', false);
     shown('doll-picture', 'no-doll', false);
@@ -339,6 +491,8 @@ function showStopped(error) {
   $('save-folder').hidden = true;
   $('list-written').hidden = true;
   $('sheet-view').hidden = $('doll-view').hidden = true;
+  arrangement = null;
+  showCnfFile(null);
 }
 
 // The page lists this many of what became of the outputs saved, and counts
@@ -404,6 +558,7 @@ function listenForDrops() {
 
 fillTexts();
 listenForDrops();
+listenToPlayfield();
 $('files').addEventListener('change', (event) => {
   addFiles([...event.target.files]);
   event.target.value = '';

@@ -3,7 +3,10 @@
 // report), decodes names and messages from their encodings, puts the
 // outputs into one zip under names every system can unpack, and draws the
 // sheet and the doll, so that no sheet, however large, holds up the page.
-import { drawDoll } from './doll.js';
+// It keeps the arrangement the page's playfield changes: the configuration
+// read, changed and written back by the core, and each earlier text for
+// undo.
+import { celAtlas, drawDoll } from './doll.js';
 import { fileNameOf, foldAsciiCase, saveInto } from './folder.js';
 import { zipRefusals } from './zipnames.js';
 
@@ -307,6 +310,161 @@ const pictureOf = (file) => picture(() => new Blob([file.bytes]));
 // What the last conversion wrote, and its inputs, for saving into a folder.
 let last = { outputs: [], inputs: [] };
 
+// ---------------------------------------------------------------- the arrangement
+
+// The number of sets a configuration has (cnf.h).
+const kSets = 10;
+
+// Reads `bytes` into the core's arrangement: null, or why not and where.
+function readArrangement(exports, bytes) {
+  const reason = exports.kisscut_arrangement_read(scratch(exports, bytes));
+  return reason === 0 ? null : { reason, line: exports.kisscut_arrangement_line() };
+}
+
+function arrangementBytes(exports, size) {
+  return new Uint8Array(exports.memory.buffer, exports.kisscut_arrangement_bytes(), size).slice();
+}
+
+// The arrangement's layout (kisscut_web.cpp): the playfield, the cels in
+// the order listed, each its object and name, and every object's position
+// on each set (two numbers, -1 for none).
+function readLayout(exports) {
+  const reader = new Reader(arrangementBytes(exports, exports.kisscut_arrangement_layout()));
+  const given = reader.flag();
+  const [width, height, objects] = [reader.number(), reader.number(), reader.number()];
+  const cels = Array.from({ length: reader.number() }, () => ({ object: reader.number(), name: byteString(reader.data()) }));
+  const positions = new Int32Array(2 * kSets * objects);
+  for (let at = 0; at < positions.length; at += 2) {
+    const placed = reader.flag();
+    const [x, y] = [reader.number(), reader.number()];
+    positions.set(placed ? [x, y] : [-1, -1], at);
+  }
+  return { playfield: given ? { width, height } : null, objects, cels, positions };
+}
+
+// A name for the arrangement kept in the browser: the list's name and its
+// cels' names, folded into a number, and whether the cels are fixed boxes,
+// which places them otherwise.
+function keyOf(list, names, fixed) {
+  let [low, high] = [0x811c9dc5, 0x01000193];
+  for (const char of `${fixed ? '-O-' : ''}${list}\n${names.join('\n')}`) {
+    low = Math.imul(low ^ char.charCodeAt(0), 0x01000193);
+    high = Math.imul(high ^ low, 0x5bd1e995);
+  }
+  return `kisscut-arrangement:${list}:${names.length}:${(low >>> 0).toString(16)}${(high >>> 0).toString(16)}`;
+}
+
+// The arrangement the playfield shows: the configuration's text now and
+// the run's own, the texts before each change and those undone, the run's
+// outputs (the configuration's among them), and each cel's place in the
+// atlas by its name.
+let arranged = null;
+
+// The text `change(exports)` makes of the arrangement, or null when it
+// changes nothing.
+async function changed(change) {
+  const exports = await core;
+  readArrangement(exports, arranged.text);
+  if (!change(exports)) return null;
+  return arrangementBytes(exports, exports.kisscut_arrangement_write());
+}
+
+// What the page needs of the arrangement now: its cels in order, each as
+// [object, place in the atlas], the positions, the zip and the
+// configuration with it, and whether there is a change to undo or redo.
+async function offered() {
+  const exports = await core;
+  readArrangement(exports, arranged.text);
+  const { cels, positions } = readLayout(exports);
+  const order = new Int32Array(2 * cels.length);
+  cels.forEach((cel, i) => order.set([cel.object, arranged.places.get(cel.name) ?? -1], 2 * i));
+  const outputs = arranged.outputs.map((output, i) => (i === arranged.cnf ? { ...output, bytes: arranged.text } : output));
+  return {
+    order, positions, zip: await zipOf(outputs), cnf: new Blob([arranged.text]),
+    text: byteString(arranged.text), canUndo: arranged.done.length > 0, canRedo: arranged.undone.length > 0,
+  };
+}
+
+// Changes the arrangement with `change`, which undo takes back.
+async function changeBy(change) {
+  const text = await changed(change);
+  if (text) {
+    arranged.done.push(arranged.text);
+    arranged.undone = [];
+    arranged.text = text;
+  }
+  return text !== null;
+}
+
+// Steps back to the text `from` last holds, keeping the one left in `to`.
+function step(from, to) {
+  if (from.length === 0) return false;
+  to.push(arranged.text);
+  arranged.text = from.pop();
+  return true;
+}
+
+const textBytes = (text) => Uint8Array.from(text, (char) => char.charCodeAt(0));
+
+// The page's changes of the arrangement. `load` takes a text kept in the
+// browser, as the arrangement to start from, when the core reads it; `copy`
+// gives a set the positions of another; neither is undone.
+const changes = {
+  move: ({ set, object, x, y }) => changeBy((exports) => exports.kisscut_arrangement_move(set, object, x, y)),
+  forward: ({ object }) => changeBy((exports) => exports.kisscut_arrangement_forward(object)),
+  back: ({ object }) => changeBy((exports) => exports.kisscut_arrangement_back(object)),
+  reset: () => changeBy((exports) => readArrangement(exports, arranged.starter) === null),
+  undo: () => step(arranged.done, arranged.undone),
+  redo: () => step(arranged.undone, arranged.done),
+  copy: async ({ from, to }) => {
+    const text = await changed((exports) => (exports.kisscut_arrangement_copy(from, to), true));
+    arranged.text = text;
+    return true;
+  },
+  load: async ({ text }) => {
+    const bytes = textBytes(text);
+    if (readArrangement(await core, bytes) !== null) return false;
+    arranged.text = bytes;
+    return true;
+  },
+};
+
+async function arrange({ change, ...request }) {
+  const done = await changes[change](request);
+  const answer = { done, ...(done ? await offered() : {}) };
+  return { answer, transfer: [] };
+}
+
+// The playfield of a run that wrote a configuration the core reads, with
+// the cels it names: its size, its colour, the atlas and its pixels, each
+// cel's place and name, and what `offered` gives, the zip holding `outputs`
+// (the run's, and the cel name file the page wrote). Null for any other run.
+async function playfieldOf(result, outputs, list, fixed) {
+  const cnf = result.outputs.findIndex((output) => output.keep);
+  if (cnf < 0) return null;
+  const exports = await core;
+  const starter = result.outputs[cnf].bytes;
+  if (readArrangement(exports, starter) !== null) return null;
+  const { playfield, cels } = readLayout(exports);
+  if (!playfield) return null;
+  const written = new Map(result.outputs.map((output, i) => [byteString(output.pathBytes), i]));
+  const atlas = celAtlas(result.outputs, cels.map((cel) => written.get(cel.name) ?? -1));
+  if (!atlas.image) return null;
+  arranged = {
+    text: starter, starter, done: [], undone: [], outputs, cnf,
+    places: new Map(cels.map((cel, i) => [cel.name, i])),
+  };
+  const names = cels.map((cel) => {
+    const output = written.get(cel.name);
+    return output === undefined ? cel.name : result.outputs[output].name;
+  });
+  const bitmap = await createImageBitmap(atlas.image);
+  return {
+    ...playfield, background: atlas.background, bitmap, alpha: atlas.image.data, places: atlas.places, names,
+    key: keyOf(list, cels.map((cel) => cel.name), fixed), cnfName: result.outputs[cnf].name, ...(await offered()),
+  };
+}
+
 // Converts `inputs` among `files`; `written`, when there, is the cel name
 // file the page wrote ({name, bytes}, the first input), which goes into the
 // zip with the outputs and is saved as one, never over a file there.
@@ -315,15 +473,18 @@ async function convert({ files, inputs, options, english, zipName, written = nul
   const given = await Promise.all(files.map(read));
   if (written) given.push(written);
   const { result, runMs, leftOut } = await runForZip(given, inputs, options, english);
+  arranged = null;
   const zipStart = performance.now();
   const offered = written ? [...result.outputs, { ...written, exact: true, keep: true }] : result.outputs;
-  const zip = result.outputs.length ? await zipOf(offered) : null;
+  const playfield = await playfieldOf(result, offered, inputs[0], options.fixed);
+  const zip = playfield?.zip ?? (result.outputs.length ? await zipOf(offered) : null);
   const zipMs = performance.now() - zipStart;
   const sheetFile = sheetRead(given, result);
   last = { outputs: offered, inputs: [...(written ? [] : [inputs[0]]), ...(sheetFile ? [sheetFile.name] : [])] };
   const sheet = sheetFile && (await pictureOf(sheetFile));
   const size = sheet && { width: sheet.width, height: sheet.height };
-  const doll = result.outputs.length ? await picture(() => drawDoll(result.outputs, result.frames, size)) : null;
+  const dollDrawn = !playfield && result.outputs.length;
+  const doll = dollDrawn ? await picture(() => drawDoll(result.outputs, result.frames, size)) : null;
   const marks = result.frames.slice(0, kMarked);
   const answer = {
     status: result.status,
@@ -338,19 +499,24 @@ async function convert({ files, inputs, options, english, zipName, written = nul
     marks,
     unmarked: result.frames.length - marks.length + result.erasedLeftOut,
     doll,
+    playfield,
     timings: { runMs, zipMs, workerMs: performance.now() - start },
   };
-  return { answer, transfer: [sheet, doll].filter(Boolean) };
+  const moved = playfield ? [playfield.bitmap, playfield.alpha.buffer] : [];
+  return { answer, transfer: [sheet, doll, ...moved].filter(Boolean) };
 }
 
 // Saves the last conversion's outputs into `folder` (folder.js); answers
 // with what became of the first `listed` of them, and how many more there are.
 async function save({ folder, listed }) {
-  const results = await saveInto(folder, last.outputs, last.inputs);
+  // The configuration as arranged; like the command line, never over one there.
+  const arrangedAs = (output, i) => (i === arranged?.cnf ? { ...output, bytes: arranged.text } : output);
+  const outputs = last.outputs.map(arrangedAs);
+  const results = await saveInto(folder, outputs, last.inputs);
   return { answer: { listed: results.slice(0, listed), more: Math.max(0, results.length - listed) }, transfer: [] };
 }
 
-const requests = { inspect, scan, convert, save };
+const requests = { inspect, scan, convert, save, arrange };
 
 onmessage = async ({ data: { id, kind, ...request } }) => {
   try {

@@ -170,7 +170,7 @@ describe('what the page shows', () => {
     await give(page, { 'SET.TXT': '<SHEET.BMP\nSHIRT\nD\n', 'SHEET.BMP': sheet(pairAndAFrame) });
     await convertInPage(page, { cnf: true });
     const onSheet = await pixels(page, '#sheet-picture canvas');
-    const doll = await pixels(page, '#doll-picture canvas');
+    const doll = await pixels(page, '#doll canvas');
     const background = onSheet['0,0'];
     const drawing = ['3,3', '4,3', '5,3', '3,4', '4,4', '5,4', '4,11'];
     for (const at of drawing) assert.equal(doll[at], onSheet[at], at);
@@ -356,9 +356,12 @@ describe('the zip', () => {
     assert.ok(!(await visible(page, '#no-doll')));
     assert.equal((await marks(page)).length, 10000);
     assert.equal(await textOf(page, '#frames-left-out'), '枠がほかに 120,050 個あります (印は付けていません)。');
+    // More objects than a configuration the core reads may hold: the doll
+    // is shown, not arranged.
     const takenAsTheyCame = (selector) => page.$eval(selector, (canvas) => canvas.getContext('2d') === null);
     assert.ok(await takenAsTheyCame('#doll-picture canvas'), 'the doll is drawn in the worker');
     assert.ok(await takenAsTheyCame('#sheet-picture canvas'), 'the sheet is decoded in the worker');
+    assert.ok(!(await visible(page, '#playfield')));
     assert.deepEqual(page.problems, []);
     await closePage(page);
   });
@@ -430,6 +433,24 @@ describe('save into a folder', () => {
     assert.deepEqual(Object.keys(saved).sort(), Object.keys(expected).sort());
     assert.equal(saved['BODY.Cel'], expected['BODY.Cel']);
     assert.match(await textOf(page, '#saved'), /SET\.CNF はすでにあるので、そのままにしました/);
+    await closePage(page);
+  });
+
+  // The configuration saved is the one arranged on the playfield.
+  test('writes the configuration as arranged', async () => {
+    const page = await openPage(browser, server.url);
+    await page.evaluate(() => localStorage.clear());
+    await give(page, exampleSet('SET.TXT'));
+    await convertInPage(page, { cnf: true });
+    await page.focus('#doll');
+    await page.keyboard.press('ArrowRight');
+    await page.waitForSelector('body[data-moves="1"]');
+    const arranged = await page.evaluate(async () => (await fetch(document.getElementById('cnf-file').href)).text());
+    await folderWith(page, {});
+    await page.click('#save-folder');
+    await page.waitForSelector('#saved:not([hidden])');
+    const saved = await folderFiles(page);
+    assert.equal(Buffer.from(saved['SET.CNF']).toString('latin1'), arranged);
     await closePage(page);
   });
 

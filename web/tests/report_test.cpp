@@ -467,5 +467,82 @@ TEST(PageReportTest, NextRunBeginsWithoutTheLastOnesFiles) {
   EXPECT_EQ(report.Bytes(), Banner() + ListCannotBeOpenedText("SET.TXT") + UsageText("kisscut"));
 }
 
+// ------------------------------------------------------------ the arrangement
+
+// Reads `text` as the arrangement; returns the reason, 0 when read.
+int ReadArrangement(const std::string& text) {
+  std::memcpy(kisscut_scratch(text.size()), text.data(), text.size());
+  return kisscut_arrangement_read(text.size());
+}
+
+std::string Written() {
+  const size_t size = kisscut_arrangement_write();
+  return {kisscut_arrangement_bytes(), size};
+}
+
+// A configuration with a comment, FKiSS and a `*` position kept as they
+// are: each change through the C functions is the model's, its layout
+// where the worker reads it, and a run between changes leaves it.
+TEST(PageArrangementTest, ChangesTheConfigurationAsTheModelDoes) {
+  const std::string text = "; mine\r\n(30,16)\r\n#1 B.Cel ;%t50\r\n#0 A.Cel\r\n;@EventHandler\r\n$0 3,3 *\r\n$2 5,6 7,8\r\n";
+  ASSERT_EQ(ReadArrangement(text), 0);
+  kisscut_begin();  // a run in between
+  ASSERT_EQ(kisscut_arrangement_move(1, 0, 9, 4), 1);
+  ASSERT_EQ(kisscut_arrangement_move(1, 2, 9, 4), 0) << "no object 2";
+  ASSERT_EQ(kisscut_arrangement_move(1, 0, -1, 4), 0);
+  kisscut_arrangement_copy(1, 3);
+  ASSERT_EQ(kisscut_arrangement_forward(0), 1);
+  ASSERT_EQ(kisscut_arrangement_forward(0), 0) << "on top already";
+
+  ConfigurationFile file;
+  ASSERT_EQ(ReadConfigurationFile(text, file).reason, ConfigurationError::Reason::kNone);
+  MoveObject(file, 1, 0, {9, 4});
+  MoveObject(file, 3, 0, {9, 4});  // the copy of set 1, its `$2` line
+  MoveObject(file, 3, 1, {7, 8});
+  BringForward(file, 0);
+  const std::string written = Written();
+  EXPECT_EQ(written, WriteConfigurationFile(file));
+
+  ReportReader layout(std::string_view(kisscut_arrangement_bytes(), kisscut_arrangement_layout()));
+  EXPECT_EQ(layout.Number(), 1) << "a playfield given";
+  EXPECT_EQ(layout.Number(), 30);
+  EXPECT_EQ(layout.Number(), 16);
+  EXPECT_EQ(layout.Number(), 2) << "objects";
+  ASSERT_EQ(layout.Number(), 2) << "cels";
+  for (const auto& [object, name] : {std::pair(0, "A.Cel"), std::pair(1, "B.Cel")}) {
+    EXPECT_EQ(layout.Number(), object);
+    EXPECT_EQ(layout.Bytes(), name);
+  }
+  for (int set = 0; set < kSets; ++set) {
+    for (const std::optional<Position>& at : PositionsOn(file, set)) {
+      SCOPED_TRACE(set);
+      EXPECT_EQ(layout.Number(), at.has_value());
+      const int x = layout.Number();
+      const int y = layout.Number();
+      if (at) {
+        EXPECT_EQ(std::pair(x, y), std::pair(at->x, at->y));
+      }
+    }
+  }
+  EXPECT_TRUE(layout.AtEnd());
+  // Read again, the text written is what is arranged.
+  ASSERT_EQ(ReadArrangement(written), 0);
+  EXPECT_EQ(Written(), written);
+}
+
+// A text the model cannot read is named by its reason and line, and leaves
+// nothing to arrange.
+TEST(PageArrangementTest, NamesTheLineItCannotRead) {
+  ASSERT_EQ(ReadArrangement("#0 A.Cel\n$0 1,1\n"), 0);
+  EXPECT_EQ(ReadArrangement("#0 A.Cel\n#1 B.Cel\n$0 1,1\n"),
+            static_cast<int>(ConfigurationError::Reason::kTooFewPositions));
+  EXPECT_EQ(kisscut_arrangement_line(), 3u);
+  EXPECT_EQ(kisscut_arrangement_move(0, 0, 1, 1), 0);
+  kisscut_arrangement_copy(0, 1);
+  EXPECT_EQ(kisscut_arrangement_forward(0), 0);
+  EXPECT_EQ(Written(), "");
+  EXPECT_EQ(kisscut_arrangement_layout(), 0u);
+}
+
 }  // namespace
 }  // namespace kisscut::test
