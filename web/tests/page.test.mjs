@@ -451,6 +451,8 @@ describe('save into a folder', () => {
     await page.waitForSelector('#saved:not([hidden])');
     const saved = await folderFiles(page);
     assert.equal(Buffer.from(saved['SET.CNF']).toString('latin1'), arranged);
+    // The arrangement kept would start the example set's next conversions.
+    await page.evaluate(() => localStorage.clear());
     await closePage(page);
   });
 
