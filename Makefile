@@ -52,8 +52,13 @@ example-sheet: all
 	$(BUILD)/make_example_sheet examples/doll/SHEET.BMP
 
 # Renders the guide's pictures (docs/) from the example set and what
-# kisscut makes of it.
+# kisscut makes of it. netpbm crops GnomeKiss's screenshot: without it
+# nothing is rendered, so no picture is left half made.
+PICTURE_TOOLS = pngtopnm pnmcut pnmtopng
 pictures: demo
+	@for tool in $(PICTURE_TOOLS); do \
+	  command -v $$tool >/dev/null || { echo "make pictures needs $$tool (Debian's netpbm)" >&2; exit 1; }; \
+	done
 	mkdir -p docs/cels
 	$(BUILD)/celpng sheet examples/doll/SHEET.BMP docs/sheet.png --scale 3
 	$(BUILD)/celpng sheet examples/doll/SHEET.BMP docs/pair.png --scale 5 --crop 68,2,110,51 \
@@ -67,7 +72,8 @@ pictures: demo
 	$(BUILD)/celpng cel $(DEMO)/doll-fixed/HAT.Cel $(DEMO)/doll-fixed/DOLL.Kcf docs/cels/HAT-fixed.png --scale 3
 	$(BUILD)/tests/interop/kisscut_viewer_tests --gtest_filter='*/ExampleSet'
 	pngtopnm $(BUILD)/tests/interop/screens/ExampleSet.png | pnmcut -left 0 -top 0 -width 480 -height 210 | \
-	  pnmtopng -compression 9 > docs/gnomekiss.png
+	  pnmtopng -compression 9 > docs/gnomekiss.png.tmp
+	mv docs/gnomekiss.png.tmp docs/gnomekiss.png
 
 # Installs kisscut, its manual page and its copyright file below PREFIX (and
 # DESTDIR): a release build of only what is installed, stripped.
@@ -123,7 +129,8 @@ fuzz:
 	fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 # `make windows` cross-compiles kisscut.exe for Windows into WINDOWS_BUILD;
-# `make check-windows` runs its tests there under wine (README.md, "Windows").
+# `make check-windows` runs its tests there under wine (docs/guide.md,
+# "kisscut on Windows").
 WINDOWS_BUILD ?= build-windows
 
 .PHONY: windows check-windows windows-zip
@@ -209,7 +216,7 @@ bench-web: $(WEB_TOOLS)
 	node bench/web_page.mjs $(WEB) $(BENCH_BUILD)/sheets/typical $(BENCH_BUILD)/bench/pixel_passes
 	node bench/web_playfield.mjs $(WEB) examples/doll
 
-# The README's picture of the page: the test's screenshot of the example set
+# The guide's picture of the page: the test's screenshot of the example set
 # converted with a configuration, in English.
 web-picture: check-web
 	pngtopnm $(WASM_BUILD)/screens/ExampleSetConfiguration-en-US.png | pnmscale 0.6 | pnmtopng -compression 9 > docs/web.png

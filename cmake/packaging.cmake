@@ -35,7 +35,7 @@ set(CPACK_PACKAGE_VENDOR "the kisscut developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "cut a painted sheet into KiSS cels and a KiSS palette")
 # Lines of the long description stay below 80 characters.
 set(CPACK_PACKAGE_DESCRIPTION
-    "kisscut turns an 8-bit BMP sheet, on which every cel of a KiSS paper-doll\nset is painted inside a frame, and a cel name file listing the cels' names\ninto KiSS cel files and a KiSS palette. Its messages are in Japanese.")
+    "kisscut turns a BMP or PNG sheet, on which every cel of a KiSS paper-doll\nset is painted inside a frame, and a cel name file listing the cels' names\ninto KiSS cel files, a KiSS palette and, when asked, a configuration that\nKiSS viewers open. Its messages are in Japanese or in English.")
 set(CPACK_PACKAGE_CONTACT "the kisscut developers <kisscut@example.org>")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)

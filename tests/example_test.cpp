@@ -45,7 +45,7 @@ TEST(ExampleSetTest, ConvertsWithTheOneArgumentForm) {
   EXPECT_EQ(files.at("DOLL.Kcf").size(), 800u);
 }
 
-// The README's UTF-8 list names the same cels in Japanese.
+// The guide's UTF-8 list names the same cels in Japanese.
 TEST(ExampleSetTest, Utf8ListGivesTheSameCelsUnderJapaneseNames) {
   TempDir dir;
   fs::copy(kExample, dir.path());

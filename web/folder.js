@@ -15,7 +15,7 @@ export function fileNameOf(name) {
 
 // A name with its ASCII letters in lower case and every other character as
 // it is: two names are one when these agree, by the rule of every host
-// (README, "Names and case").
+// (docs/guide.md, "Names and case").
 export const foldAsciiCase = (name) => name.replace(/[A-Z]/g, (letter) => String.fromCharCode(letter.charCodeAt(0) + 32));
 
 // File systems of Windows and macOS ignore case: two names that differ only
