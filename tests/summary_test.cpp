@@ -101,6 +101,26 @@ constexpr std::string_view kFrameInTheCorner = R"(
 .............
 )";
 
+// Frames against the top and left edges, away from the corner: the
+// top-left pixel's colour runs along both edges, but it is no frame's, as
+// the pixel inside the corner has it too; the edges are the background's,
+// so the frames lose their outer sides and fall apart.
+constexpr std::string_view kFramesOnTheEdges = R"(
+.......#######
+.......#.....#
+.......#.abc.#
+.......#.....#
+.......#.....#
+.......#######
+#######.......
+#.....#.......
+#.abc.#.......
+#.....#.......
+#.....#.......
+#######.......
+..............
+)";
+
 // Specks all over: each a piece too small for a cel.
 constexpr std::string_view kManyPieces = R"(
 ..........
@@ -166,6 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
                              CornerFrameText(6, 5, l);
                     },
                     {}, {"--cels=32"}},
+        SummaryCase{"FramesOnTheEdgesAwayFromTheCorner", kFramesOnTheEdges, "",
+                    [](Language l) { return CutText(0, 0, l) + TooSmallPiecesText(11, l); }},
         SummaryCase{"ListOneNameShort", sheetart::kTwoFrames, "A\n",
                     [](Language l) { return CutText(2, 2, l) + UnnamedText({"Kiss0000.Cel"}, l); }},
         SummaryCase{"EmptyList", sheetart::kTwoFrames, "",
