@@ -13,6 +13,7 @@
 // | outputs | their number; each output the run wrote or tried to, in order: the name the run gave it, its reason, 1 when it is one never written over a file there (the configuration), and when written its path and its bytes |
 // | frames | their number; each frame kept: x0, y0, x1, y1, 1 when too small, the partner's offset, its cel and its partner's cel; the number of frames erased as too small left out |
 // | a cel | 1 when there is one, then its name, its reason, left, top, right, bottom, x and y offsets, 1 when the configuration places it, and where |
+// | summary | the number of the summary's and warnings' items kept; each: its text's number in `MessageText` (from `kCutNoFrame` on), the frame it concerns (its index among the frames, -1 for none), x and y of the place it concerns (-1 for none), and its text's first byte and end in the messages' bytes |
 //
 // A reason is what became of an output, its number in `OutputResult`: 0
 // when it was written.
@@ -143,6 +144,17 @@ std::string RunReport(const Result& result, const MemoryHost& memory) {
     report.Cel(frame.Partner, frame.PartnerOffset);
   }
   report.Number(static_cast<int64_t>(result.tooSmallLeftOut));
+  std::vector<const Message*> summary;
+  for (const Message& item : messages.items) {
+    if (item.text >= kFirstSummaryText) summary.push_back(&item);
+  }
+  report.Number(static_cast<int64_t>(summary.size()));
+  for (const Message* item : summary) {
+    for (const int64_t value : {static_cast<int64_t>(item->text), item->about.frame, int64_t{item->about.x},
+                                int64_t{item->about.y}, static_cast<int64_t>(item->from), static_cast<int64_t>(item->to)}) {
+      report.Number(value);
+    }
+  }
   return report.bytes();
 }
 

@@ -4,6 +4,7 @@
 // command line gives, and the next run begins afresh.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -107,6 +108,23 @@ void ExpectFrames(ReportReader& report, const std::vector<FrameReport>& frames, 
   EXPECT_EQ(report.Number(), static_cast<int>(leftOut));
 }
 
+// Reads the summary part as the items of `messages` from the summary's
+// first text on give it.
+void ExpectSummary(ReportReader& report, const MessageLog& messages) {
+  std::vector<Message> summary;
+  for (const Message& item : messages.items) {
+    if (item.text >= kFirstSummaryText) summary.push_back(item);
+  }
+  ASSERT_EQ(report.Number(), static_cast<int>(summary.size()));
+  for (const Message& item : summary) {
+    EXPECT_EQ(report.Number(), static_cast<int>(item.text));
+    const int frame = report.Number(), x = report.Number(), y = report.Number();
+    EXPECT_EQ(std::tuple(frame, x, y), std::tuple(item.about.frame, item.about.x, item.about.y));
+    const int from = report.Number(), to = report.Number();
+    EXPECT_EQ(std::pair(from, to), std::pair(static_cast<int>(item.from), static_cast<int>(item.to)));
+  }
+}
+
 // The report of a run that writes cels, a partner's among them, and a
 // palette, and fails to write a cel named like the sheet; its configuration
 // written, or kept when a file of its name is there.
@@ -162,6 +180,12 @@ TEST(PageReportTest, HoldsTheResultOfTheConversion) {
       }
       EXPECT_EQ(path, memory.written.end());
       ExpectFrames(report, expected.frames, 0);
+      // The summary: the count, the pair beside its frame, the left-over name.
+      ExpectSummary(report, expected.messages);
+      const auto pair = std::find_if(expected.messages.items.begin(), expected.messages.items.end(),
+                                     [](const Message& item) { return item.text == MessageText::kPair; });
+      ASSERT_NE(pair, expected.messages.items.end());
+      EXPECT_EQ(pair->about, (Concern{0, 2, 2}));
       EXPECT_TRUE(report.AtEnd());
     }
   }
@@ -210,6 +234,8 @@ TEST(PageReportTest, KeepsTheStartOfWhatANoisySheetGives) {
   report.Bytes();
   const std::vector<FrameReport> first(all.frames.begin(), all.frames.begin() + 10000);
   ExpectFrames(report, first, all.frames.size() - 10000);
+  // The summary comes after the mebibyte: none of it is kept.
+  EXPECT_EQ(report.Number(), 0);
   EXPECT_TRUE(report.AtEnd());
 }
 
