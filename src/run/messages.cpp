@@ -973,31 +973,31 @@ void Messages::Summarise(const Summary& summary) {
   }
   for (size_t i = 0; i < summary.pairs.size(); ++i) {
     const Summary::Pair& pair = summary.pairs[i];
+    const Concern& about = pair.marker.about;
     if (i > 0) Say(Stream::kError, Text::kPairNext, {}, false);
-    Say(Stream::kError, Text::kPair, {pair.cel, pair.partner, Piece{pair.colour, Encoding::kShiftJis, false},
-                                      pair.about.x, pair.about.y}, false, pair.about);
-    if (i + 1 == summary.pairs.size()) Say(Stream::kError, Text::kListEnd);
+    Say(Stream::kError, Text::kPair,
+        {pair.cel, pair.partner, Piece{pair.marker.colour, Encoding::kShiftJis, false}, about.x, about.y}, false,
+        about);
   }
-  // The names of a list, each its own item, so that a host can show it by its frame.
-  const auto list = [this](Text head, Text tail, const auto& names, const auto& name, const auto& about) {
+  if (!summary.pairs.empty()) Say(Stream::kError, Text::kListEnd);
+  // The names of a list, each an item of its own, so that a host can show it by its frame.
+  const auto list = [this](Text head, Text tail, const std::vector<Summary::Named>& names) {
     if (names.empty()) return;
     Say(Stream::kError, head, {}, false);
     for (size_t i = 0; i < names.size(); ++i) {
       if (i > 0) Say(Stream::kError, Text::kNameNext, {}, false);
-      Say(Stream::kError, Text::kListName, {name(names[i])}, false, about(names[i]));
+      Say(Stream::kError, Text::kListName, {names[i].name}, false, names[i].about);
     }
     Say(Stream::kError, tail);
   };
-  list(Text::kUnnamed, Text::kUnnamedEnd, summary.unnamed, [](const Summary::Named& n) -> const Name& { return n.name; },
-       [](const Summary::Named& n) { return n.about; });
-  list(Text::kUnused, Text::kUnusedEnd, summary.unused, [](const Name& n) -> const Name& { return n; },
-       [](const Name&) { return Concern{}; });
+  list(Text::kUnnamed, Text::kUnnamedEnd, summary.unnamed);
+  list(Text::kUnused, Text::kUnusedEnd, summary.unused);
   if (summary.tooSmall == 1) Say(Stream::kError, Text::kTooSmallPiece);
   if (summary.tooSmall > 1) Say(Stream::kError, Text::kTooSmallPieces, {static_cast<int64_t>(summary.tooSmall)});
   if (const std::optional<Concern>& corner = summary.corner) {
     Say(Stream::kError, Text::kCornerFrame, {corner->x, corner->y}, true, *corner);
   }
-  for (const Summary::Pair& soft : summary.soft) {
+  for (const Summary::Marker& soft : summary.soft) {
     Say(Stream::kError, Text::kSoftMarker,
         {soft.about.x, soft.about.y, Piece{soft.colour, Encoding::kShiftJis, false}}, true, soft.about);
   }

@@ -166,7 +166,7 @@ void MisreadPalette(const Name& PaletteName, Summary& summary) {
 
 // A frame the scan met with its marker pixel set, for the summary to say
 // how it was paired and whether its marker looks like a blend.
-struct Marked {
+struct MarkedFrame {
   int x0 = 0;
   int y0 = 0;
   uint32_t Colour = 0;
@@ -216,7 +216,7 @@ class Cutting : public FrameScan {
       if (options_.Configuration) written_.push_back((*cel)->CelName);
     }
     if (frame.Marker != 0) {
-      Marked& marked = marked_.emplace_back(Marked{frame.x0, frame.y0, frame.Colour, frame.Marker, {}, index});
+      MarkedFrame& marked = marked_.emplace_back(MarkedFrame{frame.x0, frame.y0, frame.Colour, frame.Marker, {}, index});
       if (frame.Partner) marked.pair.emplace(frame.Cel->CelName, frame.Partner->CelName);
     }
     if (options_.Verbose) run_.say.Frame(frame, options_.OffsetMode);
@@ -236,7 +236,7 @@ class Cutting : public FrameScan {
   // What the summary tells of the frames so far.
   Summary& Summarised() { return summary_; }
   // The frames met with a marker pixel.
-  const std::vector<Marked>& MarkedFrames() const { return marked_; }
+  const std::vector<MarkedFrame>& MarkedFrames() const { return marked_; }
 
  private:
   Running& run_;
@@ -244,7 +244,7 @@ class Cutting : public FrameScan {
   const Options& options_;
   bool automatic_ = false;  // the last name handed out is an automatic one
   Summary summary_;
-  std::vector<Marked> marked_;
+  std::vector<MarkedFrame> marked_;
   bool complete_ = true;
   Arrangement arrangement_;
   std::vector<Name> written_;
@@ -472,15 +472,15 @@ bool Blend(const Bgra& marker, const Bgra& frame, const Bgra& back) {
 // The summary's pairs and soft markers from the frames met with a marker,
 // their colours as on the sheet.
 template <typename Image>
-void SummariseMarkers(const Image& image, const std::vector<Marked>& frames, Summary& summary) {
+void SummariseMarkers(const Image& image, const std::vector<MarkedFrame>& frames, Summary& summary) {
   const Bgra back = BackgroundOf(image);
-  for (const Marked& frame : frames) {
+  for (const MarkedFrame& frame : frames) {
     const std::string colour = ColourName(image, frame.Marker);
     if (frame.pair) {
-      summary.pairs.push_back({frame.pair->first, frame.pair->second, colour, {frame.index, frame.x0 + 1, frame.y0 + 1}});
+      summary.pairs.push_back({frame.pair->first, frame.pair->second, {colour, {frame.index, frame.x0 + 1, frame.y0 + 1}}});
     }
     if (Blend(ColourOf(image, frame.Marker), ColourOf(image, frame.Colour), back)) {
-      summary.soft.push_back({{}, {}, colour, {frame.index, frame.x0, frame.y0}});
+      summary.soft.push_back({colour, {frame.index, frame.x0, frame.y0}});
     }
   }
 }
@@ -520,7 +520,7 @@ Fault CutSheet(Running& run, CelNameList& list, Image& image, const Options& opt
   say.ProgressEnd();
   // Names no frame used are read and kept for the summary: a `%` line may still follow.
   Summary& summary = cutting.Summarised();
-  for (Name unused; NextCelName(list, names, unused);) summary.unused.push_back(unused);
+  for (Name unused; NextCelName(list, names, unused);) summary.unused.push_back({unused, {}});
   const Fault fault = WriteRest(run, image, options, cutting);
   summary.corner = corner;
   summary.edgeColours = edgeColours;

@@ -193,23 +193,28 @@ struct Summary {
     Name name;
     Concern about = {};
   };
-  // Two cels cut as a pair, and the colour of the marker at (about.x, about.y).
-  struct Pair {
-    Name cel;
-    Name partner;
+  // A frame's marker: its colour as a message names it (an index, or
+  // #RRGGBB), and what it concerns.
+  struct Marker {
     std::string colour;
     Concern about = {};
   };
-  int frames = 0;             // cut into cels: those not too small
+  // Two cels cut as a pair, and the marker at (about.x, about.y) that paired them.
+  struct Pair {
+    Name cel;
+    Name partner;
+    Marker marker;
+  };
+  int frames = 0;  // cut into cels: those not too small
   int cels = 0;
   std::vector<Pair> pairs;
   std::vector<Named> unnamed;  // the cels of the frames the list had no name for
-  std::vector<Name> unused;    // the list's names no frame took
+  std::vector<Named> unused;   // the list's names no frame took
   uint64_t tooSmall = 0;       // pieces too small for a cel
-  // The frame in the top-left corner, from (0, 0) to (about.x, about.y), when one is drawn there.
+  // The frame in the top-left corner, from (0, 0) to (x, y), when one is drawn there.
   std::optional<Concern> corner;
-  std::vector<Pair> soft;      // frames marked in a blend of their colour and the background's (no partner names)
-  int edgeColours = 0;         // colours besides the background's on the sheet's edge, when there are many
+  std::vector<Marker> soft;  // markers of frames at (x, y), a blend of their frame's colour and the background's
+  int edgeColours = 0;       // colours besides the background's on the sheet's edge, when there are many
   // Names viewers misread, each with the text that says how.
   std::vector<std::pair<MessageText, Named>> misread;
 };
