@@ -209,8 +209,8 @@ INSTANTIATE_TEST_SUITE_P(
                     [](Language l) { return CutText(2, 2, l) + CelExtensionText("A.bmp", l); }}),
     [](const ::testing::TestParamInfo<SummaryCase>& info) { return std::string(info.param.name); });
 
-// The summary's lines as they read, in Japanese (UTF-8, in a UTF-8 locale)
-// and in English, for a sheet of soft lines whose pair ran the list short.
+// The summary's lines as they read, in Japanese (Shift-JIS, in the C
+// locale) and in English, for a sheet of soft lines whose pair ran the list short.
 TEST(SummaryTextTest, ReadsAsTheIssueWordsIt) {
   TempDir dir;
   WriteFile(dir / "SHEET.BMP", Sheet(kSoftLines, kSoftColours));
@@ -224,15 +224,14 @@ TEST(SummaryTextTest, ReadsAsTheIssueWordsIt) {
             "The frame at (1, 1) is marked in colour 2, a blend of its frame's colour and the background's: are the "
             "frame lines soft-edged? Draw frames without smoothing (anti-aliasing), and mark a pair in a colour of its "
             "own.\n");
-  if (!LocaleExists("ja_JP.UTF-8")) GTEST_SKIP() << "no ja_JP.UTF-8 locale";
-  const RunResult japanese = RunKisscut(dir.path(), {"SET.TXT", "SHEET.BMP"}, {.locale = "ja_JP.UTF-8"});
+  const RunResult japanese = RunKisscut(dir.path(), {"SET.TXT", "SHEET.BMP"});
   EXPECT_EQ(japanese.summary,
-            "1 個の枠を 2 個のセルに切り抜きました\n"
+            Sjis("1 個の枠を 2 個のセルに切り抜きました\n"
             "Kiss0000.Cel と Kiss0000_.Cel : (2, 2) の色 2 の印で組にしました\n"
             "リストの名前が足りないので、自動で名前を付けました : Kiss0000.Cel。枠ごとに名前をリストに書き足してください "
             "(枠は左上の角で、上の行から、行の中は左から順に数えます)\n"
             "(1, 1) の枠の印の色 2 は、枠の色と背景の色の中間の色です。枠の線がぼかされているかもしれません。"
-            "枠はアンチエイリアスなしで描き、組の印には別の色を使ってください\n");
+            "枠はアンチエイリアスなしで描き、組の印には別の色を使ってください\n"));
 }
 
 // A marker of a colour of its own pairs frames without a word of warning,
