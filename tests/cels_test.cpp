@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 #include "cels/cels.h"
 #include "image/image.h"
@@ -39,6 +40,7 @@ class CelsTest : public ::testing::Test {
     RunResult result;
     result.status = RunInMemory(host, args);
     result.err = host.error.bytes;
+    std::tie(result.design, result.summary) = SplitAtSummary(result.err);
     EXPECT_EQ(host.files["SHEET.BMP"], sheet_) << "the sheet is never changed";
     EXPECT_EQ(host.files["SET.TXT"], list) << "the list is never changed";
     return result;
@@ -104,7 +106,7 @@ TEST_P(CelBoundsTest, CutsTheCelTheFlagAndOffsetModeAskFor) {
   const Grid picture = BigFrame(c.flag, c.left, c.top, c.right, c.bottom);
   const RunResult result = Convert(picture, "BODY\n", c.options);
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, Begin() + Scan().Mark(3).End());
+  EXPECT_EQ(result.design, Begin() + Scan().Mark(3).End());
   Cel expected{c.celRight - c.celLeft + 1, c.celBottom - c.celTop + 1, c.xOffset, c.yOffset,
                Slice(picture, c.celLeft, c.celTop, c.celRight, c.celBottom)};
   EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"BODY.Cel", expected}}));
@@ -149,7 +151,7 @@ TEST_F(CelsTest, SmallestFrameGivesATwoByTwoFixedBoxWhateverItHolds) {
 )",
                                    "BODY\n", {"-O-"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, Begin() + Scan().End());
+  EXPECT_EQ(result.design, Begin() + Scan().End());
   EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"BODY.Cel", MakeCel(0, 0, "cd\ne.")}}));
 }
 
@@ -175,7 +177,7 @@ TEST_F(CelsTest, TooSmallFramesStrayPixelsAndLinesAreErasedWithoutTakingAName) {
                                    "BODY\nARM\n");
   EXPECT_EQ(result.status, 0);
   // Top side of 5 pixels with a left side of 6; a stray pixel; a line.
-  EXPECT_EQ(result.err, Begin() + Scan()
+  EXPECT_EQ(result.design, Begin() + Scan()
                                        .Say(TooSmallText(4, 5, 1, 6, 1))
                                        .Say(TooSmallText(0, 9, 9, 3, 3))
                                        .Say(TooSmallText(0, 14, 5, 7, 7))
@@ -197,7 +199,7 @@ TEST_F(CelsTest, FrameWithItsLeftSideBrokenBelowTheCornerIsRejectedPieceByPiece)
 )",
                                    "BODY\n");
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, Begin() + Scan()
+  EXPECT_EQ(result.design, Begin() + Scan()
                                        .Say(TooSmallText(0, 7, 1, 1, 1))
                                        .Say(TooSmallText(0, 7, 7, 7, 2))
                                        .Say(TooSmallText(0, 1, 1, 7, 3))
@@ -224,7 +226,7 @@ TEST_F(CelsTest, FramesOfTwoColoursSideBySideAreCutEach) {
 )",
                                    "A\nB\n");
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, Begin() + Scan().End());
+  EXPECT_EQ(result.design, Begin() + Scan().End());
   EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"A.Cel", MakeCel(0, 0, "a")}, {"B.Cel", MakeCel(0, 0, "b")}}));
 }
 
@@ -293,7 +295,7 @@ using sheetart::kPair;
 TEST_F(CelsTest, PairedFrameMovesTheMarkedPixelsToItsPartner) {
   const RunResult result = Convert(kPair, "BODY\nARM\n");
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, Begin() + Scan().End());
+  EXPECT_EQ(result.design, Begin() + Scan().End());
   EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"BODY.Cel", MakeCel(0, 0, "..c\na.c")},
                                                 {"BODY_.Cel", MakeCel(0, 0, "ab\n.b")}}));
 }
@@ -418,7 +420,7 @@ TEST_F(CelsTest, PartnerCelThatCannotBeWrittenIsReported) {
   const RunResult result =
       Convert(kPair, "BODY\n", {}, [](MemoryHost& host) { host.directories.insert("BODY_.Cel"); });
   EXPECT_EQ(result.status, 12);
-  EXPECT_EQ(result.err, Begin() + Scan().Say(CannotWriteText("BODY_.Cel", OutputResult::kNotAFile)).End());
+  EXPECT_EQ(result.design, Begin() + Scan().Say(CannotWriteText("BODY_.Cel", OutputResult::kNotAFile)).End());
   EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"BODY.Cel", MakeCel(0, 0, "..c\na.c")}}));
 }
 
@@ -442,7 +444,7 @@ TEST_P(UnwrittenPairTest, PartnerIsCutWithItsFrameAndLaterNamesStayWithTheirFram
   EXPECT_EQ(result.status, 12);
   Progress scan = Scan();
   for (const auto& [refused, why] : c.refused) scan.Say(CannotWriteText(refused, why));
-  EXPECT_EQ(result.err, Begin() + scan.End());
+  EXPECT_EQ(result.design, Begin() + scan.End());
   EXPECT_EQ(Cels(), c.cels);
 }
 
@@ -544,7 +546,7 @@ TEST_P(RefusedCelTest, IsReportedAndTheRunGoesOn) {
   const std::string list = c.line + "\nB\n";
   const RunResult result = Convert(kTwoFrames, list, {}, c.prepare);
   EXPECT_EQ(result.status, 12) << "a cel is missing";
-  EXPECT_EQ(result.err, Begin() + Scan().Say(CannotWriteText(c.shown, c.why)).End());
+  EXPECT_EQ(result.design, Begin() + Scan().Say(CannotWriteText(c.shown, c.why)).End());
   EXPECT_EQ(host.written, (std::vector<std::string>{"B.Cel", "Kiss.Kcf"}));
   EXPECT_EQ(ParseCel(host.files.at("B.Cel")), MakeCel(0, 0, "b"));
 }
@@ -583,7 +585,7 @@ TEST_F(CelsTest, ProgressMarksFollowEveryTwentiethRowWithMessagesBetween) {
     SCOPED_TRACE(c.height);
     const RunResult result = Convert(Rows(c.height, c.strayRow), "");
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, Banner() + MakeLine("SHEET.BMP", "SET.TXT") +
+    EXPECT_EQ(result.design, Banner() + MakeLine("SHEET.BMP", "SET.TXT") +
                               Stats(static_cast<long>(sheet_.size()), 256, 8, c.height) + c.marks);
     EXPECT_TRUE(host.files.contains("Kiss.Kcf"));
   }
@@ -605,7 +607,7 @@ TEST_F(CelsTest, LongLinesAreMeasuredToTheirEndsAndErasedWhole) {
   At(picture, 1197, 9) = 5;
   const RunResult result = Convert(picture, "BODY\n");
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, Begin() + Scan()
+  EXPECT_EQ(result.design, Begin() + Scan()
                                        .Say(TooSmallText(0, 1198, 1, 1, 1))
                                        .Say(TooSmallText(0, 1, 1, 598, 3))
                                        .Mark(kMarksFor600Rows)
@@ -627,7 +629,7 @@ TEST_F(CelsTest, SheetOfStrayPixelsOnlyGivesAMessageForEachAndNoCel) {
   scan.Mark();
   const RunResult result = Convert(picture, "BODY\n%SET\n");
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, Begin() + scan.End());
+  EXPECT_EQ(result.design, Begin() + scan.End());
   EXPECT_EQ(Cels(), (std::map<std::string, Cel>{}));
   EXPECT_TRUE(host.files.contains("SET.Kcf"));
 }
@@ -648,7 +650,7 @@ TEST_F(CelsTest, HundredsOfMarkedFramesOnOneRowWithoutPartnersAreEachCutAlone) {
   }
   const RunResult result = Convert(picture, "");
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, Begin() + Scan().End());
+  EXPECT_EQ(result.design, Begin() + Scan().End());
   EXPECT_EQ(Cels(), expected);
 }
 
@@ -664,12 +666,12 @@ TEST_F(CelsTest, OneFrameAsLargeAsThePictureIsCutWhole) {
   // Trimmed to the drawing, which fills the content area; then the fixed box.
   const RunResult trimmed = Convert(picture, "BODY\n");
   EXPECT_EQ(trimmed.status, 0);
-  EXPECT_EQ(trimmed.err, Begin() + Scan().Mark(kMarksFor600Rows).End());
+  EXPECT_EQ(trimmed.design, Begin() + Scan().Mark(kMarksFor600Rows).End());
   const Cel content{kWidth - 5, kHeight - 5, 2, 2, Slice(picture, 3, 3, kWidth - 3, kHeight - 3)};
   EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"BODY.Cel", content}}));
   const RunResult box = Convert(picture, "BODY\n", {"-O-"});
   EXPECT_EQ(box.status, 0);
-  EXPECT_EQ(box.err, Begin() + Scan().Mark(kMarksFor600Rows).End());
+  EXPECT_EQ(box.design, Begin() + Scan().Mark(kMarksFor600Rows).End());
   const Cel fixedBox{kWidth - 6, kHeight - 6, 0, 0, Slice(picture, 3, 3, kWidth - 4, kHeight - 4)};
   EXPECT_EQ(Cels(), (std::map<std::string, Cel>{{"BODY.Cel", fixedBox}}));
 }

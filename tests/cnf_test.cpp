@@ -87,7 +87,7 @@ TEST(ConfigurationTest, ExampleSetsConfigurationIsTheFixture) {
     fs::copy(kExample, dir.path());
     const RunResult result = RunKisscut(dir.path(), options);
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + Stats(32278, 256, 240, 130) + "- 006 -++++++\n");
+    EXPECT_EQ(result.design, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + Stats(32278, 256, 240, 130) + "- 006 -++++++\n");
     EXPECT_EQ(ReadFile(dir / "SET.CNF"), ReadFile(kFixtures / fixture));
   }
 }
@@ -112,7 +112,7 @@ TEST(ConfigurationTest, ConfigurationAlreadyThereIsLeftByteForByte) {
     WriteFile(dir / there, text);
     const RunResult result = RunKisscut(dir.path(), {"SET.TXT", "--cnf"});
     EXPECT_EQ(result.status, 0);
-    EXPECT_TRUE(result.err.ends_with("- 006 -++++++\n" + ConfigurationKeptText("SET.CNF"))) << result.err;
+    EXPECT_TRUE(result.design.ends_with("- 006 -++++++\n" + ConfigurationKeptText("SET.CNF"))) << result.design;
     EXPECT_EQ(ReadFile(dir / there), text);
     EXPECT_EQ(Files(dir.path()).size(), 11u) << "the example set, its cels and palette, and the file there";
   }
@@ -147,7 +147,7 @@ TEST(ConfigurationTest, ConfigurationAlreadyThereIsComparedWithTheRun) {
       WriteFile(dir / "SET.CNF", c.text);
       const RunResult result = RunKisscut(dir.path(), {"SET.TXT", "--cnf"}, {.locale = language == kJa ? "C" : "en_US.UTF-8"});
       EXPECT_EQ(result.status, 0);
-      EXPECT_EQ(result.err, Banner(language) + MakeLine("SHEET.BMP", "SET.TXT") + Stats(32278, 256, 240, 130) +
+      EXPECT_EQ(result.design, Banner(language) + MakeLine("SHEET.BMP", "SET.TXT") + Stats(32278, 256, 240, 130) +
                                 "- 006 -++++++\n" + ConfigurationKeptText("SET.CNF", language) +
                                 (language == kJa ? Sjis(c.japanese) : c.english));
       EXPECT_EQ(ReadFile(dir / "SET.CNF"), c.text);
@@ -408,7 +408,7 @@ TEST(ConfigurationTest, NoneWrittenWhenNoCelIsPlaced) {
       MemoryHost host;
       host.files = {{"SHEET.BMP", sheet}, {"SET.TXT", list}};
       EXPECT_EQ(RunInMemory(host, {"SET.TXT", "SHEET.BMP", "--cnf"}, language), status);
-      EXPECT_TRUE(host.error.bytes.ends_with(ConfigurationWithoutCelsText("SET.CNF", language))) << host.error.bytes;
+      EXPECT_TRUE(SplitAtSummary(host.error.bytes).first.ends_with(ConfigurationWithoutCelsText("SET.CNF", language))) << host.error.bytes;
       EXPECT_FALSE(host.files.contains("SET.CNF"));
     }
   }
@@ -445,7 +445,7 @@ TEST(ConfigurationTest, ConfigurationLargerThanTheDiskTakesEndsTheRunWithStatus1
   WriteFile(dir / "SET.TXT", "");
   const RunResult result = RunKisscut(dir.path(), {"SET.TXT", "SHEET.BMP", "--cnf"}, {.fileSizeLimit = 1000});
   EXPECT_EQ(result.status, 12);
-  EXPECT_TRUE(result.err.ends_with(ConfigurationNotWrittenText("SET.CNF", OutputResult::kIncomplete))) << result.err;
+  EXPECT_TRUE(result.design.ends_with(ConfigurationNotWrittenText("SET.CNF", OutputResult::kIncomplete))) << result.design;
   EXPECT_TRUE(fs::exists(dir / "Kiss.Kcf"));
   EXPECT_FALSE(fs::exists(dir / "SET.CNF"));
 }
@@ -510,7 +510,7 @@ TEST(ConfigurationTest, NamesViewersMayNotFindAreKeptAndSaidOnce) {
   const ReadConfiguration read = Read(host.files.at("SET.CNF"));
   EXPECT_EQ(read.palette, "ドール.Kcf");
   EXPECT_EQ(read.cels, (std::vector<std::pair<int, std::string>>{{1, "B.Cel"}, {0, "LONGERNAME.Cel"}}));
-  EXPECT_TRUE(host.error.bytes.ends_with(ViewersMayNotFindText("ドール.Kcf", kEn) +
+  EXPECT_TRUE(SplitAtSummary(host.error.bytes).first.ends_with(ViewersMayNotFindText("ドール.Kcf", kEn) +
                                          ViewersMayNotFindText("LONGERNAME.Cel", kEn)))
       << host.error.bytes;
 }
@@ -519,7 +519,7 @@ TEST(ConfigurationTest, LeftOutWhenThePaletteCannotBeWritten) {
   MemoryHost host;
   host.files = {{"SHEET.BMP", Sheet(sheetart::kTwoFrames)}, {"SET.TXT", "%NODIR\\PAL\n"}};
   EXPECT_EQ(RunInMemory(host, {"SET.TXT", "SHEET.BMP", "--cnf"}), 10);
-  EXPECT_TRUE(host.error.bytes.ends_with(CannotWritePaletteText("NODIR\\PAL.Kcf", OutputResult::kNoDirectory) +
+  EXPECT_TRUE(SplitAtSummary(host.error.bytes).first.ends_with(CannotWritePaletteText("NODIR\\PAL.Kcf", OutputResult::kNoDirectory) +
                                          ConfigurationLeftOutText("SET.CNF")))
       << host.error.bytes;
   EXPECT_FALSE(host.files.contains("SET.CNF"));
@@ -572,7 +572,7 @@ TEST_P(WrittenNameTest, ConfigurationNamesEveryFileAsItWasWritten) {
   const RunResult result =
       RunKisscut(dir.path(), {c.listName, "SHEET.BMP", "--cnf"}, {.locale = language == kJa ? "C" : "en_US.UTF-8"});
   EXPECT_EQ(result.status, expected.status);
-  EXPECT_EQ(result.err, Banner(language) + MakeLine("SHEET.BMP", c.listName, language) +
+  EXPECT_EQ(result.design, Banner(language) + MakeLine("SHEET.BMP", c.listName, language) +
                             Stats(static_cast<long>(sheet.size()), 256, 17, 9) +
                             Progress(9).Say(expected.scan(language)).End() + expected.after(language));
   std::map<std::string, std::string> files = Files(dir.path());
@@ -694,7 +694,7 @@ TEST(ConfigurationTest, InMemoryAFileOfTheRunIsNoConfigurationThere) {
     host.files = {{"SHEET.BMP", Sheet(sheetart::kTwoFrames)}, {list, text}};
     EXPECT_EQ(RunInMemory(host, {list, "SHEET.BMP", "--cnf"}, kEn), 12);
     const OutputResult why = list == "SET.CNF" ? OutputResult::kAnInput : OutputResult::kWrittenBefore;
-    EXPECT_TRUE(host.error.bytes.ends_with(ConfigurationNotWrittenText("SET.CNF", why, kEn)))
+    EXPECT_TRUE(SplitAtSummary(host.error.bytes).first.ends_with(ConfigurationNotWrittenText("SET.CNF", why, kEn)))
         << host.error.bytes;
   }
 }
@@ -709,7 +709,7 @@ TEST(ConfigurationTest, ListWithTheLongestNameGetsItsConfiguration) {
   WriteFile(dir / (stem + ".TXT"), "A\nB\n");
   const RunResult result = RunKisscut(dir.path(), {stem + ".TXT", "SHEET.BMP", "--cnf"}, {.locale = "en_US.UTF-8"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, Banner(kEn) + MakeLine("SHEET.BMP", stem + ".TXT", kEn) +
+  EXPECT_EQ(result.design, Banner(kEn) + MakeLine("SHEET.BMP", stem + ".TXT", kEn) +
                             Stats(static_cast<long>(sheet.size()), 256, 17, 9) + Progress(9).End());
   std::map<std::string, std::string> files = Files(dir.path());
   EXPECT_EQ(files.size(), 6u) << "the sheet, the list, two cels, the palette and the configuration: no temporary file";

@@ -3,6 +3,7 @@
 // configuration given, continued or kept as it was given.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -87,7 +88,9 @@ std::vector<std::string> Outputs(const Result& result) {
   return outputs;
 }
 
-Message M(MessageText text, std::vector<MessageArg> args = {}) { return {text, std::move(args)}; }
+Message M(MessageText text, std::vector<MessageArg> args = {}, Concern about = {}) {
+  return {text, std::move(args), about};
+}
 MessageArg N(std::string bytes) { return Name{std::move(bytes)}; }
 
 // The messages every run of kPairAndAFrame, a 19 × 16 sheet, begins with.
@@ -106,6 +109,13 @@ Conversion Inputs(Language language = kJa) {
   conversion.inputs.DibName = Name{"SHEET.BMP"};
   conversion.language = language;
   return conversion;
+}
+
+// The messages before the summary after the conversion.
+std::vector<Message> BeforeSummary(const std::vector<Message>& items) {
+  return {items.begin(), std::find_if(items.begin(), items.end(), [](const Message& message) {
+            return message.text >= kFirstSummaryText;
+          })};
 }
 
 // The run over `host`; what it gathered of the messages' text is what the
@@ -140,7 +150,16 @@ TEST_P(ConvertTest, GivesTheFramesOutputsAndMessagesOfThePairAndTheFrame) {
                             }));
   EXPECT_EQ(Outputs(result), (std::vector<std::string>{"BODY.Cel written", "BODY_.Cel written", "HAT.Cel written",
                                                        "COLOURS.Kcf written"}));
-  EXPECT_EQ(result.messages.items, Loaded({}));
+  // The summary's items say what they concern: the pair, by its frame and
+  // its marker's place, and its text lies where they say.
+  const Concern pair{0, 2, 2};
+  EXPECT_EQ(result.messages.items,
+            Loaded({M(T::kCutFrames, {int64_t{2}, int64_t{3}}),
+                    M(T::kPair, {N("BODY.Cel"), N("BODY_.Cel"), N("22"), int64_t{2}, int64_t{2}}, pair), M(T::kListEnd)}));
+  const Message& said = result.messages.items.end()[-2];
+  EXPECT_EQ(result.messages.text.bytes.substr(said.from, said.to - said.from),
+            GetParam() == kJa ? Sjis("BODY.Cel と BODY_.Cel : (2, 2) の色 22 の印で組にしました")
+                              : "BODY.Cel and BODY_.Cel, a pair marked in colour 22 at (2, 2)");
   EXPECT_EQ(result.messages.itemsLeftOut + result.messages.bytesLeftOut + result.tooSmallLeftOut, 0u);
   // The command line is the same run: the same messages and files.
   MemoryHost line = SetOf(sheetart::kPairAndAFrame, "BODY\nHAT\n%COLOURS\n");
@@ -179,7 +198,7 @@ TEST_P(UnwrittenTest, FrameAndOutputSayWhy) {
     refused.push_back(M(T::kCannotWriteBecause, {N(name)}));
     refused.push_back(M(why, {}));
   }
-  EXPECT_EQ(result.messages.items, Loaded(refused));
+  EXPECT_EQ(BeforeSummary(result.messages.items), Loaded(refused));
   EXPECT_EQ(host.error.bytes.find('\x01'), std::string::npos);
 }
 
@@ -243,16 +262,15 @@ TEST(ConvertLimitsTest, FramesTooSmallAndMessagesPastTheLimitsAreCounted) {
   ASSERT_EQ(all.frames.size(), 5u);
   EXPECT_EQ(Describe(all.frames[0]), "too small 0: 1,1 to 1,1");
   EXPECT_EQ(Describe(all.frames[4]), "too small 0: 6,5 to 6,5");
-  ASSERT_EQ(all.messages.items.size(), 10u);
-  EXPECT_EQ(all.messages.items[5], M(T::kTooSmall, {int64_t{0}, int64_t{1}, int64_t{1}, int64_t{1}, int64_t{1}}));
-  EXPECT_EQ(all.messages.items[9], M(T::kTooSmall, {int64_t{0}, int64_t{6}, int64_t{6}, int64_t{5}, int64_t{5}}));
-  // Each item's text begins where the log says, on a line of its own amid
-  // the progress marks.
-  ASSERT_EQ(all.messages.starts.size(), all.messages.items.size());
-  for (const size_t item : {5, 9}) {
-    const std::string_view from = std::string_view(all.messages.text.bytes).substr(all.messages.starts[item]);
-    EXPECT_EQ(from.substr(0, from.find('\n')), item == 5 ? "Too small for a cel (0=1-1,1-1)" : "Too small for a cel (0=6-6,5-5)");
-  }
+  // Each frame's message says which frame it concerns; the summary counts them.
+  ASSERT_EQ(all.messages.items.size(), 15u);
+  EXPECT_EQ(all.messages.items[5],
+            M(T::kTooSmall, {int64_t{0}, int64_t{1}, int64_t{1}, int64_t{1}, int64_t{1}}, Concern{0, 1, 1}));
+  EXPECT_EQ(all.messages.items[9],
+            M(T::kTooSmall, {int64_t{0}, int64_t{6}, int64_t{6}, int64_t{5}, int64_t{5}}, Concern{4, 6, 5}));
+  EXPECT_EQ(std::vector<Message>(all.messages.items.begin() + 10, all.messages.items.end()),
+            (std::vector<Message>{M(T::kCutNoFrame), M(T::kUnused), M(T::kListName, {N("A.Cel")}), M(T::kUnusedEnd),
+                                  M(T::kTooSmallPieces, {int64_t{5}})}));
 
   MemoryHost host = SetOf(kStrays, "A\n");
   Conversion conversion = Inputs(kEn);
@@ -268,8 +286,7 @@ TEST(ConvertLimitsTest, FramesTooSmallAndMessagesPastTheLimitsAreCounted) {
   EXPECT_EQ(some.frames.size(), 2u);
   EXPECT_EQ(some.tooSmallLeftOut, 3u);
   EXPECT_EQ(some.messages.items, std::vector<Message>(all.messages.items.begin(), all.messages.items.begin() + 7));
-  EXPECT_EQ(some.messages.itemsLeftOut, 3u);
-  EXPECT_EQ(some.messages.starts, std::vector<size_t>(all.messages.starts.begin(), all.messages.starts.begin() + 7));
+  EXPECT_EQ(some.messages.itemsLeftOut, 3u + 5u);
   const std::string& text = some.messages.text.bytes;
   EXPECT_EQ(text, whole.substr(0, third));
   EXPECT_EQ(text.size() + some.messages.bytesLeftOut, all.messages.text.bytes.size());
@@ -343,7 +360,8 @@ TEST(ConvertInputsTest, TheConfigurationIsAnOutputThatIsKept) {
     EXPECT_EQ(Outputs(result), (std::vector<std::string>{"A.Cel written", "B.Cel written", "Kiss.Kcf written",
                                                          there ? "SET.CNF (kept) exists" : "SET.CNF (kept) written"}));
     // What is there is read as a configuration: one that lists no cel.
-    const std::vector<Message> last(result.messages.items.end() - (there ? 3 : 1), result.messages.items.end());
+    const std::vector<Message> before = BeforeSummary(result.messages.items);
+    const std::vector<Message> last(before.end() - (there ? 3 : 1), before.end());
     const std::vector<Message> expected =
         there ? std::vector<Message>{M(T::kConfigurationKept, {N("SET.CNF")}),
                                      M(T::kConfigurationLacks, {N("SET.CNF"), N("A.Cel")}),
@@ -406,7 +424,7 @@ TEST(ContinueTest, AddsTheCelsTheConfigurationLacksAndKeepsTheRest) {
     const size_t sets = expected.find("$0 3,3"), after = expected.find(";@ after");
     expected.replace(sets, after - sets, set0 + "$1 1,1 2,2 3,3 1,9\r\n" + sets0);
     EXPECT_EQ(result.configuration->text, expected);
-    EXPECT_EQ(result.messages.items,
+    EXPECT_EQ(BeforeSummary(result.messages.items),
               Loaded({M(T::kConfigurationLineNamesUnwritten, {N("SET.CNF"), int64_t{11}})}));
   }
 }
@@ -441,7 +459,8 @@ TEST(ContinueTest, BadInputEndsWithAMessageNamingTheLine) {
     const Result result = Converted(host, Continuing(c.text));
     ASSERT_TRUE(result.configuration);
     EXPECT_EQ(result.configuration->line, c.line);
-    const Message& last = result.messages.items.back();
+    const std::vector<Message> said = BeforeSummary(result.messages.items);
+    const Message& last = said.back();
     if (c.line == 0) {
       EXPECT_EQ(result.status, kConverted);
       EXPECT_EQ(last, M(c.reason, {N("SET.CNF"), int64_t{3}}));
@@ -451,7 +470,7 @@ TEST(ContinueTest, BadInputEndsWithAMessageNamingTheLine) {
     EXPECT_EQ(result.status, kCelMissing);
     EXPECT_EQ(result.configuration->reason, c.reason);
     EXPECT_EQ(result.configuration->text, c.text);
-    EXPECT_EQ(*(result.messages.items.end() - 2),
+    EXPECT_EQ(*(said.end() - 2),
               M(T::kConfigurationCannotBeRead, {N("SET.CNF"), static_cast<int64_t>(c.line)}));
     EXPECT_EQ(last, M(c.reason));
   }
@@ -468,7 +487,7 @@ TEST(ContinueTest, SaysWhyAConfigurationCannotBeReadInEitherLanguage) {
        }) {
     MemoryHost host = SetOf(sheetart::kPairAndAFrame, "BODY\nHAT\n%COLOURS\n");
     const Result result = Converted(host, Continuing("#0 BODY.Cel\r\n$0 -1,0\r\n", language));
-    EXPECT_TRUE(result.messages.text.bytes.ends_with(said)) << result.messages.text.bytes;
+    EXPECT_TRUE(SplitAtSummary(result.messages.text.bytes).first.ends_with(said)) << result.messages.text.bytes;
   }
 }
 

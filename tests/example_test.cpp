@@ -32,8 +32,10 @@ TEST(ExampleSetTest, ConvertsWithTheOneArgumentForm) {
   fs::copy(kExample, dir / "doll");
   const RunResult result = RunKisscut(dir.path(), {"doll/SET.TXT"});
   EXPECT_EQ(result.status, 0);
+  // The summary: five frames, one of them the pair marked at the shirt's
+  // top-left corner.
   EXPECT_EQ(result.err, Banner() + MakeLine("SHEET.BMP", "doll/SET.TXT") + Stats(32278, 256, 240, 130) +
-                            "- 006 -++++++\n");
+                            "- 006 -++++++\n" + CutText(5, 6) + PairsText({{"SHIRT.Cel", "SHIRT_.Cel", "2", 71, 5}}));
   const auto files = Files(dir / "doll");
   std::vector<std::string> names;
   for (const auto& [name, bytes] : files) names.push_back(name);
@@ -71,7 +73,9 @@ TEST(ExampleSetTest, CelThatCannotBeWrittenLeavesEveryOtherCelWithItsOwnDrawing)
   const RunResult result = RunKisscut(dir.path(), {"SET-JA.TXT"});
   EXPECT_EQ(result.status, 12);
   EXPECT_EQ(result.err, Banner() + MakeLine("SHEET.BMP", "SET-JA.TXT") + Stats(32278, 256, 240, 130) +
-                            Progress(130).Say(CannotWriteText("シャツ.Cel", OutputResult::kNotAFile)).Mark(6).End());
+                            Progress(130).Say(CannotWriteText("シャツ.Cel", OutputResult::kNotAFile)).Mark(6).End() +
+                            CutText(5, 6) + PairsText({{"シャツ.Cel", "シャツ_.Cel", "2", 71, 5}}) +
+                            PaletteCharactersText("ドール.Kcf"));
   for (const auto& [ascii, japanese] : std::vector<std::pair<std::string, std::string>>{
            {"BODY.Cel", "からだ.Cel"}, {"SHIRT_.Cel", "シャツ_.Cel"}, {"SHOES.Cel", "くつ.Cel"},
            {"SKIRT.Cel", "スカート.Cel"}, {"HAT.Cel", "ぼうし.Cel"}, {"DOLL.Kcf", "ドール.Kcf"}}) {

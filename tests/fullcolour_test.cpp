@@ -277,7 +277,7 @@ TEST(FullColourRunTest, SaysWhyItsCelsAreThirtyTwoBitOnesAndWritesTheSameFiles) 
                                         {.locale = language == kJa ? "C" : "en_US.UTF-8"});
     EXPECT_EQ(result.status, 0);
     const std::string why = language == kJa ? Sjis("32 ビットのセルを書きます (半透明の点があります)\n") : kTranslucent;
-    EXPECT_EQ(result.err, Banner(language) + MakeLine("SHEET.PNG", "SET.TXT", language) + "FileSize = " +
+    EXPECT_EQ(result.design, Banner(language) + MakeLine("SHEET.PNG", "SET.TXT", language) + "FileSize = " +
                               std::to_string(png.size()) + " \nn_Color  = 0 \nLx       = 31 \nLy       = 16 \nALx = 124 \n" +
                               why + Progress(16).End());
     std::map<std::string, std::string> files = Files(dir.path());
@@ -414,7 +414,7 @@ TEST(Bmp32Test, MasksThatLieAreRefused) {
     const std::string bmp = Bmp32(painted, {.infoSize = 108, .compression = 3, .masks = masks});
     host.files = {{"SHEET.BMP", bmp}, {"SET.TXT", "A\n"}};
     EXPECT_EQ(RunInMemory(host, {"SET.TXT", "SHEET.BMP"}, kEn), 5);
-    EXPECT_TRUE(host.error.bytes.ends_with(
+    EXPECT_TRUE(SplitAtSummary(host.error.bytes).first.ends_with(
         "FileSize = " + std::to_string(bmp.size()) +
         " \nThe sheet SHEET.BMP is damaged: its 32-bit colour masks overlap, are no run of bits, or are wider than 8 bits.\n"))
         << host.error.bytes;
@@ -430,7 +430,7 @@ TEST(Bmp32Test, MasksPastTheSizeFieldAreNotRead) {
   MemoryHost host;
   host.files = {{"SHEET.BMP", bmp}, {"SET.TXT", "A\n"}};
   EXPECT_EQ(RunInMemory(host, {"SET.TXT", "SHEET.BMP"}, kEn), 5);
-  EXPECT_TRUE(host.error.bytes.ends_with("FileSize = 58 \n" + SheetPastSizeFieldText("SHEET.BMP", 58, 66 + 256, static_cast<long>(bmp.size()), kEn)))
+  EXPECT_TRUE(SplitAtSummary(host.error.bytes).first.ends_with("FileSize = 58 \n" + SheetPastSizeFieldText("SHEET.BMP", 58, 66 + 256, static_cast<long>(bmp.size()), kEn)))
       << host.error.bytes;
   EXPECT_EQ(host.written, std::vector<std::string>{});
 }

@@ -86,8 +86,8 @@ TEST(ListTest, NameOfOnlyDotsAndSpacesNamesNoFile) {
   WriteFile(dir / "SET.TXT", ". .\nBODY\n% .\n");
   const RunResult result = RunKisscut(dir.path(), {"SET.TXT", "SHEET.BMP"});
   EXPECT_EQ(result.status, 10);
-  EXPECT_TRUE(result.err.ends_with(CannotWriteText(". .", OutputResult::kNoFileName) +
-                                   CannotWritePaletteText("% .", OutputResult::kNoFileName))) << result.err;
+  EXPECT_TRUE(result.design.ends_with(CannotWriteText(". .", OutputResult::kNoFileName) +
+                                   CannotWritePaletteText("% .", OutputResult::kNoFileName))) << result.design;
   EXPECT_EQ(Files(dir.path()).size(), 4u);  // the sheet, the list, BODY.Cel, Kiss0000.Cel
 }
 
@@ -97,7 +97,7 @@ TEST(ListTest, SheetNameWithTrailingBlanksIsFound) {
   WriteFile(dir / "SET.TXT", "<SHEET.BMP  \n");
   const RunResult result = RunKisscut(dir.path(), {"SET.TXT"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_TRUE(result.err.find(MakeLine("SHEET.BMP  ", "SET.TXT")) != std::string::npos) << result.err;
+  EXPECT_TRUE(result.design.find(MakeLine("SHEET.BMP  ", "SET.TXT")) != std::string::npos) << result.design;
 }
 
 TEST(ListTest, ListLongerThan64MiBBeforeItsCtrlZCannotBeOpened) {
@@ -105,7 +105,7 @@ TEST(ListTest, ListLongerThan64MiBBeforeItsCtrlZCannotBeOpened) {
   WriteFile(dir / "SHEET.BMP", Sheet(kThreeFrames));
   const RunResult endless = RunKisscut(dir.path(), {"/dev/zero", "SHEET.BMP"});
   EXPECT_EQ(endless.status, 10);
-  EXPECT_TRUE(endless.err.ends_with(CannotOpenListText("/dev/zero"))) << endless.err;
+  EXPECT_TRUE(endless.design.ends_with(CannotOpenListText("/dev/zero"))) << endless.design;
   // A Ctrl-Z ends the text: whatever follows it does not count.
   WriteFile(dir / "SET.TXT", "BODY\n\x1a" + std::string((64 << 20) + 1, 'x'));
   EXPECT_EQ(RunKisscut(dir.path(), {"SET.TXT", "SHEET.BMP"}).status, 0);

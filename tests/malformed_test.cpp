@@ -206,7 +206,7 @@ TEST_P(MalformedSheetTest, EndsWithItsStatusAndMessagesAndWritesOnlyWhatItConver
   WriteFile(dir / "SET.TXT", "BODY\n");
   const RunResult result = RunKisscut(dir.path(), {"SET.TXT", "SHEET.BMP"});
   EXPECT_EQ(result.status, c.status);
-  EXPECT_EQ(result.err, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + c.err);
+  EXPECT_EQ(result.design, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + c.err);
   std::map<std::string, std::string> files = Files(dir.path());
   if (c.status == 0) {
     EXPECT_EQ(ParseCel(files["BODY.Cel"]), MakeCel(3, 2, "a\nb"));

@@ -41,9 +41,9 @@ TEST_P(FailureTest, WritesOneLineThatSaysWhatIsWrong) {
       RunKisscut(dir.path(), c.args, {.locale = language == kJa ? "C" : "en_US.UTF-8"});
   EXPECT_EQ(result.status, c.status);
   const std::string line = c.line(language);
-  const size_t at = result.err.find(line);
-  EXPECT_TRUE(at != std::string::npos && (at == 0 || result.err[at - 1] == '\n')) << result.err;
-  EXPECT_TRUE(result.err.ends_with("\n")) << "the last line is ended";
+  const size_t at = result.design.find(line);
+  EXPECT_TRUE(at != std::string::npos && (at == 0 || result.design[at - 1] == '\n')) << result.design;
+  EXPECT_TRUE(result.design.ends_with("\n")) << "the last line is ended";
 }
 
 namespace field = sheetart::field;
@@ -174,7 +174,7 @@ TEST_P(SteeringNameTest, ShowsItsControlsEscaped) {
   if (!c.typed.empty()) args.push_back(c.typed);
   const RunResult result = RunKisscut(dir.path(), args, {.locale = language == kJa ? "C" : "en_US.UTF-8"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, Banner(language) + MakeLine(c.shown, "SET.TXT", language) +
+  EXPECT_EQ(result.design, Banner(language) + MakeLine(c.shown, "SET.TXT", language) +
                             SheetCannotBeOpenedText(c.shown, language));
   EXPECT_EQ(Files(dir.path()).size(), 1u) << "nothing is written";
 }
@@ -218,7 +218,7 @@ TEST(MessagesTest, NeverRunIntoEachOtherOrIntoTheMarks) {
     const RunResult result =
         RunKisscut(dir.path(), {"SET.TXT", "SHEET.BMP"}, {.locale = language == kJa ? "C" : "en_US.UTF-8"});
     EXPECT_EQ(result.status, 12);
-    EXPECT_EQ(result.err, Banner(language) + MakeLine("SHEET.BMP", "SET.TXT", language) +
+    EXPECT_EQ(result.design, Banner(language) + MakeLine("SHEET.BMP", "SET.TXT", language) +
                               Stats(static_cast<long>(sheet.size()), 256, 30, 45) +
                               Progress(45)
                                   .Say(CannotWriteText("NODIR\\BODY.Cel", OutputResult::kNoDirectory, language))
@@ -257,7 +257,7 @@ TEST(MessagesTest, FollowTheLocaleForMessages) {
     EXPECT_EQ(result.status, 100);
     // The banner's first words tell the language, whatever character set
     // the Japanese is converted to.
-    EXPECT_TRUE(result.err.starts_with(c.language == kJa ? "kisscut : " : "kisscut: makes")) << result.err;
+    EXPECT_TRUE(result.design.starts_with(c.language == kJa ? "kisscut : " : "kisscut: makes")) << result.design;
   }
 }
 
@@ -270,7 +270,9 @@ TEST(MessagesTest, ExampleSetConvertsInEnglishFromTheFirstLineToTheLast) {
                         "Made by the kisscut project\n"
                         "Written by the kisscut developers\n"
                         "make Cel from SHEET.BMP & doll/SET.TXT\n" +
-                            Stats(32278, 256, 240, 130) + "- 006 -++++++\n");
+                            Stats(32278, 256, 240, 130) + "- 006 -++++++\n"
+                            "5 frames cut into 6 cels.\n"
+                            "SHIRT.Cel and SHIRT_.Cel, a pair marked in colour 2 at (71, 5).\n");
 }
 
 }  // namespace

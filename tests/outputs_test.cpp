@@ -102,7 +102,7 @@ TEST(OutputsTest, RunKilledAtAnyMomentLeavesEveryOutputOldOrNew) {
     WriteFile(dir / "SHEET.BMP", newSheet);
     WriteFile(dir / "SET.TXT", list);
     const RunResult result = RunKisscut(dir.path(), {"SET.TXT", "SHEET.BMP"}, {.killAfter = whole * k / kKills});
-    ASSERT_TRUE(result.status == 0 || result.status == 128 + SIGKILL) << result.status << ": " << result.err;
+    ASSERT_TRUE(result.status == 0 || result.status == 128 + SIGKILL) << result.status << ": " << result.design;
     killed += result.status != 0;
     ExpectOldOrNew(dir.path(), before, after, result.status != 0);
   }
@@ -134,7 +134,7 @@ TEST(OutputsTest, CelLargerThanTheDiskTakesKeepsItsOldVersionAndTheStatusSaysSo)
   // and the signal the write past the limit sends does not end the run.
   const RunResult result = RunKisscut(dir.path(), {"SET.TXT", "SHEET.BMP"}, {.fileSizeLimit = 1000});
   EXPECT_EQ(result.status, 12);
-  EXPECT_TRUE(result.err.ends_with(CannotWriteText("LARGE.Cel", OutputResult::kIncomplete) + "++\n")) << result.err;
+  EXPECT_TRUE(result.design.ends_with(CannotWriteText("LARGE.Cel", OutputResult::kIncomplete) + "++\n")) << result.design;
   EXPECT_EQ(ReadFile(dir / "LARGE.Cel"), "old large cel");
   EXPECT_EQ(ParseCel(ReadFile(dir / "SMALL.Cel")), MakeCel(0, 0, "b"));
   EXPECT_EQ(Files(dir.path()).size(), 5u) << "nothing is left but the inputs, the cels and the palette";
@@ -183,10 +183,10 @@ TEST(OutputsTest, FullFileSystemLeavesEveryOutputWhole) {
   const auto before = Files(set);
   const RunResult result = RunKisscut(dir.path(), {"disk/SET.TXT", "SHEET.BMP"});
   EXPECT_EQ(result.status, 10);
-  EXPECT_TRUE(result.err.ends_with(CannotWriteText("LARGE.Cel", OutputResult::kDiskFull) +
+  EXPECT_TRUE(result.design.ends_with(CannotWriteText("LARGE.Cel", OutputResult::kDiskFull) +
                                    CannotWriteText("SMALL.Cel", OutputResult::kDiskFull) + "++\n" +
                                    CannotWritePaletteText("Kiss.Kcf", OutputResult::kDiskFull)))
-      << result.err;
+      << result.design;
   EXPECT_EQ(Files(set), before);
 }
 
@@ -291,7 +291,7 @@ TEST_P(HostileNameTest, StaysInsideTheSetAndTheRunEnds) {
   const std::string refused = WithRoot(c.refused, root.path().string());
   const std::string message = palette ? CannotWritePaletteText("", c.why)
                                       : CannotWriteText(refused, fifoUnderWine ? OutputResult::kCannotCreate : c.why);
-  EXPECT_TRUE(result.err.ends_with(message)) << result.err;
+  EXPECT_TRUE(result.design.ends_with(message)) << result.design;
   EXPECT_EQ(Outside(root.path()), outside);
 }
 
@@ -340,7 +340,7 @@ TEST(OutputsTest, HostInMemoryWritesNothingOutsideTheSet) {
                   {"victim/.profile", "profile"}};
     const bool palette = refused.empty();
     EXPECT_EQ(RunInMemory(host, {"set/SET.TXT", "set/SHEET.BMP"}), palette ? 10 : 12);
-    EXPECT_TRUE(host.error.bytes.ends_with(palette ? CannotWritePaletteText("", OutputResult::kOutsideSet)
+    EXPECT_TRUE(SplitAtSummary(host.error.bytes).first.ends_with(palette ? CannotWritePaletteText("", OutputResult::kOutsideSet)
                                                    : CannotWriteText(refused, OutputResult::kOutsideSet)))
         << host.error.bytes;
     for (const std::string& path : host.written) EXPECT_TRUE(path.starts_with("set/")) << path;
@@ -415,7 +415,7 @@ TEST_P(OutputFaultTest, MessageSaysWhyAndNothingRefusedChanges) {
   const RunResult result =
       RunKisscut(dir.path(), {"SET.TXT", "SHEET.BMP"}, {.locale = language == kJa ? "C" : "en_US.UTF-8"});
   EXPECT_EQ(result.status, c.refused.empty() ? 10 : 12);
-  EXPECT_EQ(result.err, OutputFaultMessages(c, language));
+  EXPECT_EQ(result.design, OutputFaultMessages(c, language));
   for (const auto& [name, bytes] : before) EXPECT_EQ(ReadFile(dir / name), bytes) << name;
 }
 
@@ -425,7 +425,7 @@ TEST_P(OutputFaultTest, HostInMemorySaysTheSame) {
   host.files = {{"SHEET.BMP", Sheet(sheetart::kTwoFrames)}, {"SET.TXT", c.list}};
   if (c.inMemory) c.inMemory(host);
   EXPECT_EQ(RunInMemory(host, {"SET.TXT", "SHEET.BMP"}, language), c.refused.empty() ? 10 : 12);
-  EXPECT_EQ(host.error.bytes, OutputFaultMessages(c, language));
+  EXPECT_EQ(SplitAtSummary(host.error.bytes).first, OutputFaultMessages(c, language));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, OutputFaultTest,
@@ -453,12 +453,12 @@ TEST(OutputsTest, ConfigurationNameTooLongIsRefusedBeforeAnythingIsWritten) {
     const RunResult result =
         RunKisscut(dir.path(), {list, "SHEET.BMP", "--cnf"}, {.locale = language == kJa ? "C" : "en_US.UTF-8"});
     EXPECT_EQ(result.status, 12);
-    EXPECT_EQ(result.err, said);
+    EXPECT_EQ(result.design, said);
     EXPECT_EQ(Files(dir.path()).size(), 5u) << "the inputs, the cels and the palette";
     MemoryHost host;
     host.files = {{"SHEET.BMP", sheet}, {list, "A\nB\n"}};
     EXPECT_EQ(RunInMemory(host, {list, "SHEET.BMP", "--cnf"}, language), 12);
-    EXPECT_EQ(host.error.bytes, said);
+    EXPECT_EQ(SplitAtSummary(host.error.bytes).first, said);
     EXPECT_FALSE(host.files.contains(configuration));
   }
 }
@@ -524,7 +524,7 @@ TEST(OutputsTest, DirectoriesSwappedForLinksMidRunSendNoOutputElsewhere) {
       const RunResult result = RunKisscut(root.path(), {"set/SET.TXT"}, {.killAfter = std::chrono::seconds(20)});
       // The list found (the cel in the inner directory refused when that was
       // the link), or not found in the other directory.
-      ASSERT_TRUE(result.status == 0 || result.status == 12 || result.status == 100) << result.status << result.err;
+      ASSERT_TRUE(result.status == 0 || result.status == 12 || result.status == 100) << result.status << result.design;
       converted += result.status != 100;
     }
     swaps = outer.Swaps() + inner.Swaps();
@@ -586,7 +586,7 @@ TEST_P(CollisionTest, OutputIsWrittenOnceAndNeverOverAnInput) {
   const int width = static_cast<int>(picture.front().size()), height = static_cast<int>(picture.size());
   Progress scan(height);
   for (const std::string& refused : c.refused) scan.Say(CannotWriteText(refused, c.why));
-  EXPECT_EQ(result.err, Banner() + MakeLine("SHEET.BMP", "SET.TXT") +
+  EXPECT_EQ(result.design, Banner() + MakeLine("SHEET.BMP", "SET.TXT") +
                             Stats(static_cast<long>(sheet.size()), 256, width, height) + scan.End() +
                             (c.paletteRefused ? CannotWritePaletteText(c.palette, c.why) : ""));
   auto files = Files(dir.path());
@@ -634,7 +634,7 @@ TEST(OutputsTest, InputsNamedInOtherCaseAreRefusedInTheListsDirectory) {
   WriteFile(dir / "set" / "SET.TXT", list);
   const RunResult result = RunKisscut(dir.path(), {"set/SET.TXT", "set/SHEET.BMP"});
   EXPECT_EQ(result.status, 12);
-  EXPECT_EQ(result.err, Banner() + MakeLine("set/SHEET.BMP", "set/SET.TXT") +
+  EXPECT_EQ(result.design, Banner() + MakeLine("set/SHEET.BMP", "set/SET.TXT") +
                             Stats(static_cast<long>(sheet.size()), 256, 17, 9) +
                             Progress(9)
                                 .Say(CannotWriteText("sheet.bmp", OutputResult::kAnInput))
@@ -651,7 +651,7 @@ TEST(OutputsTest, InputsNamedInOtherCaseAreRefusedInTheListsDirectory) {
 // other case. Each run is made on the built program and in memory.
 struct TwoHostsRun {
   int status = -1;
-  std::string err;
+  std::string design;  // standard error's lines before the summary
   std::map<std::string, std::string> files;  // every file after the run, by name
 };
 
@@ -665,12 +665,12 @@ TwoHostsRun RunOn(bool native, const std::map<std::string, std::string>& files, 
     std::vector<std::string> typed;
     for (const std::string& arg : args) typed.push_back(OnDisk(arg));
     const RunResult result = RunKisscut(dir.path(), typed);
-    return {result.status, result.err, Files(dir.path())};
+    return {result.status, result.design, Files(dir.path())};
   }
   MemoryHost host;
   host.files = files;
   const int status = RunInMemory(host, args);
-  return {status, host.error.bytes, host.files};
+  return {status, SplitAtSummary(host.error.bytes).first, host.files};
 }
 
 const std::string kI = Sjis("イ"), kTsu = Sjis("ツ");
@@ -683,7 +683,7 @@ TEST(NamesAndCaseTest, CelsWhoseSecondBytesDifferInCaseAreBothWritten) {
     const auto on = [native](const std::string& name) { return native ? OnDisk(name) : name; };
     const TwoHostsRun ran = RunOn(native, {{"SET.TXT", list}, {"SHEET.BMP", sheet}}, {"SET.TXT", "SHEET.BMP"});
     EXPECT_EQ(ran.status, 0);
-    EXPECT_EQ(ran.err, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + Stats(static_cast<long>(sheet.size()), 256, 17, 9) +
+    EXPECT_EQ(ran.design, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + Stats(static_cast<long>(sheet.size()), 256, 17, 9) +
                            Progress(9).End());
     auto files = ran.files;
     EXPECT_EQ(ParseCel(files[on(kI + ".Cel")]), MakeCel(0, 0, "a"));
@@ -701,7 +701,7 @@ TEST(NamesAndCaseTest, ConfigurationOfAnotherNameThereDoesNotStopOne) {
     const TwoHostsRun ran = RunOn(native, {{kI + ".TXT", "BODY\nARM\n"}, {"SHEET.BMP", sheet}, {kTsu + ".CNF", "older"}},
                                   {kI + ".TXT", "SHEET.BMP", "--cnf"});
     EXPECT_EQ(ran.status, 0);
-    EXPECT_EQ(ran.err, Banner() + MakeLine("SHEET.BMP", on(kI + ".TXT")) +
+    EXPECT_EQ(ran.design, Banner() + MakeLine("SHEET.BMP", on(kI + ".TXT")) +
                            Stats(static_cast<long>(sheet.size()), 256, 17, 9) + Progress(9).End());
     auto files = ran.files;
     EXPECT_EQ(files[on(kTsu + ".CNF")], "older");
@@ -717,7 +717,7 @@ TEST(NamesAndCaseTest, SheetOfAnotherNameIsNotTheOneNamed) {
     const std::map<std::string, std::string> files = {{"SET.TXT", "BODY\n"}, {kI + ".DIB", Sheet(sheetart::kTwoFrames)}};
     const TwoHostsRun ran = RunOn(native, files, {"SET.TXT", kTsu + ".DIB"});
     EXPECT_EQ(ran.status, 1);
-    EXPECT_EQ(ran.err, Banner() + MakeLine(on(kTsu + ".DIB"), "SET.TXT") + SheetCannotBeOpenedText(on(kTsu + ".DIB")));
+    EXPECT_EQ(ran.design, Banner() + MakeLine(on(kTsu + ".DIB"), "SET.TXT") + SheetCannotBeOpenedText(on(kTsu + ".DIB")));
     std::map<std::string, std::string> expected;
     for (const auto& [name, bytes] : files) expected[on(name)] = bytes;
     EXPECT_EQ(ran.files, expected) << "nothing is written";
@@ -737,7 +737,7 @@ TEST(NamesAndCaseTest, LettersBeyondAsciiFoldOnlyOnWindows) {
     EXPECT_EQ(ran.status, windows ? 12 : 0);
     Progress scan(9);
     if (windows) scan.Say(CannotWriteText("ä.Cel", OutputResult::kWrittenBefore));
-    EXPECT_EQ(ran.err, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + Stats(static_cast<long>(sheet.size()), 256, 17, 9) +
+    EXPECT_EQ(ran.design, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + Stats(static_cast<long>(sheet.size()), 256, 17, 9) +
                            scan.End());
     auto files = ran.files;
     EXPECT_EQ(ParseCel(files["Ä.Cel"]), MakeCel(0, 0, "a"));
@@ -825,7 +825,7 @@ TEST(OutputsTest, InputsNamedInOtherCaseOnExfatFuseAreNotWrittenOver) {
   WriteFile(set / "SET.TXT", list);
   const RunResult result = RunKisscut(set, {"SET.TXT", "SHEET.BMP"});
   EXPECT_EQ(result.status, 12);
-  EXPECT_EQ(result.err, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + Stats(static_cast<long>(sheet.size()), 256, 17, 9) +
+  EXPECT_EQ(result.design, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + Stats(static_cast<long>(sheet.size()), 256, 17, 9) +
                             Progress(9)
                                 .Say(CannotWriteText("sheet.bmp", OutputResult::kAnInput))
                                 .Say(CannotWriteText("set.txt", OutputResult::kAnInput))
@@ -908,7 +908,7 @@ TEST(OutputsTest, MessagesTakenInPartByTheConsoleArriveWhole) {
   EXPECT_EQ(result.status, 0);
   const std::string expected =
       Banner() + MakeLine("SHEET.BMP", "SET.TXT") + Stats(static_cast<long>(sheet.size()), 256, 400, 202) + scan.End();
-  EXPECT_TRUE(result.err == expected) << "the messages arrived changed or in part";
+  EXPECT_TRUE(result.design == expected) << "the messages arrived changed or in part";
 }
 
 // ------------------------------------------------------------ directories
@@ -947,7 +947,7 @@ TEST(OutputsTest, DirectoriesThatMayBeEnteredButNotListedStillWork) {
   }
   const RunResult result = RunAsUser(root.path(), start, {"sub/SET.TXT"});
   for (const fs::path& directory : {start, list}) fs::permissions(directory, fs::perms::owner_all);
-  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.status, 0) << result.design;
   EXPECT_EQ(ParseCel(ReadFile(list / "BODY.Cel")), MakeCel(3, 2, "a\nb"));
   EXPECT_TRUE(fs::exists(list / "Kiss.Kcf"));
   EXPECT_FALSE(fs::exists(start / "BODY.Cel"));

@@ -51,7 +51,7 @@ TEST_P(PngBombTest, EndsAsDamagedInAFewMegabytesBesidesThePicture) {
   malloc_trim(0);
   const RunResult result = RunKisscut(dir.path(), {"SET.TXT", "BOMB.PNG"});
   EXPECT_EQ(result.status, 5);
-  EXPECT_EQ(result.err, Banner() + MakeLine("BOMB.PNG", "SET.TXT") + "FileSize = " + std::to_string(size) + " \n" +
+  EXPECT_EQ(result.design, Banner() + MakeLine("BOMB.PNG", "SET.TXT") + "FileSize = " + std::to_string(size) + " \n" +
                             PngDamagedText(PngFault::kBadCompressedData, "BOMB.PNG"));
   const long pictureKiB = (bomb.width + 3) / 4 * 4 * static_cast<long>(bomb.height) / 1024;
   EXPECT_LT(result.peakKiB - StartingPeakKiB(), pictureKiB + 4 * 1024);
@@ -104,7 +104,7 @@ TEST_P(PngPrecedenceTest, TellsTheFaultOfTheFile) {
   MemoryHost host;
   host.files = {{"SHEET.PNG", c.png}, {"SET.TXT", ""}};
   EXPECT_EQ(RunInMemory(host, {"SET.TXT", "SHEET.PNG"}), 5);
-  EXPECT_EQ(host.error.bytes, Banner() + MakeLine("SHEET.PNG", "SET.TXT") + FileSizeOf(c.png) +
+  EXPECT_EQ(SplitAtSummary(host.error.bytes).first, Banner() + MakeLine("SHEET.PNG", "SET.TXT") + FileSizeOf(c.png) +
                                   PngDamagedText(c.fault, "SHEET.PNG", c.chunk));
 }
 
@@ -145,7 +145,7 @@ TEST(PngColourCountTest, CountsEachColourOnce) {
     MemoryHost host;
     host.files = {{"SHEET.PNG", c.png}, {"SET.TXT", ""}};
     EXPECT_EQ(RunInMemory(host, {"--cels=8", "SET.TXT", "SHEET.PNG"}), 7);
-    EXPECT_EQ(host.error.bytes,
+    EXPECT_EQ(SplitAtSummary(host.error.bytes).first,
               Banner() + MakeLine("SHEET.PNG", "SET.TXT") + FileSizeOf(c.png) + PngTooManyColoursText(c.colours));
   }
 }
@@ -248,7 +248,7 @@ TEST(PngInterlacedTest, TellsThePicturesFirstIndexPastThePalette) {
     MemoryHost host;
     host.files = {{"SHEET.PNG", png}, {"SET.TXT", ""}};
     EXPECT_EQ(RunInMemory(host, {"SET.TXT", "SHEET.PNG"}), 5);
-    EXPECT_EQ(host.error.bytes, Banner() + MakeLine("SHEET.PNG", "SET.TXT") + FileSizeOf(png) +
+    EXPECT_EQ(SplitAtSummary(host.error.bytes).first, Banner() + MakeLine("SHEET.PNG", "SET.TXT") + FileSizeOf(png) +
                                     PngIndexPastPaletteText("SHEET.PNG", first.first, first.second, 9, 5));
   }
 }

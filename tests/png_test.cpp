@@ -469,7 +469,7 @@ TEST_P(PngSheetTest, ConvertsAsItsBmpTwinOrIsRefusedWithItsStatusAndMessage) {
   const std::string start = Banner() + MakeLine("SHEET.PNG", "SET.TXT");
   if (c.status != 0) {
     EXPECT_EQ(result.status, c.status);
-    EXPECT_EQ(result.err, start + c.err);
+    EXPECT_EQ(result.design, start + c.err);
     EXPECT_TRUE(files.empty());
     return;
   }
@@ -582,7 +582,7 @@ class PngFileTest : public ::testing::Test {
     WriteFile(dir / name, bytes);
     const RunResult result = Run(name);
     EXPECT_EQ(result.status, 5);
-    EXPECT_EQ(result.err, Banner() + MakeLine(name, "SET.TXT") + FileSizeOf(bytes) + PngDamagedText(fault, name));
+    EXPECT_EQ(result.design, Banner() + MakeLine(name, "SET.TXT") + FileSizeOf(bytes) + PngDamagedText(fault, name));
     EXPECT_LT(result.peakKiB - StartingPeakKiB(), peakMiB * 1024);
   }
   void SetUp() override { WriteFile(dir / "SET.TXT", ""); }
@@ -599,7 +599,7 @@ TEST_F(PngFileTest, AHugeChunkThePictureDoesNotNeedCostsNothing) {
   std::ofstream(dir / "HUGE.PNG", std::ios::binary | std::ios::app) << png.substr(iend);
   const RunResult result = Run("HUGE.PNG");
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, Banner() + MakeLine("HUGE.PNG", "SET.TXT") + "FileSize = " +
+  EXPECT_EQ(result.design, Banner() + MakeLine("HUGE.PNG", "SET.TXT") + "FileSize = " +
                             std::to_string(png.size() + 8 + kHuge + 4) + " \n" + tail);
   EXPECT_LT(result.peakKiB - StartingPeakKiB(), 16 * 1024);
 }

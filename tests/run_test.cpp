@@ -45,7 +45,7 @@ TEST_F(RunTest, ConvertsAndWritesThePaletteNamedInTheList) {
   WriteFile(dir / "SET.TXT", "# a set\nBODY\n%SET\n");
   const RunResult result = Run({"SET.TXT", "SHEET.BMP"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + kBlankStats + "- 000 -\n");
+  EXPECT_EQ(result.design, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + kBlankStats + "- 000 -\n");
   const auto files = Files(dir.path());
   EXPECT_EQ(files.size(), 3u);
   EXPECT_EQ(files.at("SET.Kcf"), Palette(256, 0));
@@ -73,7 +73,7 @@ TEST_P(LocaleTest, MessagesFollowTheLocalesCharacterSet) {
   const std::string utf8 =
       std::string(kBannerUtf8) + MakeLine("TALL.BMP", "SET.TXT") + "FileSize = 1142 \n" + "絵の縦が長過ぎます\n";
   EXPECT_EQ(result.status, 6);
-  EXPECT_EQ(result.err, GetParam().converted && TestedBuild() == Build::kLinux ? utf8 : Sjis(utf8));
+  EXPECT_EQ(result.design, GetParam().converted && TestedBuild() == Build::kLinux ? utf8 : Sjis(utf8));
 }
 
 // The Shift-JIS locale is made with `localedef -f SHIFT_JIS -i ja_JP ja_JP.SJIS`.
@@ -87,7 +87,7 @@ TEST_F(RunTest, FileNamesInMessagesAreWrittenAsTheyAre) {
   WriteFile(dir / list, "%" + Sjis("表") + "/NONE\n");
   const RunResult result = Run({list, "SHEET.BMP"}, {.locale = "C.UTF-8"});
   EXPECT_EQ(result.status, 10);
-  EXPECT_EQ(result.err, std::string(kBannerUtf8) + MakeLine("SHEET.BMP", list) + kBlankStats + "- 000 -\n" +
+  EXPECT_EQ(result.design, std::string(kBannerUtf8) + MakeLine("SHEET.BMP", list) + kBlankStats + "- 000 -\n" +
                             "パレットファイルが開けません : ディレクトリがありません\n");
 }
 
@@ -118,7 +118,7 @@ TEST_F(RunTest, NoMemoryForTheSheetIsStatus4) {
 #endif
   const RunResult result = Run({"SET.TXT", "BIG.BMP"}, options);
   EXPECT_EQ(result.status, 4);
-  EXPECT_EQ(result.err, Banner() + MakeLine("BIG.BMP", "SET.TXT") + "FileSize = 19661878 \n" + SheetText(4));
+  EXPECT_EQ(result.design, Banner() + MakeLine("BIG.BMP", "SET.TXT") + "FileSize = 19661878 \n" + SheetText(4));
 #if defined(KISSCUT_SANITIZED)
   // The refusal is the only thing the sanitizers report.
   std::string reports;
@@ -143,7 +143,7 @@ TEST_F(RunTest, SparseSheetWithAHugeSizeFieldCostsOnlyItsRows) {
   WriteFile(dir / "SET.TXT", "");
   const RunResult result = Run({"SET.TXT", "SPARSE.BMP"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, Banner() + MakeLine("SPARSE.BMP", "SET.TXT") + Stats(0x7FFFFFFF, 256, 8, 8) + "- 000 -\n");
+  EXPECT_EQ(result.design, Banner() + MakeLine("SPARSE.BMP", "SET.TXT") + Stats(0x7FFFFFFF, 256, 8, 8) + "- 000 -\n");
   EXPECT_LT(result.peakKiB - StartingPeakKiB(), 16 * 1024);
 }
 
@@ -170,7 +170,7 @@ TEST_F(RunTest, SheetThatIsNoRegularFileIsRefusedAtOnce) {
     WriteFile(dir / "SET.TXT", c.list);
     const RunResult result = Run(c.args, {.killAfter = std::chrono::seconds(10)});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, Banner() + MakeLine(c.sheet, "SET.TXT") + SheetNotRegularText(c.sheet));
+    EXPECT_EQ(result.design, Banner() + MakeLine(c.sheet, "SET.TXT") + SheetNotRegularText(c.sheet));
     EXPECT_EQ(Files(dir.path()).size(), 2u);  // the list and the fixture's sheet alone
   }
 }
@@ -199,14 +199,14 @@ TEST_F(RunTest, ListFromAPipeWithOneWriterIsReadOnce) {
   writer.join();
   close(release);
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + kBlankStats + "- 000 -\n");
+  EXPECT_EQ(result.design, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + kBlankStats + "- 000 -\n");
   EXPECT_EQ(ReadFile(dir / "SET.Kcf"), Palette(256, 0));
 }
 
 TEST_F(RunTest, MissingListIsStatus10AfterTheSheetIsChecked) {
   const RunResult result = Run({"SET.TXT", "SHEET.BMP"});
   EXPECT_EQ(result.status, 10);
-  EXPECT_EQ(result.err, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + kBlankStats + kCannotOpenList);
+  EXPECT_EQ(result.design, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + kBlankStats + kCannotOpenList);
   EXPECT_EQ(Files(dir.path()).size(), 1u);
 }
 
@@ -229,7 +229,7 @@ TEST_P(RefusedPaletteTest, EndsWithStatus10AndChangesNoFile) {
   const auto before = Files(dir.path());
   const RunResult result = Run({"SET.TXT", "SHEET.BMP"}, GetParam().run);
   EXPECT_EQ(result.status, 10);
-  EXPECT_EQ(result.err, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + kBlankStats + "- 000 -\n" +
+  EXPECT_EQ(result.design, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + kBlankStats + "- 000 -\n" +
                             CannotWritePaletteText(GetParam().palette, GetParam().why));
   EXPECT_EQ(Files(dir.path()), before);
 }
@@ -272,7 +272,7 @@ TEST_F(RunTest, PaletteExchangesBackgroundWithEntry0AndHolds256Entries) {
   WriteFile(dir / "SET.TXT", "");
   const RunResult result = Run({"SET.TXT", "SHEET.BMP"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + Stats(14 + 40 + 64 + 64, 16, 8, 8) + "- 000 -\n");
+  EXPECT_EQ(result.design, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + Stats(14 + 40 + 64 + 64, 16, 8, 8) + "- 000 -\n");
   const std::string palette = ReadFile(dir / "Kiss.Kcf");
   EXPECT_EQ(palette.size(), 800u);
   EXPECT_EQ(palette, Palette(16, 7));
@@ -311,7 +311,7 @@ TEST_P(ArgumentsTest, GiveTheirStatusAndMessages) {
   const auto before = Files(dir.path());
   const RunResult result = RunKisscut(dir.path(), c.args);
   EXPECT_EQ(result.status, c.status);
-  EXPECT_EQ(result.err, (c.banner ? Banner() : "") + c.err);
+  EXPECT_EQ(result.design, (c.banner ? Banner() : "") + c.err);
   EXPECT_EQ(result.out, c.out);
   auto after = Files(dir.path());
   after.erase("Kiss.Kcf");
@@ -331,6 +331,7 @@ const std::string kHelp =
                        "--help     この説明を表示します\n"
                        "--version  バージョンを表示します\n"
                        "絵 : 1、4、8、32 ビットの BMP (無圧縮、RLE8、RLE4) か PNG、600 行まで。256 色を超えるか半透明の点のある絵は 32 ビットのセルになります\n"
+                       "変換の最後に、切り抜いた結果のまとめと注意を表示します (注意は終了状態を変えません)\n"
                        "終了状態 : 0 = 変換しました、1-9 = 絵を読めません (1 は無効なオプションも)、\n"
                        "           10 = セルの名前のファイルを開けないかパレットを書けません、\n"
                        "           11 = 絵の大きさが正しくありません、12 = 書けなかったセルか設定ファイルがあります、\n"
@@ -407,7 +408,7 @@ TEST_F(RunTest, OutputLandsInTheListsDirectoryHoweverItIsWritten) {
     SCOPED_TRACE(path);
     const RunResult result = Run({path});
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, Banner() + MakeLine("SHEET.DIB", path) + kBlankStats + "- 000 -\n");
+    EXPECT_EQ(result.design, Banner() + MakeLine("SHEET.DIB", path) + kBlankStats + "- 000 -\n");
     EXPECT_TRUE(fs::exists(dir / "sets" / "doll" / "Kiss.Kcf"));
     EXPECT_EQ(Files(dir.path()).size(), 3u);
     fs::remove(dir / "sets" / "doll" / "Kiss.Kcf");
@@ -441,7 +442,7 @@ TEST_F(RunTest, NamesDifferingInCaseWithSeveralMatchesAreLeftAsWritten) {
   WriteFile(dir / "Set.txt", "");
   const RunResult result = Run({"SET.TXT", "SHEET.BMP"});
   EXPECT_EQ(result.status, 10);
-  EXPECT_EQ(result.err, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + kBlankStats + kCannotOpenList);
+  EXPECT_EQ(result.design, Banner() + MakeLine("SHEET.BMP", "SET.TXT") + kBlankStats + kCannotOpenList);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 #include <utility>
 
 extern char** environ;
@@ -272,6 +273,7 @@ RunResult RunKisscut(const fs::path& dir, const std::vector<std::string>& args, 
   for (int retry = 0; retry < 2 && options.build == Build::kWindows && WineFailed(result, options); ++retry) {
     result = RunOnce(dir, args, options);
   }
+  std::tie(result.design, result.summary) = SplitAtSummary(result.err);
   return result;
 }
 
@@ -552,6 +554,180 @@ std::string CannotOpenListText(std::string_view list, Language language) {
 std::string TooSmallText(int m, int x1, int x0, int y1, int y0, Language language) {
   return Said(language, "セルが小さ過ぎます", "Too small for a cel ") + "(" + std::to_string(m) + "=" +
          std::to_string(x1) + "-" + std::to_string(x0) + "," + std::to_string(y1) + "-" + std::to_string(y0) + ")\n";
+}
+
+namespace {
+
+// True when `line` (its end included) is the summary's line of frames and cels.
+bool IsCutLine(std::string_view line) {
+  // The Japanese in Shift-JIS, as a console of that character set shows it,
+  // or in UTF-8.
+  const auto japanese = [](std::string_view utf8, bool sjis) { return sjis ? Sjis(utf8) : std::string(utf8); };
+  for (const bool sjis : {true, false}) {
+    if (line == CutText(0, 0, kEn) || line == japanese("セルに切り抜く枠が一つも見つかりませんでした\n", sjis)) return true;
+    size_t at = 0;
+    const auto digits = [&] {
+      const size_t from = at;
+      while (at < line.size() && line[at] >= '0' && line[at] <= '9') ++at;
+      return at > from;
+    };
+    const auto text = [&](std::string_view expected) {
+      if (line.substr(at, expected.size()) != expected) return false;
+      at += expected.size();
+      return true;
+    };
+    if (digits() && text(japanese(" 個の枠を ", sjis)) && digits() &&
+        text(japanese(" 個のセルに切り抜きました\n", sjis)) && at == line.size()) {
+      return true;
+    }
+    at = 0;
+    const bool english = digits() && (text(" frames cut into ") || text(" frame cut into ")) && digits() &&
+                         (text(" cels.\n") || text(" cel.\n"));
+    if (english && at == line.size()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::pair<std::string, std::string> SplitAtSummary(std::string_view err) {
+  for (size_t at = 0; at < err.size();) {
+    const size_t end = err.find('\n', at);
+    if (end == std::string_view::npos) break;
+    if (IsCutLine(err.substr(at, end + 1 - at))) return {std::string(err.substr(0, at)), std::string(err.substr(at))};
+    at = end + 1;
+  }
+  return {std::string(err), ""};
+}
+
+std::string CutText(int frames, int cels, Language language) {
+  if (frames == 0) return Said(language, "セルに切り抜く枠が一つも見つかりませんでした\n", "No frame was found to cut into a cel.\n");
+  const std::string f = std::to_string(frames), c = std::to_string(cels);
+  if (language == kJa) return f + Sjis(" 個の枠を ") + c + Sjis(" 個のセルに切り抜きました\n");
+  return f + (frames == 1 ? " frame" : " frames") + " cut into " + c + (cels == 1 ? " cel.\n" : " cels.\n");
+}
+
+std::string PairsText(const std::vector<PairNote>& pairs, Language language) {
+  std::string text;
+  for (const PairNote& pair : pairs) {
+    if (!text.empty()) text += Said(language, "、", "; ");
+    const std::string at = "(" + std::to_string(pair.x) + ", " + std::to_string(pair.y) + ")";
+    text += language == kJa ? pair.cel + Sjis(" と ") + pair.partner + " : " + at + Sjis(" の色 ") + pair.colour +
+                                  Sjis(" の印で組にしました")
+                            : pair.cel + " and " + pair.partner + ", a pair marked in colour " + pair.colour + " at " + at;
+  }
+  return text.empty() ? text : text + Said(language, "\n", ".\n");
+}
+
+namespace {
+
+std::string Listed(const std::vector<std::string>& names, Language language) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : Said(language, "、", ", ")) + name;
+  return text;
+}
+
+}  // namespace
+
+std::string UnnamedText(const std::vector<std::string>& names, Language language) {
+  return Said(language, "リストの名前が足りないので、自動で名前を付けました : ",
+              "The list ran out of names; named automatically: ") +
+         Listed(names, language) +
+         Said(language,
+              "。枠ごとに名前をリストに書き足してください (枠は左上の角で、上の行から、行の中は左から順に数えます)\n",
+              ". Add a name to the list for each frame, in the order they are met: by top-left corner, row by row "
+              "from the top, each row from the left.\n");
+}
+
+std::string UnusedText(const std::vector<std::string>& names, Language language) {
+  return Said(language, "リストの名前が枠より多く、次の名前の枠がありません : ",
+              "The list names more cels than the sheet has frames; no frame took ") +
+         Listed(names, language) +
+         Said(language, "。枠が足りないか、名前が余っていないか確かめてください\n", ". Is a frame missing, or a name left over?\n");
+}
+
+std::string TooSmallPiecesText(long count, Language language) {
+  if (language == kJa) {
+    return std::to_string(count) +
+           Sjis(" 個の断片がセルには小さ過ぎます。枠の線が切れているか、ぼかされているかもしれません。"
+                "枠は一色で幅 1 ピクセルの、切れ目のない線です\n");
+  }
+  return count == 1 ? "1 piece too small for a cel: is a frame line broken, or soft-edged? A frame is one colour, one "
+                      "pixel wide, without gaps.\n"
+                    : std::to_string(count) +
+                          " pieces too small for a cel: are the frame lines broken, or soft-edged? A frame is one "
+                          "colour, one pixel wide, without gaps.\n";
+}
+
+std::string CornerFrameText(int x1, int y1, Language language) {
+  const std::string to = "(" + std::to_string(x1) + ", " + std::to_string(y1) + ")";
+  return language == kJa ? Sjis("左上の点の色が (0, 0) から ") + to +
+                               Sjis(" の枠の色でもあるので、背景の色とされました。絵の周りに背景の余白を残し、"
+                                    "左上の点は背景にしてください\n")
+                         : "The top-left pixel's colour is also a frame's, from (0, 0) to " + to +
+                               ", and is taken for the background: leave a margin of background round the sheet, the "
+                               "top-left pixel in it.\n";
+}
+
+std::string SoftMarkerText(int x, int y, std::string_view colour, Language language) {
+  const std::string at = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+  return language == kJa ? at + Sjis(" の枠の印の色 ") + std::string(colour) +
+                               Sjis(" は、枠の色と背景の色の中間の色です。枠の線がぼかされているかもしれません。"
+                                    "枠はアンチエイリアスなしで描き、組の印には別の色を使ってください\n")
+                         : "The frame at " + at + " is marked in colour " + std::string(colour) +
+                               ", a blend of its frame's colour and the background's: are the frame lines "
+                               "soft-edged? Draw frames without smoothing (anti-aliasing), and mark a pair in a "
+                               "colour of its own.\n";
+}
+
+std::string EdgeColoursText(int count, Language language) {
+  const std::string n = std::to_string(count);
+  return language == kJa ? Sjis("絵の端に、背景 (左上の点) の色のほかに ") + n +
+                               Sjis(" 色あります。背景にぼかしやノイズがあるかもしれません。背景は左上の点の一色で塗ってください\n")
+                         : "The sheet's edge holds " + n +
+                               " colours besides the background's (the top-left pixel's): is the background shaded "
+                               "or noisy? Fill it with that one colour.\n";
+}
+
+std::string PaletteCharactersText(std::string_view name, Language language) {
+  return language == kJa
+             ? Sjis("パレットの名前 ") + std::string(name) +
+                   Sjis(" に英字、数字、_、-、. 以外の文字があります。smooch はこのような名前を読み違え (%PAL~1 を pal "
+                        "と読みます)、セットを開けません。これらの文字だけの名前にしてください\n")
+             : "The palette's name " + std::string(name) +
+                   " holds characters other than letters, digits, _, - and .: smooch misreads such a name (it reads "
+                   "%PAL~1 as pal) and fails the set; use only those characters.\n";
+}
+
+namespace {
+
+std::string ExtensionText(std::string_view what, std::string_view whatJa, std::string_view name, std::string_view ext,
+                          Language language) {
+  const std::string e(ext);
+  return language == kJa ? Sjis(whatJa) + std::string(name) + " " + Sjis("が ") + e +
+                               Sjis(" (大文字でも小文字でも) で終わっていません。UltraKiss は \"unknown file extension\" "
+                                    "として受け付けず、QKiSS と smooch は読み込みません。") +
+                               e + Sjis(" で終わる名前にしてください\n")
+                         : std::string(what) + std::string(name) + " does not end in " + e +
+                               " (in any case): UltraKiss refuses it (\"unknown file extension\"), and QKiSS and "
+                               "smooch do not load it; end the name in " +
+                               e + ".\n";
+}
+
+}  // namespace
+
+std::string CelExtensionText(std::string_view name, Language language) {
+  return ExtensionText("The cel's name ", "セルの名前 ", name, ".cel", language);
+}
+
+std::string PaletteExtensionText(std::string_view name, Language language) {
+  return ExtensionText("The palette's name ", "パレットの名前 ", name, ".kcf", language);
+}
+
+std::string LongNameText(std::string_view name, Language language) {
+  return Said(language, "名前 ", "The name ") + std::string(name) +
+         Said(language, " は 31 バイトより長いです。GnomeKiss は名前を切り詰めるので、ファイルを見つけられません。短い名前にしてください\n",
+              " is longer than 31 bytes: GnomeKiss cuts it short and does not find the file; shorten it.\n");
 }
 
 std::string WhyNotWrittenText(OutputResult why, Language language) {

@@ -66,6 +66,10 @@ std::string Palette(int colours, int back);
 struct RunResult {
   int status = -1;
   std::string err;
+  // `err` split where the summary after the conversion begins: the design's
+  // own lines, then the summary and its warnings (SplitAtSummary).
+  std::string design;
+  std::string summary;
   std::string out;
   long peakKiB = 0;  // the largest resident set, the test's own pages the forked child shared among it
 };
@@ -174,6 +178,33 @@ std::string PaletteNameCannotStandText(std::string_view name, std::string_view p
 std::string CelLeftOutOfConfigurationText(std::string_view name, Language language = kJa);
 std::string ConfigurationWithoutCelsText(std::string_view name, Language language = kJa);
 std::string ViewersMayNotFindText(std::string_view name, Language language = kJa);
+
+// Standard error split where the summary after a conversion begins, at its
+// line of frames and cels (CutText): the design's own lines before it, the
+// summary and its warnings from it on (empty when there is none).
+std::pair<std::string, std::string> SplitAtSummary(std::string_view err);
+
+// The summary after a conversion and its warnings.
+std::string CutText(int frames, int cels, Language language = kJa);
+// Two cels cut as a pair, marked in `colour` (an index, or #RRGGBB) at (x, y).
+struct PairNote {
+  std::string cel;
+  std::string partner;
+  std::string colour;
+  int x = 0;
+  int y = 0;
+};
+std::string PairsText(const std::vector<PairNote>& pairs, Language language = kJa);
+std::string UnnamedText(const std::vector<std::string>& names, Language language = kJa);
+std::string UnusedText(const std::vector<std::string>& names, Language language = kJa);
+std::string TooSmallPiecesText(long count, Language language = kJa);
+std::string CornerFrameText(int x1, int y1, Language language = kJa);
+std::string SoftMarkerText(int x, int y, std::string_view colour, Language language = kJa);
+std::string EdgeColoursText(int count, Language language = kJa);
+std::string PaletteCharactersText(std::string_view name, Language language = kJa);
+std::string CelExtensionText(std::string_view name, Language language = kJa);
+std::string PaletteExtensionText(std::string_view name, Language language = kJa);
+std::string LongNameText(std::string_view name, Language language = kJa);
 
 // What a run writes from its progress header to the end of the scan, for a
 // sheet of `rows` rows: the header, then marks and messages in the order

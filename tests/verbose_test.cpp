@@ -39,7 +39,7 @@ TEST_P(VerboseTest, SaysWhatBecameOfEachFrame) {
     const int height = static_cast<int>(std::count(c.art.begin(), c.art.end(), '\n')) - 1;
     const int width = static_cast<int>(c.art.find('\n', 1)) - 1;
     EXPECT_EQ(result.status, c.status);
-    EXPECT_EQ(result.err, Banner(language) + MakeLine("SHEET.BMP", "SET.TXT", language) +
+    EXPECT_EQ(result.design, Banner(language) + MakeLine("SHEET.BMP", "SET.TXT", language) +
                               Stats(static_cast<long>(sheet.size()), 256, width, height) + "- 000 -\n" +
                               (language == kJa ? Sjis(c.japanese) : c.english));
   }
@@ -116,7 +116,7 @@ TEST(VerboseExampleTest, FrameLinesStandAmongTheProgressMarks) {
       "++\n"
       "Frame at (70, 60), 50 x 41; SKIRT.Cel" + offsets + "\n" +
       "Frame at (126, 60), 50 x 39; HAT.Cel" + offsets + "\n" +
-      "++++\n";
+      "++++\n" + CutText(5, 6, kEn) + PairsText({{"SHIRT.Cel", "SHIRT_.Cel", "2", 71, 5}}, kEn);
   const std::string japaneseOffsets = " フラグあり : 絵に合わせて切り抜き、位置を記録 書きました";
   const std::string japanese = Sjis(
       "- 006 -\n"
@@ -126,7 +126,7 @@ TEST(VerboseExampleTest, FrameLinesStandAmongTheProgressMarks) {
       "++\n"
       "枠 (70, 60) 50 x 41 ; SKIRT.Cel" + japaneseOffsets + "\n" +
       "枠 (126, 60) 50 x 39 ; HAT.Cel" + japaneseOffsets + "\n" +
-      "++++\n");
+      "++++\n") + CutText(5, 6) + PairsText({{"SHIRT.Cel", "SHIRT_.Cel", "2", 71, 5}});
   for (const auto& [language, locale, scan] :
        std::vector<std::tuple<Language, std::string, std::string>>{{kJa, "C", japanese}, {kEn, "en_US.UTF-8", english}}) {
     SCOPED_TRACE(locale);
@@ -137,7 +137,8 @@ TEST(VerboseExampleTest, FrameLinesStandAmongTheProgressMarks) {
     EXPECT_EQ(said.status, 0);
     EXPECT_EQ(said.err, Banner(language) + begin + scan);
     const RunResult quiet = RunKisscut(plain.path(), {"SET.TXT"}, {.locale = locale});
-    EXPECT_EQ(quiet.err, Banner(language) + begin + "- 006 -++++++\n");
+    EXPECT_EQ(quiet.err, Banner(language) + begin + "- 006 -++++++\n" + CutText(5, 6, language) +
+                             PairsText({{"SHIRT.Cel", "SHIRT_.Cel", "2", 71, 5}}, language));
     EXPECT_EQ(Files(verbose.path()), Files(plain.path())) << "the option changes no file";
   }
 }

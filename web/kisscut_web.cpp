@@ -13,7 +13,7 @@
 // | outputs | their number; each output the run wrote or tried to, in order: the name the run gave it, its reason, 1 when it is one never written over a file there (the configuration), and when written its path and its bytes |
 // | frames | their number; each frame kept: x0, y0, x1, y1, 1 when too small, the partner's offset, its cel and its partner's cel; the number of frames erased as too small left out |
 // | a cel | 1 when there is one, then its name, its reason, left, top, right, bottom, x and y offsets, 1 when the configuration places it, and where |
-// | notes | their number; each message kept that concerns a frame kept: the frame's index, and where the line it begins starts and ends among the messages' bytes |
+// | notes | their number; each message kept that concerns a frame kept (the frame the summary or a warning names, or the first whose cel it names or whose corner it gives): the frame's index, and where the line it begins starts and ends among the messages' bytes |
 // | configuration | 1 when one was given (kisscut_configuration) and the run wrote the palette, then its name as given, the line it cannot be read at (0 when it was read) and its `bytes`: with the cels of the sheet it lacked added, or as given |
 //
 // A reason is what became of an output, its number in `OutputResult`: 0
@@ -117,23 +117,14 @@ class Report {
   std::string bytes_;
 };
 
-// The messages that give a frame's corner, and the places of their
-// arguments that hold it.
-struct CornerArgs {
-  MessageText text;
-  size_t x;
-  size_t y;
-};
-constexpr CornerArgs kCornerArgs[] = {{MessageText::kTooSmall, 2, 4}};
-
 // The index of the frame among `frames` a message concerns, if any: the
-// first whose cel or partner's cel it names, or whose corner it gives.
+// one it says it concerns (a frame too small, the summary's and warnings'
+// lines), or the first whose cel or partner's cel it names.
 class FrameFinder {
  public:
-  explicit FrameFinder(const std::vector<FrameReport>& frames) {
+  explicit FrameFinder(const std::vector<FrameReport>& frames) : frames_(frames.size()) {
     for (size_t index = 0; index < frames.size(); ++index) {
       const FrameReport& frame = frames[index];
-      byCorner_.try_emplace({frame.x0, frame.y0}, index);
       for (const std::optional<CelReport>* cel : {&frame.Cel, &frame.Partner}) {
         if (*cel) byName_.try_emplace({(*cel)->CelName.bytes, (*cel)->CelName.encoding}, index);
       }
@@ -141,25 +132,20 @@ class FrameFinder {
   }
 
   std::optional<size_t> Find(const Message& message) const {
+    if (message.about.frame >= 0 && static_cast<size_t>(message.about.frame) < frames_) {
+      return static_cast<size_t>(message.about.frame);
+    }
     for (const MessageArg& arg : message.args) {
       const Name* name = std::get_if<Name>(&arg);
       if (name == nullptr) continue;
       if (const auto found = byName_.find({name->bytes, name->encoding}); found != byName_.end()) return found->second;
     }
-    for (const CornerArgs& corner : kCornerArgs) {
-      if (corner.text != message.text || message.args.size() <= std::max(corner.x, corner.y)) continue;
-      const auto* x = std::get_if<int64_t>(&message.args[corner.x]);
-      const auto* y = std::get_if<int64_t>(&message.args[corner.y]);
-      if (x == nullptr || y == nullptr) continue;
-      const auto found = byCorner_.find({static_cast<int>(*x), static_cast<int>(*y)});
-      if (found != byCorner_.end()) return found->second;
-    }
     return std::nullopt;
   }
 
  private:
+  size_t frames_;
   std::map<std::pair<std::string, Encoding>, size_t> byName_;
-  std::map<std::pair<int, int>, size_t> byCorner_;
 };
 
 // Every message of `messages` that concerns one of `frames`: the frame, and
@@ -170,20 +156,24 @@ class FrameFinder {
 void Notes(Report& report, const MessageLog& messages, const std::vector<FrameReport>& frames) {
   const FrameFinder finder(frames);
   const std::string_view text = messages.text.bytes;
-  std::vector<std::pair<size_t, size_t>> notes;
+  struct Note {
+    uint64_t frame, start, end;
+  };
+  std::vector<Note> notes;
   const auto& items = messages.items;
   const auto scan = std::find_if(items.begin(), items.end(),
                                  [](const Message& message) { return message.text == MessageText::kProgressHeader; });
   for (auto item = scan; item < items.end(); ++item) {
     const std::optional<size_t> frame = finder.Find(*item);
-    if (frame) notes.emplace_back(*frame, messages.starts[static_cast<size_t>(item - items.begin())]);
+    if (!frame) continue;
+    // The summary's items of one line (a pair, its next) make one note.
+    if (!notes.empty() && notes.back().frame == *frame && item->from < notes.back().end) continue;
+    const size_t lineEnd = text.find('\n', static_cast<size_t>(item->from));
+    notes.push_back({*frame, item->from, lineEnd == std::string_view::npos ? text.size() : lineEnd + 1});
   }
   report.Number(static_cast<int64_t>(notes.size()));
-  for (const auto& [frame, start] : notes) {
-    const size_t lineEnd = text.find('\n', start);
-    report.Number(static_cast<int64_t>(frame));
-    report.Number(static_cast<int64_t>(start));
-    report.Number(static_cast<int64_t>(lineEnd == std::string_view::npos ? text.size() : lineEnd + 1));
+  for (const Note& note : notes) {
+    for (const uint64_t value : {note.frame, note.start, note.end}) report.Number(static_cast<int64_t>(value));
   }
 }
 

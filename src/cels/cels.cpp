@@ -26,9 +26,6 @@ namespace kisscut {
 
 namespace {
 
-// A frame's top side and left side must each reach at least this many pixels
-// beyond the corner: 6 pixels long, the corner included.
-constexpr int kSmallestSide = 5;
 constexpr size_t kCelHeaderSize = 32;
 
 template <typename Image>
@@ -227,6 +224,8 @@ void ExtractFrame(Image& image, bool OffsetMode, FrameScan& scan, int x0, int y0
   frame.y0 = y0;
   frame.TooSmall = false;
   frame.PartnerOffset = 0;
+  frame.Colour = PixelValue(frameColour);
+  frame.Marker = 0;
   frame.Cel.reset();
   frame.Partner.reset();
   frame.x1 = TopSideEnd(image, x0, y0, frameColour);
@@ -238,6 +237,7 @@ void ExtractFrame(Image& image, bool OffsetMode, FrameScan& scan, int x0, int y0
     frame.TooSmall = true;
     return;
   }
+  frame.Marker = PixelValue(image.At(x0 + 1, y0 + 1));
   const int d = PairFrames(image, x0, y0, x1, y1);
   frame.PartnerOffset = d;
   const Name CelName = scan.NextCelName();

@@ -3,6 +3,7 @@
 // tabled at the top of cels.cpp.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
@@ -35,6 +36,19 @@ struct CelReport {
   OutputResult Result = OutputResult::kWritten;  // what became of its file
 };
 
+// A frame's top side and left side must each reach at least this many pixels
+// beyond the corner: 6 pixels long, the corner included.
+inline constexpr int kSmallestSide = 5;
+
+// A pixel of either picture as one number, for what the scan reports: a
+// colour index, or a full colour's blue, green, red and alpha from the lowest
+// byte up. Background is 0 in both.
+inline uint32_t PixelValue(uint8_t pixel) { return pixel; }
+inline uint32_t PixelValue(Bgra pixel) {
+  return static_cast<uint32_t>(pixel.Blue) | static_cast<uint32_t>(pixel.Green) << 8 |
+         static_cast<uint32_t>(pixel.Red) << 16 | static_cast<uint32_t>(pixel.Alpha) << 24;
+}
+
 // What became of one frame the scan met.
 struct FrameReport {
   int x0 = 0;  // the corner
@@ -44,6 +58,8 @@ struct FrameReport {
   bool TooSmall = false;  // rejected by the size rule and erased; no name was used
   int ShorterSide = 0;    // the smaller of x1 - x0 and y1 - y0
   int PartnerOffset = 0;  // how far right its partner lies; 0 when it has none
+  uint32_t Colour = 0;    // the frame's colour (PixelValue)
+  uint32_t Marker = 0;    // its marker pixel's as the scan met it, unless it was too small; 0: none
   std::optional<CelReport> Cel = {};      // the frame's own cel, unless it was too small
   std::optional<CelReport> Partner = {};  // the partner's cel, when the frame has a partner
 };

@@ -55,6 +55,7 @@ constexpr std::array<std::array<std::string_view, kLanguages>, static_cast<size_
     // --help     この説明を表示します
     // --version  バージョンを表示します
     // 絵 : 1、4、8、32 ビットの BMP (無圧縮、RLE8、RLE4) か PNG、600 行まで。256 色を超えるか半透明の点のある絵は 32 ビットのセルになります
+    // 変換の最後に、切り抜いた結果のまとめと注意を表示します (注意は終了状態を変えません)
     // 終了状態 : 0 = 変換しました、1-9 = 絵を読めません (1 は無効なオプションも)、
     //            10 = セルの名前のファイルを開けないかパレットを書けません、
     //            11 = 絵の大きさが正しくありません、12 = 書けなかったセルか設定ファイルがあります、
@@ -69,6 +70,7 @@ constexpr std::array<std::array<std::string_view, kLanguages>, static_cast<size_
      "--help     \x82\xB1\x82\xCC\x90\xE0\x96\xBE\x82\xF0\x95\\\x8E\xA6\x82\xB5\x82\xDC\x82\xB7\n"
      "--version  \x83o\x81[\x83W\x83\x87\x83\x93\x82\xF0\x95\\\x8E\xA6\x82\xB5\x82\xDC\x82\xB7\n"
      "\x8AG : 1\x81" "A4\x81" "A8\x81" "A32 \x83r\x83" "b\x83g\x82\xCC BMP (\x96\xB3\x88\xB3\x8Fk\x81" "ARLE8\x81" "ARLE4) \x82\xA9 PNG\x81" "A600 \x8Ds\x82\xDC\x82\xC5\x81" "B256 \x90" "F\x82\xF0\x92\xB4\x82\xA6\x82\xE9\x82\xA9\x94\xBC\x93\xA7\x96\xBE\x82\xCC\x93_\x82\xCC\x82\xA0\x82\xE9\x8AG\x82\xCD 32 \x83r\x83" "b\x83g\x82\xCC\x83Z\x83\x8B\x82\xC9\x82\xC8\x82\xE8\x82\xDC\x82\xB7\n"
+     "\x95\xCF\x8A\xB7\x82\xCC\x8D\xC5\x8C\xE3\x82\xC9\x81" "A\x90\xD8\x82\xE8\x94\xB2\x82\xA2\x82\xBD\x8C\x8B\x89\xCA\x82\xCC\x82\xDC\x82\xC6\x82\xDF\x82\xC6\x92\x8D\x88\xD3\x82\xF0\x95\\\x8E\xA6\x82\xB5\x82\xDC\x82\xB7 (\x92\x8D\x88\xD3\x82\xCD\x8FI\x97\xB9\x8F\xF3\x91\xD4\x82\xF0\x95\xCF\x82\xA6\x82\xDC\x82\xB9\x82\xF1)\n"
      "\x8FI\x97\xB9\x8F\xF3\x91\xD4 : 0 = \x95\xCF\x8A\xB7\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81" "A1-9 = \x8AG\x82\xF0\x93\xC7\x82\xDF\x82\xDC\x82\xB9\x82\xF1 (1 \x82\xCD\x96\xB3\x8C\xF8\x82\xC8\x83I\x83v\x83V\x83\x87\x83\x93\x82\xE0)\x81" "A\n"
      "           10 = \x83Z\x83\x8B\x82\xCC\x96\xBC\x91O\x82\xCC\x83t\x83@\x83" "C\x83\x8B\x82\xF0\x8AJ\x82\xAF\x82\xC8\x82\xA2\x82\xA9\x83p\x83\x8C\x83" "b\x83g\x82\xF0\x8F\x91\x82\xAF\x82\xDC\x82\xB9\x82\xF1\x81" "A\n"
      "           11 = \x8AG\x82\xCC\x91\xE5\x82\xAB\x82\xB3\x82\xAA\x90\xB3\x82\xB5\x82\xAD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81" "A12 = \x8F\x91\x82\xAF\x82\xC8\x82\xA9\x82\xC1\x82\xBD\x83Z\x83\x8B\x82\xA9\x90\xDD\x92\xE8\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7\x81" "A\n"
@@ -86,6 +88,7 @@ constexpr std::array<std::array<std::string_view, kLanguages>, static_cast<size_
      "--version  show the version\n"
      "Sheets: BMP of 1, 4, 8 bits (uncompressed, RLE8 or RLE4) or 32 bits, or PNG; at most 600 rows;\n"
      "        more than 256 colours or soft edges give 32-bit cels\n"
+     "A summary ends each conversion; its warnings leave the exit status as it is\n"
      "Exit status: 0 = converted, 1-9 = the sheet cannot be read (1 also: an invalid option),\n"
      "             10 = the cel name file cannot be opened or the palette not written,\n"
      "             11 = the sheet's size is not right,\n"
@@ -458,7 +461,97 @@ constexpr std::array<std::array<std::string_view, kLanguages>, static_cast<size_
     // kFullColourAsked
     // 32 ビットのセルを書きます (--cels=32 の指定です)
     {"32 \x83r\x83" "b\x83g\x82\xCC\x83Z\x83\x8B\x82\xF0\x8F\x91\x82\xAB\x82\xDC\x82\xB7 (--cels=32 \x82\xCC\x8Ew\x92\xE8\x82\xC5\x82\xB7)\n",
-     "Writing 32-bit cels, as --cels=32 asks.\n"},
+     "Writing 32-bit cels, as --cels=32 asks.\n"},    // The summary after the conversion, its lists made of the texts from
+    // kPair to kUnusedEnd, and its warnings.
+    // kCutNoFrame
+    // セルに切り抜く枠が一つも見つかりませんでした
+    {"\x83Z\x83\x8B\x82\xC9\x90\xD8\x82\xE8\x94\xB2\x82\xAD\x98g\x82\xAA\x88\xEA\x82\xC2\x82\xE0\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD\n",
+     "No frame was found to cut into a cel.\n"},
+    // kCutOneCel
+    // 1 個の枠を 1 個のセルに切り抜きました
+    {"1 \x8C\xC2\x82\xCC\x98g\x82\xF0 1 \x8C\xC2\x82\xCC\x83Z\x83\x8B\x82\xC9\x90\xD8\x82\xE8\x94\xB2\x82\xAB\x82\xDC\x82\xB5\x82\xBD\n",
+     "1 frame cut into 1 cel.\n"},
+    // kCutOnePair
+    // 1 個の枠を 2 個のセルに切り抜きました
+    {"1 \x8C\xC2\x82\xCC\x98g\x82\xF0 2 \x8C\xC2\x82\xCC\x83Z\x83\x8B\x82\xC9\x90\xD8\x82\xE8\x94\xB2\x82\xAB\x82\xDC\x82\xB5\x82\xBD\n",
+     "1 frame cut into 2 cels.\n"},
+    // kCutFrames
+    // %1 個の枠を %2 個のセルに切り抜きました
+    {"%1 \x8C\xC2\x82\xCC\x98g\x82\xF0 %2 \x8C\xC2\x82\xCC\x83Z\x83\x8B\x82\xC9\x90\xD8\x82\xE8\x94\xB2\x82\xAB\x82\xDC\x82\xB5\x82\xBD\n",
+     "%1 frames cut into %2 cels.\n"},
+    // kPair
+    // %1 と %2 : (%4, %5) の色 %3 の印で組にしました
+    {"%1 \x82\xC6 %2 : (%4, %5) \x82\xCC\x90" "F %3 \x82\xCC\x88\xF3\x82\xC5\x91g\x82\xC9\x82\xB5\x82\xDC\x82\xB5\x82\xBD",
+     "%1 and %2, a pair marked in colour %3 at (%4, %5)"},
+    // kPairNext
+    // 、
+    {"\x81" "A",
+     "; "},
+    // kListEnd
+    // 
+    {"\n",
+     ".\n"},
+    // kListName
+    // %1
+    {"%1",
+     "%1"},
+    // kNameNext
+    // 、
+    {"\x81" "A",
+     ", "},
+    // kUnnamed
+    // リストの名前が足りないので、自動で名前を付けました : 
+    {"\x83\x8A\x83X\x83g\x82\xCC\x96\xBC\x91O\x82\xAA\x91\xAB\x82\xE8\x82\xC8\x82\xA2\x82\xCC\x82\xC5\x81" "A\x8E\xA9\x93\xAE\x82\xC5\x96\xBC\x91O\x82\xF0\x95t\x82\xAF\x82\xDC\x82\xB5\x82\xBD : ",
+     "The list ran out of names; named automatically: "},
+    // kUnnamedEnd
+    // 。枠ごとに名前をリストに書き足してください (枠は左上の角で、上の行から、行の中は左から順に数えます)
+    {"\x81" "B\x98g\x82\xB2\x82\xC6\x82\xC9\x96\xBC\x91O\x82\xF0\x83\x8A\x83X\x83g\x82\xC9\x8F\x91\x82\xAB\x91\xAB\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2 (\x98g\x82\xCD\x8D\xB6\x8F\xE3\x82\xCC\x8Ap\x82\xC5\x81" "A\x8F\xE3\x82\xCC\x8Ds\x82\xA9\x82\xE7\x81" "A\x8Ds\x82\xCC\x92\x86\x82\xCD\x8D\xB6\x82\xA9\x82\xE7\x8F\x87\x82\xC9\x90\x94\x82\xA6\x82\xDC\x82\xB7)\n",
+     ". Add a name to the list for each frame, in the order they are met: by top-left corner, row by row from the top, each row from the left.\n"},
+    // kUnused
+    // リストの名前が枠より多く、次の名前の枠がありません : 
+    {"\x83\x8A\x83X\x83g\x82\xCC\x96\xBC\x91O\x82\xAA\x98g\x82\xE6\x82\xE8\x91\xBD\x82\xAD\x81" "A\x8E\x9F\x82\xCC\x96\xBC\x91O\x82\xCC\x98g\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1 : ",
+     "The list names more cels than the sheet has frames; no frame took "},
+    // kUnusedEnd
+    // 。枠が足りないか、名前が余っていないか確かめてください
+    {"\x81" "B\x98g\x82\xAA\x91\xAB\x82\xE8\x82\xC8\x82\xA2\x82\xA9\x81" "A\x96\xBC\x91O\x82\xAA\x97]\x82\xC1\x82\xC4\x82\xA2\x82\xC8\x82\xA2\x82\xA9\x8Am\x82\xA9\x82\xDF\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\n",
+     ". Is a frame missing, or a name left over?\n"},
+    // kTooSmallPiece
+    // 1 個の断片がセルには小さ過ぎます。枠の線が切れているか、ぼかされているかもしれません。枠は一色で幅 1 ピクセルの、切れ目のない線です
+    {"1 \x8C\xC2\x82\xCC\x92" "f\x95\xD0\x82\xAA\x83Z\x83\x8B\x82\xC9\x82\xCD\x8F\xAC\x82\xB3\x89\xDF\x82\xAC\x82\xDC\x82\xB7\x81" "B\x98g\x82\xCC\x90\xFC\x82\xAA\x90\xD8\x82\xEA\x82\xC4\x82\xA2\x82\xE9\x82\xA9\x81" "A\x82\xDA\x82\xA9\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xE9\x82\xA9\x82\xE0\x82\xB5\x82\xEA\x82\xDC\x82\xB9\x82\xF1\x81" "B\x98g\x82\xCD\x88\xEA\x90" "F\x82\xC5\x95\x9D 1 \x83s\x83N\x83Z\x83\x8B\x82\xCC\x81" "A\x90\xD8\x82\xEA\x96\xDA\x82\xCC\x82\xC8\x82\xA2\x90\xFC\x82\xC5\x82\xB7\n",
+     "1 piece too small for a cel: is a frame line broken, or soft-edged? A frame is one colour, one pixel wide, without gaps.\n"},
+    // kTooSmallPieces
+    // %1 個の断片がセルには小さ過ぎます。枠の線が切れているか、ぼかされているかもしれません。枠は一色で幅 1 ピクセルの、切れ目のない線です
+    {"%1 \x8C\xC2\x82\xCC\x92" "f\x95\xD0\x82\xAA\x83Z\x83\x8B\x82\xC9\x82\xCD\x8F\xAC\x82\xB3\x89\xDF\x82\xAC\x82\xDC\x82\xB7\x81" "B\x98g\x82\xCC\x90\xFC\x82\xAA\x90\xD8\x82\xEA\x82\xC4\x82\xA2\x82\xE9\x82\xA9\x81" "A\x82\xDA\x82\xA9\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xE9\x82\xA9\x82\xE0\x82\xB5\x82\xEA\x82\xDC\x82\xB9\x82\xF1\x81" "B\x98g\x82\xCD\x88\xEA\x90" "F\x82\xC5\x95\x9D 1 \x83s\x83N\x83Z\x83\x8B\x82\xCC\x81" "A\x90\xD8\x82\xEA\x96\xDA\x82\xCC\x82\xC8\x82\xA2\x90\xFC\x82\xC5\x82\xB7\n",
+     "%1 pieces too small for a cel: are the frame lines broken, or soft-edged? A frame is one colour, one pixel wide, without gaps.\n"},
+    // kCornerFrame
+    // 左上の点の色が (0, 0) から (%1, %2) の枠の色でもあるので、背景の色とされました。絵の周りに背景の余白を残し、左上の点は背景にしてください
+    {"\x8D\xB6\x8F\xE3\x82\xCC\x93_\x82\xCC\x90" "F\x82\xAA (0, 0) \x82\xA9\x82\xE7 (%1, %2) \x82\xCC\x98g\x82\xCC\x90" "F\x82\xC5\x82\xE0\x82\xA0\x82\xE9\x82\xCC\x82\xC5\x81" "A\x94w\x8Ci\x82\xCC\x90" "F\x82\xC6\x82\xB3\x82\xEA\x82\xDC\x82\xB5\x82\xBD\x81" "B\x8AG\x82\xCC\x8E\xFC\x82\xE8\x82\xC9\x94w\x8Ci\x82\xCC\x97]\x94\x92\x82\xF0\x8E" "c\x82\xB5\x81" "A\x8D\xB6\x8F\xE3\x82\xCC\x93_\x82\xCD\x94w\x8Ci\x82\xC9\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\n",
+     "The top-left pixel's colour is also a frame's, from (0, 0) to (%1, %2), and is taken for the background: leave a margin of background round the sheet, the top-left pixel in it.\n"},
+    // kSoftMarker
+    // (%1, %2) の枠の印の色 %3 は、枠の色と背景の色の中間の色です。枠の線がぼかされているかもしれません。枠はアンチエイリアスなしで描き、組の印には別の色を使ってください
+    {"(%1, %2) \x82\xCC\x98g\x82\xCC\x88\xF3\x82\xCC\x90" "F %3 \x82\xCD\x81" "A\x98g\x82\xCC\x90" "F\x82\xC6\x94w\x8Ci\x82\xCC\x90" "F\x82\xCC\x92\x86\x8A\xD4\x82\xCC\x90" "F\x82\xC5\x82\xB7\x81" "B\x98g\x82\xCC\x90\xFC\x82\xAA\x82\xDA\x82\xA9\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xE9\x82\xA9\x82\xE0\x82\xB5\x82\xEA\x82\xDC\x82\xB9\x82\xF1\x81" "B\x98g\x82\xCD\x83" "A\x83\x93\x83`\x83G\x83" "C\x83\x8A\x83" "A\x83X\x82\xC8\x82\xB5\x82\xC5\x95`\x82\xAB\x81" "A\x91g\x82\xCC\x88\xF3\x82\xC9\x82\xCD\x95\xCA\x82\xCC\x90" "F\x82\xF0\x8Eg\x82\xC1\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\n",
+     "The frame at (%1, %2) is marked in colour %3, a blend of its frame's colour and the background's: are the frame lines soft-edged? Draw frames without smoothing (anti-aliasing), and mark a pair in a colour of its own.\n"},
+    // kEdgeColours
+    // 絵の端に、背景 (左上の点) の色のほかに %1 色あります。背景にぼかしやノイズがあるかもしれません。背景は左上の点の一色で塗ってください
+    {"\x8AG\x82\xCC\x92[\x82\xC9\x81" "A\x94w\x8Ci (\x8D\xB6\x8F\xE3\x82\xCC\x93_) \x82\xCC\x90" "F\x82\xCC\x82\xD9\x82\xA9\x82\xC9 %1 \x90" "F\x82\xA0\x82\xE8\x82\xDC\x82\xB7\x81" "B\x94w\x8Ci\x82\xC9\x82\xDA\x82\xA9\x82\xB5\x82\xE2\x83m\x83" "C\x83Y\x82\xAA\x82\xA0\x82\xE9\x82\xA9\x82\xE0\x82\xB5\x82\xEA\x82\xDC\x82\xB9\x82\xF1\x81" "B\x94w\x8Ci\x82\xCD\x8D\xB6\x8F\xE3\x82\xCC\x93_\x82\xCC\x88\xEA\x90" "F\x82\xC5\x93h\x82\xC1\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\n",
+     "The sheet's edge holds %1 colours besides the background's (the top-left pixel's): is the background shaded or noisy? Fill it with that one colour.\n"},
+    // kPaletteCharacters
+    // パレットの名前 %1 に英字、数字、_、-、. 以外の文字があります。smooch はこのような名前を読み違え (%2 を pal と読みます)、セットを開けません。これらの文字だけの名前にしてください
+    {"\x83p\x83\x8C\x83" "b\x83g\x82\xCC\x96\xBC\x91O %1 \x82\xC9\x89p\x8E\x9A\x81" "A\x90\x94\x8E\x9A\x81" "A_\x81" "A-\x81" "A. \x88\xC8\x8AO\x82\xCC\x95\xB6\x8E\x9A\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7\x81" "Bsmooch \x82\xCD\x82\xB1\x82\xCC\x82\xE6\x82\xA4\x82\xC8\x96\xBC\x91O\x82\xF0\x93\xC7\x82\xDD\x88\xE1\x82\xA6 (%2 \x82\xF0 pal \x82\xC6\x93\xC7\x82\xDD\x82\xDC\x82\xB7)\x81" "A\x83Z\x83" "b\x83g\x82\xF0\x8AJ\x82\xAF\x82\xDC\x82\xB9\x82\xF1\x81" "B\x82\xB1\x82\xEA\x82\xE7\x82\xCC\x95\xB6\x8E\x9A\x82\xBE\x82\xAF\x82\xCC\x96\xBC\x91O\x82\xC9\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\n",
+     "The palette's name %1 holds characters other than letters, digits, _, - and .: smooch misreads such a name (it reads %2 as pal) and fails the set; use only those characters.\n"},
+    // kCelExtension
+    // セルの名前 %1 が .cel (大文字でも小文字でも) で終わっていません。UltraKiss は "unknown file extension" として受け付けず、QKiSS と smooch は読み込みません。.cel で終わる名前にしてください
+    {"\x83Z\x83\x8B\x82\xCC\x96\xBC\x91O %1 \x82\xAA .cel (\x91\xE5\x95\xB6\x8E\x9A\x82\xC5\x82\xE0\x8F\xAC\x95\xB6\x8E\x9A\x82\xC5\x82\xE0) \x82\xC5\x8FI\x82\xED\x82\xC1\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1\x81" "BUltraKiss \x82\xCD \"unknown file extension\" \x82\xC6\x82\xB5\x82\xC4\x8E\xF3\x82\xAF\x95t\x82\xAF\x82\xB8\x81" "AQKiSS \x82\xC6 smooch \x82\xCD\x93\xC7\x82\xDD\x8D\x9E\x82\xDD\x82\xDC\x82\xB9\x82\xF1\x81" "B.cel \x82\xC5\x8FI\x82\xED\x82\xE9\x96\xBC\x91O\x82\xC9\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\n",
+     "The cel's name %1 does not end in .cel (in any case): UltraKiss refuses it (\"unknown file extension\"), and QKiSS and smooch do not load it; end the name in .cel.\n"},
+    // kPaletteExtension
+    // パレットの名前 %1 が .kcf (大文字でも小文字でも) で終わっていません。UltraKiss は "unknown file extension" として受け付けず、QKiSS と smooch は読み込みません。.kcf で終わる名前にしてください
+    {"\x83p\x83\x8C\x83" "b\x83g\x82\xCC\x96\xBC\x91O %1 \x82\xAA .kcf (\x91\xE5\x95\xB6\x8E\x9A\x82\xC5\x82\xE0\x8F\xAC\x95\xB6\x8E\x9A\x82\xC5\x82\xE0) \x82\xC5\x8FI\x82\xED\x82\xC1\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1\x81" "BUltraKiss \x82\xCD \"unknown file extension\" \x82\xC6\x82\xB5\x82\xC4\x8E\xF3\x82\xAF\x95t\x82\xAF\x82\xB8\x81" "AQKiSS \x82\xC6 smooch \x82\xCD\x93\xC7\x82\xDD\x8D\x9E\x82\xDD\x82\xDC\x82\xB9\x82\xF1\x81" "B.kcf \x82\xC5\x8FI\x82\xED\x82\xE9\x96\xBC\x91O\x82\xC9\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\n",
+     "The palette's name %1 does not end in .kcf (in any case): UltraKiss refuses it (\"unknown file extension\"), and QKiSS and smooch do not load it; end the name in .kcf.\n"},
+    // kLongName
+    // 名前 %1 は 31 バイトより長いです。GnomeKiss は名前を切り詰めるので、ファイルを見つけられません。短い名前にしてください
+    {"\x96\xBC\x91O %1 \x82\xCD 31 \x83o\x83" "C\x83g\x82\xE6\x82\xE8\x92\xB7\x82\xA2\x82\xC5\x82\xB7\x81" "BGnomeKiss \x82\xCD\x96\xBC\x91O\x82\xF0\x90\xD8\x82\xE8\x8Bl\x82\xDF\x82\xE9\x82\xCC\x82\xC5\x81" "A\x83t\x83@\x83" "C\x83\x8B\x82\xF0\x8C\xA9\x82\xC2\x82\xAF\x82\xE7\x82\xEA\x82\xDC\x82\xB9\x82\xF1\x81" "B\x92Z\x82\xA2\x96\xBC\x91O\x82\xC9\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\n",
+     "The name %1 is longer than 31 bytes: GnomeKiss cuts it short and does not find the file; shorten it.\n"},
+
 }};
 
 // A part of a text: a run of the program's own characters beyond ASCII,
@@ -608,13 +701,13 @@ void Messages::Heard(Stream stream, std::span<const Piece> pieces) {
   for (const Piece& piece : pieces) log_->bytesLeftOut += piece.bytes.size();
 }
 
-void Messages::Say(Stream stream, Text text, std::initializer_list<Arg> args, bool whole) {
+void Messages::Say(Stream stream, Text text, std::initializer_list<Arg> args, bool whole, const Concern& about) {
   // A message in the middle of the progress marks begins a line of its own.
   if (stream == Stream::kError && lineOpen_) {
     Out(stream, std::span(&kLineEnd, 1));
     lineOpen_ = false;
   }
-  if (log_ != nullptr && stream == Stream::kError) Log(text, args);
+  const bool logged = log_ != nullptr && stream == Stream::kError && Log(text, args, about);
   const std::string_view source = kTexts[static_cast<size_t>(text)][static_cast<size_t>(language_)];
   const Template& split = kSplit.templates[static_cast<size_t>(text)][static_cast<size_t>(language_)];
   // The plain parts, with the numbers in their places, are written one after
@@ -659,15 +752,16 @@ void Messages::Say(Stream stream, Text text, std::initializer_list<Arg> args, bo
   if (at > from) pieces[count++] = {std::string_view(from, static_cast<size_t>(at - from)), Encoding::kShiftJis, false};
   if (!whole && count > 0 && pieces[count - 1].bytes.ends_with('\n')) pieces[count - 1].bytes.remove_suffix(1);
   Out(stream, std::span(pieces, count));
+  if (logged) log_->items.back().to = log_->text.bytes.size();
 }
 
-void Messages::Log(Text text, std::initializer_list<Arg> args) {
+bool Messages::Log(Text text, std::initializer_list<Arg> args, const Concern& about) {
   if (log_->text.bytes.size() >= log_->limit) {
     ++log_->itemsLeftOut;
-    return;
+    return false;
   }
-  log_->starts.push_back(log_->text.bytes.size());
-  Message& message = log_->items.emplace_back(Message{text, {}});
+  const uint64_t from = log_->text.bytes.size();
+  Message& message = log_->items.emplace_back(Message{text, {}, about, from, from});
   message.args.reserve(args.size());
   for (const Arg& arg : args) {
     if (arg.isNumber) {
@@ -676,6 +770,7 @@ void Messages::Log(Text text, std::initializer_list<Arg> args) {
       message.args.emplace_back(Name{std::string(arg.bytes), arg.encoding});
     }
   }
+  return true;
 }
 
 void Messages::Banner() { Say(Stream::kError, Text::kBanner); }
@@ -853,8 +948,8 @@ void Messages::ProgressEnd() {
   host_.Flush(Stream::kError);
 }
 
-void Messages::TooSmall(int m, int x1, int x0, int y1, int y0) {
-  Say(Stream::kError, Text::kTooSmall, {m, x1, x0, y1, y0});
+void Messages::TooSmall(int m, int x1, int x0, int y1, int y0, int64_t frame) {
+  Say(Stream::kError, Text::kTooSmall, {m, x1, x0, y1, y0}, true, {frame, x0, y0});
 }
 
 void Messages::CannotWrite(const Name& CelName, OutputResult result) {
@@ -929,6 +1024,56 @@ void Messages::Frame(const FrameReport& frame, bool OffsetMode) {
     if (*cel) FrameCel(**cel, OffsetMode);
   }
   Out(Stream::kError, std::span(&kLineEnd, 1));
+}
+
+void Messages::Summarise(const Summary& summary) {
+  if (summary.frames == 0) {
+    Say(Stream::kError, Text::kCutNoFrame);
+  } else if (summary.frames == 1) {
+    Say(Stream::kError, summary.cels == 1 ? Text::kCutOneCel : Text::kCutOnePair);
+  } else {
+    Say(Stream::kError, Text::kCutFrames, {summary.frames, summary.cels});
+  }
+  for (size_t i = 0; i < summary.pairs.size(); ++i) {
+    const Summary::Pair& pair = summary.pairs[i];
+    const Concern& about = pair.marker.about;
+    if (i > 0) Say(Stream::kError, Text::kPairNext, {}, false);
+    Say(Stream::kError, Text::kPair,
+        {pair.cel, pair.partner, Piece{pair.marker.colour, Encoding::kShiftJis, false}, about.x, about.y}, false,
+        about);
+  }
+  if (!summary.pairs.empty()) Say(Stream::kError, Text::kListEnd);
+  // The names of a list, each an item of its own, so that a host can show it by its frame.
+  const auto list = [this](Text head, Text tail, const std::vector<Summary::Named>& names) {
+    if (names.empty()) return;
+    Say(Stream::kError, head, {}, false);
+    for (size_t i = 0; i < names.size(); ++i) {
+      if (i > 0) Say(Stream::kError, Text::kNameNext, {}, false);
+      Say(Stream::kError, Text::kListName, {names[i].name}, false, names[i].about);
+    }
+    Say(Stream::kError, tail);
+  };
+  list(Text::kUnnamed, Text::kUnnamedEnd, summary.unnamed);
+  list(Text::kUnused, Text::kUnusedEnd, summary.unused);
+  if (summary.tooSmall == 1) Say(Stream::kError, Text::kTooSmallPiece);
+  if (summary.tooSmall > 1) Say(Stream::kError, Text::kTooSmallPieces, {static_cast<int64_t>(summary.tooSmall)});
+  if (const std::optional<Concern>& corner = summary.corner) {
+    Say(Stream::kError, Text::kCornerFrame, {corner->x, corner->y}, true, *corner);
+  }
+  for (const Summary::Marker& soft : summary.soft) {
+    Say(Stream::kError, Text::kSoftMarker,
+        {soft.about.x, soft.about.y, Piece{soft.colour, Encoding::kShiftJis, false}}, true, soft.about);
+  }
+  if (summary.edgeColours > 0) Say(Stream::kError, Text::kEdgeColours, {summary.edgeColours});
+  // How smooch reads a palette's name such as the one of the warning.
+  static constexpr Piece kMisreadPalette{"%PAL~1", Encoding::kShiftJis, false};
+  for (const auto& [text, named] : summary.misread) {
+    if (text == Text::kPaletteCharacters) {
+      Say(Stream::kError, text, {named.name, kMisreadPalette}, true, named.about);
+    } else {
+      Say(Stream::kError, text, {named.name}, true, named.about);
+    }
+  }
 }
 
 void Messages::PressAKey() { Say(Stream::kError, Text::kPressAKey); }

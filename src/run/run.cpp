@@ -4,6 +4,8 @@
 // output.
 #include "run/run.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <set>
 #include <string>
@@ -113,15 +115,17 @@ class Running {
     return written;
   }
 
-  // Notes a frame the scan met.
-  void FrameDone(const FrameReport& frame) {
-    if (!gather_.frames) return;
+  // Notes a frame the scan met; returns its index among the frames
+  // gathered, or -1 when it is not among them.
+  int64_t FrameDone(const FrameReport& frame) {
+    if (!gather_.frames) return -1;
     if (frame.TooSmall && tooSmallKept_ == gather_.tooSmallFrames) {
       ++result.tooSmallLeftOut;
-      return;
+      return -1;
     }
     tooSmallKept_ += frame.TooSmall;
     result.frames.push_back(frame);
+    return static_cast<int64_t>(result.frames.size() - 1);
   }
 
   Host& host;
@@ -134,10 +138,49 @@ class Running {
   uint64_t tooSmallKept_ = 0;
 };
 
+// The longest name GnomeKiss reads whole.
+constexpr size_t kLongestViewerName = 31;
+
+// True when `name` ends in `ext`, in any case.
+bool EndsIn(const Name& name, std::string_view ext) {
+  return name.bytes.size() >= ext.size() &&
+         EqualIgnoringAsciiCase(std::string_view(name.bytes).substr(name.bytes.size() - ext.size()), ext, name.encoding);
+}
+
+// The warnings for a name viewers misread: one not ending in `ext` (the
+// text `extension` says so), one longer than they read.
+void Misread(const Name& name, MessageText extension, std::string_view ext, const Concern& about, Summary& summary) {
+  if (!EndsIn(name, ext)) summary.misread.push_back({extension, {name, about}});
+  if (name.bytes.size() > kLongestViewerName) summary.misread.push_back({MessageText::kLongName, {name, about}});
+}
+
+// The warnings for the palette's name: characters other than letters,
+// digits, `_`, `-` and `.` in its file name, then Misread's.
+void MisreadPalette(const Name& PaletteName, Summary& summary) {
+  const std::string_view file = std::string_view(PaletteName.bytes).substr(FileNameStart(PaletteName.bytes, PaletteName.encoding));
+  const bool odd = std::any_of(file.begin(), file.end(), [](char c) {
+    return !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.');
+  });
+  if (odd) summary.misread.push_back({MessageText::kPaletteCharacters, {PaletteName, {}}});
+  Misread(PaletteName, MessageText::kPaletteExtension, ".kcf", {}, summary);
+}
+
+// A frame the scan met with its marker pixel set, for the summary to say
+// how it was paired and whether its marker looks like a blend.
+struct MarkedFrame {
+  int x0 = 0;
+  int y0 = 0;
+  uint32_t Colour = 0;
+  uint32_t Marker = 0;
+  std::optional<std::pair<Name, Name>> pair;  // the pair's cels, when it has a partner
+  int64_t index = -1;
+};
+
 // The frame scan's side of the run: names from the list, cels through the
 // host, a message for each frame that gave none and each cel not written,
-// progress marks, a line for each frame with --verbose, and, when there is
-// to be a configuration, how its objects and cels are arranged.
+// progress marks, a line for each frame with --verbose, what the summary
+// tells and, when there is to be a configuration, how its objects and cels
+// are arranged.
 class Cutting : public FrameScan {
  public:
   Cutting(Running& run, CelNameList& list, const Options& options)
@@ -145,7 +188,7 @@ class Cutting : public FrameScan {
 
   Name NextCelName() override {
     Name CelName;
-    kisscut::NextCelName(list_, run_.result.names, CelName);
+    automatic_ = !kisscut::NextCelName(list_, run_.result.names, CelName);
     return CelName;
   }
 
@@ -154,21 +197,32 @@ class Cutting : public FrameScan {
   }
 
   void FrameDone(const FrameReport& frame) override {
+    const int64_t index = run_.FrameDone(frame);
+    const Concern about{index, frame.x0, frame.y0};
     if (frame.TooSmall) {
-      run_.say.TooSmall(frame.ShorterSide, frame.x1, frame.x0, frame.y1, frame.y0);
+      run_.say.TooSmall(frame.ShorterSide, frame.x1, frame.x0, frame.y1, frame.y0, index);
+      ++summary_.tooSmall;
+    } else {
+      ++summary_.frames;
+      if (automatic_) summary_.unnamed.push_back({frame.Cel->CelName, about});
     }
     for (const std::optional<CelReport>* cel : {&frame.Cel, &frame.Partner}) {
       if (!*cel) continue;
+      ++summary_.cels;
       if ((*cel)->Result != OutputResult::kWritten) {
         run_.say.CannotWrite((*cel)->CelName, (*cel)->Result);
         complete_ = false;
-      } else if (arranging_) {
-        written_.push_back((*cel)->CelName);
+        continue;
       }
+      Misread((*cel)->CelName, MessageText::kCelExtension, ".cel", about, summary_);
+      if (arranging_) written_.push_back((*cel)->CelName);
+    }
+    if (frame.Marker != 0) {
+      MarkedFrame& marked = marked_.emplace_back(MarkedFrame{frame.x0, frame.y0, frame.Colour, frame.Marker, {}, index});
+      if (frame.Partner) marked.pair.emplace(frame.Cel->CelName, frame.Partner->CelName);
     }
     if (options_.Verbose) run_.say.Frame(frame, options_.OffsetMode);
     if (arranging_ && !frame.TooSmall) Place(frame, arrangement_);
-    run_.FrameDone(frame);
   }
 
   void RowDone(int y) override {
@@ -181,12 +235,19 @@ class Cutting : public FrameScan {
   const Arrangement& Arranged() const { return arrangement_; }
   // Every cel written, when there is to be a configuration.
   const std::vector<Name>& Written() const { return written_; }
+  // What the summary tells of the frames so far.
+  Summary& Summarised() { return summary_; }
+  // The frames met with a marker pixel.
+  const std::vector<MarkedFrame>& MarkedFrames() const { return marked_; }
 
  private:
   Running& run_;
   CelNameList& list_;
   const Options& options_;
   const bool arranging_;  // there is to be a configuration
+  bool automatic_ = false;  // the last name handed out is an automatic one
+  Summary summary_;
+  std::vector<MarkedFrame> marked_;
   bool complete_ = true;
   Arrangement arrangement_;
   std::vector<Name> written_;
@@ -328,19 +389,157 @@ bool ContinueGiven(Running& run, const Cutting& cutting) {
   return left.empty() && full.empty();
 }
 
-// Cuts the picture's frames into cels and writes the palette and, when
-// asked, the configuration, or continues the one given.
+// ---------------------------------------------------------------- what looks wrong
+
+// The frame in the top-left corner, from (0, 0) to the Concern's place,
+// when the corner pixel's colour runs along the top row and down the left
+// column, stops short of the sheet's far sides, closes into a frame's
+// outline and is not the colour just inside it. Looked for before the
+// background is taken, on the sheet as it is.
 template <typename Image>
-Fault CutSheet(Running& run, CelNameList& list, Image& image, const Options& options) {
+std::optional<Concern> CornerFrame(const Image& image) {
+  const auto colour = image.At(0, 0);
+  const int x1 = FirstPixelNot(image.Row(0), 1, image.Lx, colour) - 1;
+  int y1 = 0;
+  while (y1 + 1 < image.Ly && image.At(0, y1 + 1) == colour) ++y1;
+  if (x1 >= image.Lx - 1 || y1 >= image.Ly - 1 || std::min(x1, y1) < kSmallestSide || image.At(1, 1) == colour) {
+    return std::nullopt;
+  }
+  for (int y = 0; y <= y1; ++y) {
+    if (image.At(x1, y) != colour) return std::nullopt;
+  }
+  if (FirstPixelNot(image.Row(y1), 0, x1 + 1, colour) <= x1) return std::nullopt;
+  return Concern{-1, x1, y1};
+}
+
+// A sheet's background is taken to be shaded or noisy when its edge, which
+// is all background on a sheet drawn as it should be, holds this many
+// colours or more besides the top-left pixel's.
+constexpr int kEdgeColours = 8;
+
+bool Shows(const DibImage& image, uint8_t pixel) { return !image.Transparent[pixel]; }
+bool Shows(const RgbaImage&, Bgra pixel) { return pixel.Alpha != 0; }
+
+// The colours besides the top-left pixel's, and besides those that show
+// nothing, on the sheet's edge when there are kEdgeColours or more; else 0.
+// Counted before the background is taken.
+template <typename Image>
+int EdgeColours(const Image& image) {
+  std::vector<uint32_t> seen;
+  const auto look = [&](int x, int y) {
+    const auto pixel = image.At(x, y);
+    if (Shows(image, pixel) && pixel != image.At(0, 0)) seen.push_back(PixelValue(pixel));
+  };
+  for (int x = 0; x < image.Lx; ++x) {
+    look(x, 0);
+    look(x, image.Ly - 1);
+  }
+  for (int y = 1; y < image.Ly - 1; ++y) {
+    look(0, y);
+    look(image.Lx - 1, y);
+  }
+  std::sort(seen.begin(), seen.end());
+  const int count = static_cast<int>(std::unique(seen.begin(), seen.end()) - seen.begin());
+  return count >= kEdgeColours ? count : 0;
+}
+
+// The sheet's own index of a colour of the picture, whose background and
+// index 0 have changed places.
+int SheetIndex(const DibImage& image, uint32_t value) {
+  const auto index = static_cast<int>(value);
+  return index == image.BackColor ? 0 : index;
+}
+
+Bgra Opaque(const Rgb& colour) { return {colour.Blue, colour.Green, colour.Red, 255}; }
+
+// A colour of the picture (PixelValue) as it is on the sheet, and how a
+// message names it: by its index, or as #RRGGBB (and its alpha, when it
+// shows partly).
+Bgra ColourOf(const DibImage& image, uint32_t value) {
+  return Opaque(image.ColourTable[static_cast<size_t>(SheetIndex(image, value))]);
+}
+Bgra ColourOf(const RgbaImage&, uint32_t value) {
+  return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value >> 16),
+          static_cast<uint8_t>(value >> 24)};
+}
+std::string ColourName(const DibImage& image, uint32_t value) { return Decimal(SheetIndex(image, value)); }
+std::string ColourName(const RgbaImage& image, uint32_t value) {
+  const Bgra colour = ColourOf(image, value);
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string name = "#";
+  const auto add = [&name](uint8_t part) {
+    name += kDigits[part >> 4];
+    name += kDigits[part & 15];
+  };
+  add(colour.Red);
+  add(colour.Green);
+  add(colour.Blue);
+  if (colour.Alpha != 255) add(colour.Alpha);
+  return name;
+}
+
+// The background's colour on the sheet; alpha 0 when it shows nothing.
+Bgra BackgroundOf(const DibImage& image) {
+  Bgra back = Opaque(image.ColourTable[static_cast<size_t>(image.BackColor)]);
+  if (image.BackTransparent) back.Alpha = 0;
+  return back;
+}
+Bgra BackgroundOf(const RgbaImage& image) { return image.BackTransparent ? Bgra{} : image.Background; }
+
+// A marker is taken for a blend of its frame's colour and the background's
+// when, in each of red, green and blue, it lies within kBlendTolerance of the
+// line between the two, strictly between them, and they are kBlendSpan or
+// more apart in one of the three; over a background that shows nothing,
+// when it is the frame's colour within kBlendTolerance, partly transparent.
+constexpr int kBlendTolerance = 8;
+constexpr int kBlendSpan = 32;
+
+bool Blend(const Bgra& marker, const Bgra& frame, const Bgra& back) {
+  const int m[] = {marker.Red, marker.Green, marker.Blue};
+  const int f[] = {frame.Red, frame.Green, frame.Blue};
+  const int b[] = {back.Red, back.Green, back.Blue};
+  if (back.Alpha == 0) {
+    for (int c = 0; c < 3; ++c) {
+      if (std::abs(m[c] - f[c]) > kBlendTolerance) return false;
+    }
+    return marker.Alpha > 0 && marker.Alpha < 255;
+  }
+  int widest = 0;
+  for (int c = 1; c < 3; ++c) {
+    if (std::abs(b[c] - f[c]) > std::abs(b[widest] - f[widest])) widest = c;
+  }
+  // The marker lies `along` / `span` of the way from the frame's colour to the background's.
+  const int span = b[widest] - f[widest];
+  const int along = m[widest] - f[widest];
+  if (std::abs(span) < kBlendSpan || along * span <= 0 || std::abs(along) >= std::abs(span)) return false;
+  for (int c = 0; c < 3; ++c) {
+    if (std::abs((m[c] - f[c]) * span - along * (b[c] - f[c])) > kBlendTolerance * std::abs(span)) return false;
+  }
+  return true;
+}
+
+// The summary's pairs and soft markers from the frames met with a marker,
+// their colours as on the sheet.
+template <typename Image>
+void SummariseMarkers(const Image& image, const std::vector<MarkedFrame>& frames, Summary& summary) {
+  const Bgra back = BackgroundOf(image);
+  for (const MarkedFrame& frame : frames) {
+    const std::string colour = ColourName(image, frame.Marker);
+    if (frame.pair) {
+      summary.pairs.push_back({frame.pair->first, frame.pair->second, {colour, {frame.index, frame.x0 + 1, frame.y0 + 1}}});
+    }
+    if (Blend(ColourOf(image, frame.Marker), ColourOf(image, frame.Colour), back)) {
+      summary.soft.push_back({colour, {frame.index, frame.x0, frame.y0}});
+    }
+  }
+}
+
+// The palette and, when asked, the configuration, or the one given
+// continued, after the scan.
+template <typename Image>
+Fault WriteRest(Running& run, const Image& image, const Options& options, const Cutting& cutting) {
   Messages& say = run.say;
-  RunNames& names = run.result.names;
-  NormalizeBackground(image);
-  say.ProgressHeader((image.Ly - 1) / kRowsPerMark);
-  Cutting cutting(run, list, options);
-  ScanFrames(image, options.OffsetMode, cutting);
-  say.ProgressEnd();
-  // Names no frame used are read and dropped: a `%` line may still follow.
-  SkipRestOfList(list, names);
+  const RunNames& names = run.result.names;
   const Name& PaletteName = names.PaletteName;
   OutputResult palette = OutputResult::kWritten;
   if (!WritePalette(PaletteOf(image, options.Playfield), [&](std::span<const Bytes> file) {
@@ -360,6 +559,31 @@ Fault CutSheet(Running& run, CelNameList& list, Image& image, const Options& opt
                                                   : true;
   if (!cutting.Complete()) return Fault::kCelNotWritten;
   return configured ? Fault::kNone : Fault::kConfigurationNotWritten;
+}
+
+// Cuts the picture's frames into cels, writes the palette and, when asked,
+// the configuration, and says the summary.
+template <typename Image>
+Fault CutSheet(Running& run, CelNameList& list, Image& image, const Options& options) {
+  Messages& say = run.say;
+  RunNames& names = run.result.names;
+  const std::optional<Concern> corner = CornerFrame(image);
+  const int edgeColours = EdgeColours(image);
+  NormalizeBackground(image);
+  say.ProgressHeader((image.Ly - 1) / kRowsPerMark);
+  Cutting cutting(run, list, options);
+  ScanFrames(image, options.OffsetMode, cutting);
+  say.ProgressEnd();
+  // Names no frame used are read and kept for the summary: a `%` line may still follow.
+  Summary& summary = cutting.Summarised();
+  for (Name unused; NextCelName(list, names, unused);) summary.unused.push_back({unused, {}});
+  const Fault fault = WriteRest(run, image, options, cutting);
+  summary.corner = corner;
+  summary.edgeColours = edgeColours;
+  SummariseMarkers(image, cutting.MarkedFrames(), summary);
+  MisreadPalette(names.PaletteName, summary);
+  say.Summarise(summary);
+  return fault;
 }
 
 // The conversion of the sheet the run's names give: sheet, cel name file,

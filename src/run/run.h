@@ -150,7 +150,24 @@ enum class MessageText : uint8_t {
   kConfigurationNegativePosition, kConfigurationHugePosition, kConfigurationTooFewPositions,
   kConfigurationTooManyPositions, kConfigurationLineNamesUnwritten, kCelLeftOutOfContinued, kFrame, kFramePartner,
   kFrameTooSmall, kFrameCel, kFrameOffsets, kFrameFixedBox, kFrameEmpty, kFrameWritten, kFrameNotWrittenBecause, kPressAKey,
-  kFullColourManyColours, kFullColourTranslucent, kFullColourAsked, kCount
+  kFullColourManyColours, kFullColourTranslucent, kFullColourAsked, kCutNoFrame, kCutOneCel, kCutOnePair,
+  kCutFrames, kPair, kPairNext, kListEnd, kListName, kNameNext, kUnnamed, kUnnamedEnd, kUnused, kUnusedEnd,
+  kTooSmallPiece, kTooSmallPieces, kCornerFrame, kSoftMarker, kEdgeColours, kPaletteCharacters, kCelExtension,
+  kPaletteExtension, kLongName, kCount
+};
+
+// The texts of the summary after the conversion and of its warnings: from
+// kCutNoFrame to kLongName.
+inline constexpr MessageText kFirstSummaryText = MessageText::kCutNoFrame;
+
+// What a message concerns, for a host that shows it beside the sheet: a
+// frame, by its index among Result::frames, and a place on the sheet; -1
+// where it concerns none (or a frame not gathered).
+struct Concern {
+  int64_t frame = -1;
+  int x = -1;
+  int y = -1;
+  bool operator==(const Concern&) const = default;
 };
 
 // An argument of a message as data: a number, or text the user gave.
@@ -161,7 +178,48 @@ using MessageArg = std::variant<int64_t, Name>;
 struct Message {
   MessageText text = MessageText::kCount;
   std::vector<MessageArg> args;
-  bool operator==(const Message&) const = default;
+  Concern about = {};
+  // Where its text lies in MessageLog::text: its first byte and its end.
+  uint64_t from = 0;
+  uint64_t to = 0;
+  // Two messages are the same when they say the same of the same thing,
+  // wherever their text lies.
+  bool operator==(const Message& other) const {
+    return text == other.text && args == other.args && about == other.about;
+  }
+};
+
+// What the summary after the conversion tells, and what its warnings say
+// looks wrong, as the run gathers it for Messages::Summarise.
+struct Summary {
+  struct Named {
+    Name name;
+    Concern about = {};
+  };
+  // A frame's marker: its colour as a message names it (an index, or
+  // #RRGGBB), and what it concerns.
+  struct Marker {
+    std::string colour;
+    Concern about = {};
+  };
+  // Two cels cut as a pair, and the marker at (about.x, about.y) that paired them.
+  struct Pair {
+    Name cel;
+    Name partner;
+    Marker marker;
+  };
+  int frames = 0;  // cut into cels: those not too small
+  int cels = 0;
+  std::vector<Pair> pairs;
+  std::vector<Named> unnamed;  // the cels of the frames the list had no name for
+  std::vector<Named> unused;   // the list's names no frame took
+  uint64_t tooSmall = 0;       // pieces too small for a cel
+  // The frame in the top-left corner, from (0, 0) to (x, y), when one is drawn there.
+  std::optional<Concern> corner;
+  std::vector<Marker> soft;  // markers of frames at (x, y), a blend of their frame's colour and the background's
+  int edgeColours = 0;       // colours besides the background's on the sheet's edge, when there are many
+  // Names viewers misread, each with the text that says how.
+  std::vector<std::pair<MessageText, Named>> misread;
 };
 
 // What a stream was told: the bytes of its pieces one after another, and
@@ -177,7 +235,6 @@ struct Said {
 struct MessageLog {
   std::vector<Message> items;  // the messages of the table
   Said text;                   // standard error's bytes: the messages with the progress marks and line ends
-  std::vector<size_t> starts;  // where each item's text begins in `text`
   uint64_t limit = UINT64_MAX;
   uint64_t itemsLeftOut = 0;
   uint64_t bytesLeftOut = 0;
@@ -307,7 +364,8 @@ class Messages {
   void ProgressHeader(int marks);
   void ProgressMark();
   void ProgressEnd();
-  void TooSmall(int m, int x1, int x0, int y1, int y0);
+  // A frame too small for a cel; `frame` is its index among Result::frames, or -1.
+  void TooSmall(int m, int x1, int x0, int y1, int y0, int64_t frame = -1);
   void CannotWrite(const Name& CelName, OutputResult result);
   // The starter configuration: one that is there already and kept; one left
   // out because the palette could not be written, because the palette's
@@ -337,6 +395,10 @@ class Messages {
   // of its cels the name, the flag as `OffsetMode` cuts it, and whether it
   // was written, or why not; all on one line.
   void Frame(const FrameReport& frame, bool OffsetMode);
+  // After the conversion: what was cut, paired and left over, then what
+  // looks wrong with the sheet and its names; at most two lines for a sheet
+  // with nothing of the sort.
+  void Summarise(const Summary& summary);
   // Before the program ends in a console window of its own, which would
   // close at once: ask for a key.
   void PressAKey();
@@ -349,11 +411,12 @@ class Messages {
   struct Arg;
   // Unless `whole`, the line end that closes the text is left out: a piece
   // of a line that goes on.
-  void Say(Stream stream, Text text, std::initializer_list<Arg> args = {}, bool whole = true);
+  void Say(Stream stream, Text text, std::initializer_list<Arg> args = {}, bool whole = true,
+           const Concern& about = {});
   // The text of one cel on a frame's line.
   void FrameCel(const CelReport& cel, bool OffsetMode);
-  // Keeps `text` with `args` in the log.
-  void Log(Text text, std::initializer_list<Arg> args);
+  // Keeps `text` with `args` in the log; false when it is full.
+  bool Log(Text text, std::initializer_list<Arg> args, const Concern& about);
   // Hands `pieces` to the host, and to the log (apart, so that a run
   // without one pays only for the test).
   void Out(Stream stream, std::span<const Piece> pieces) {

@@ -120,15 +120,15 @@ const notes = (page) =>
 describe('what the page shows', () => {
   test('marks cels, partners, erased frames and cels not written on the sheet, with what the run said of each', async () => {
     // Each mark at its frame's corner column. The last frame's cel of the
-    // first sheet would be named as the sheet: it is not written. Each
-    // note beside its frame is the line of the messages that begins with
-    // `noted`.
+    // first sheet would be named as the sheet: it is not written; the
+    // summary names the pair beside its first frame. Each note beside its
+    // frame is the line of the messages that begins with `noted`.
     const sheets = [
       ['SheetMarks', '<SHEET.BMP\nSHIRT\nSHEET.BMP\n', pairAndAFrame, [
         { kind: 'cel', x: 1, label: 'SHIRT.Cel' },
         { kind: 'partner', x: 10, label: 'SHIRT_.Cel' },
         { kind: 'not-written', x: 1, label: 'SHEET.BMP (書けません)' },
-      ], [[1, 'ファイルの SHEET.BMP が書き込めません']]],
+      ], [[0, 'SHIRT.Cel と SHIRT_.Cel : (2, 2)'], [1, 'ファイルの SHEET.BMP が書き込めません']]],
       ['SheetMarksErased', '<SHEET.BMP\nA\n', withStrays, [
         { kind: 'cel', x: 1, label: 'A.Cel' },
         { kind: 'erased', x: 9, label: null },

@@ -4,6 +4,7 @@
 // command line gives, and the next run begins afresh.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -107,9 +108,9 @@ void ExpectFrames(ReportReader& report, const std::vector<FrameReport>& frames, 
   EXPECT_EQ(report.Number(), static_cast<int>(leftOut));
 }
 
-// The last line of `messages` that names `name`.
+// The first line of `messages` that names `name`.
 std::string LineNaming(const std::string& messages, const std::string& name) {
-  const size_t at = messages.rfind(name);
+  const size_t at = messages.find(name);
   const size_t begin = messages.rfind('\n', at) + 1;
   return messages.substr(begin, messages.find('\n', at) + 1 - begin);
 }
@@ -185,13 +186,19 @@ TEST(PageReportTest, HoldsTheResultOfTheConversion) {
       EXPECT_EQ(path, memory.written.end());
       ExpectFrames(report, expected.frames, 0);
       // The cel not written beside its frame, not the sheet the run began
-      // by naming; a configuration kept, beside the frame of each cel it lacks.
+      // by naming; a configuration kept, beside the frame of each cel it
+      // lacks; the summary's pair beside its first frame.
       std::vector<std::pair<int, std::string>> notes = {{1, CannotWriteText("SHEET.BMP", OutputResult::kAnInput, language)}};
       if (kept) {
         for (const char* cel : {"SHIRT.Cel", "SHIRT_.Cel"}) notes.emplace_back(0, LineNaming(line.error.bytes, cel));
       }
+      notes.emplace_back(0, LineNaming(SplitAtSummary(line.error.bytes).second, "SHIRT_.Cel"));
       EXPECT_EQ(Notes(report, line.error.bytes), notes);
       EXPECT_EQ(report.Number(), 0) << "no configuration was given";
+      const auto pair = std::find_if(expected.messages.items.begin(), expected.messages.items.end(),
+                                     [](const Message& item) { return item.text == MessageText::kPair; });
+      ASSERT_NE(pair, expected.messages.items.end());
+      EXPECT_EQ(pair->about, (Concern{0, 2, 2}));
       EXPECT_TRUE(report.AtEnd());
     }
   }
