@@ -389,8 +389,10 @@ Fault KeepDib(Source& source, DibFile& file) {
   if (found == Fault::kNone) {
     const size_t size = static_cast<size_t>(layout.stride) * static_cast<size_t>(layout.rows);
     const bool asStored = (layout.bitsPerPixel == 8 || layout.fullColour) && !layout.runLength;
-    // Unpacked and decoded rows start as 0: the padding, and the pixels no run sets.
-    file.Rows.reset(asStored ? new (std::nothrow) uint8_t[size] : new (std::nothrow) uint8_t[size]());
+    // Unpacked and decoded rows start as 0: the padding, and the pixels no
+    // run sets. The block has room for the picture in full colour, for
+    // 32-bit cels.
+    file.Rows = NewBlock(std::max(size, FullColourBytes(layout.width, layout.rows)), asStored ? 0 : size);
     if (!file.Rows) return Fault::kNoMemory;
     uint8_t* const rows = file.Rows.get();
     if (layout.runLength) {
@@ -482,17 +484,37 @@ Fault DecodeSheet(SheetFile& file, CelDepth depth, Sheet& sheet) {
                                           : DecodeDib(std::move(file.Dib), depth, sheet);
 }
 
-bool FullColourOf(const DibImage& image, RgbaImage& full) {
-  if (!MakeGrid(image.Lx, image.Ly, image.Lx, full)) return false;
+void FullColourOf(DibImage& image, RgbaImage& full) {
   std::array<Bgra, 256> colours;
   for (size_t i = 0; i < colours.size(); ++i) {
     const Rgb& rgb = image.ColourTable[i];
     colours[i] = Bgra{rgb.Blue, rgb.Green, rgb.Red, static_cast<uint8_t>(image.Transparent[i] ? 0 : 255)};
   }
-  for (int y = 0; y < image.Ly; ++y) {
-    for (int x = 0; x < image.Lx; ++x) full.At(x, y) = colours[image.Pixel(x, y)];
+  TurnFullColour(image, colours, full);
+}
+
+void TurnFullColour(DibImage& indexed, const std::array<Bgra, 256>& colours, RgbaImage& full, int rows) {
+  uint8_t* const block = indexed.Block.get();
+  const auto width = static_cast<size_t>(indexed.Lx);
+  const auto stride = static_cast<size_t>(indexed.ALx);
+  // Rows in the order they lie in the block. A pixel's index lies at or
+  // before the first byte of its colour, so going from the last pixel back,
+  // each index is read before a colour is written over it.
+  for (size_t k = static_cast<size_t>(rows < 0 ? indexed.Ly : rows); k-- > 0;) {
+    const uint8_t* from = block + k * stride;
+    uint8_t* to = block + 4 * k * width;
+    for (size_t x = width; x-- > 0;) std::memcpy(to + 4 * x, &colours[from[x]], sizeof(Bgra));
   }
-  return true;
+  full = RgbaImage();
+  full.Lx = full.ALx = indexed.Lx;
+  full.Ly = indexed.Ly;
+  full.RowTable.resize(indexed.RowTable.size());
+  for (size_t y = 0; y < full.RowTable.size(); ++y) {
+    const auto k = static_cast<size_t>(indexed.RowTable[y] - block) / stride;
+    full.RowTable[y] = reinterpret_cast<Bgra*>(block + 4 * k * width);
+  }
+  full.Block = std::move(indexed.Block);
+  indexed = DibImage();
 }
 
 Fault DecodeDib(DibFile file, DibImage& image) {
@@ -511,13 +533,17 @@ uint8_t Channel(uint32_t pixel, uint32_t mask) {
   return static_cast<uint8_t>(most == 255 ? value : (value * 255 + most / 2) / most);
 }
 
-// A 32-bit sheet's stored rows as pixels.
-bool FullColourRows(const DibLayout& layout, const uint8_t* stored, RgbaImage& full) {
-  if (!MakeGrid(layout.width, layout.rows, layout.width, full)) return false;
+// A 32-bit sheet's stored rows made its pixels in place.
+void FullColourRows(const DibLayout& layout, std::unique_ptr<uint8_t[]> rows, RgbaImage& full) {
+  full.Lx = full.ALx = layout.width;
+  full.Ly = layout.rows;
+  full.RowTable.resize(static_cast<size_t>(layout.rows));
   const auto [red, green, blue, alpha] = layout.masks;
   bool anyAlpha = false;
+  uint8_t* stored = rows.get();
   for (int k = 0; k < layout.rows; ++k, stored += layout.stride) {
-    Bgra* row = full.Row(layout.height < 0 ? k : layout.rows - 1 - k);
+    auto* row = reinterpret_cast<Bgra*>(stored);
+    full.RowTable[static_cast<size_t>(layout.height < 0 ? k : layout.rows - 1 - k)] = row;
     for (int x = 0; x < layout.width; ++x) {
       const uint32_t pixel = Le32(stored + 4 * x);
       row[x] = Bgra{Channel(pixel, blue), Channel(pixel, green), Channel(pixel, red),
@@ -525,11 +551,11 @@ bool FullColourRows(const DibLayout& layout, const uint8_t* stored, RgbaImage& f
       anyAlpha = anyAlpha || row[x].Alpha != 0;
     }
   }
-  if (anyAlpha) return true;
+  full.Block = std::move(rows);
+  if (anyAlpha) return;
   for (int y = 0; y < full.Ly; ++y) {
     for (int x = 0; x < full.Lx; ++x) full.At(x, y).Alpha = 255;
   }
-  return true;
 }
 
 }  // namespace
@@ -542,19 +568,15 @@ Fault DecodeDib(DibFile file, CelDepth depth, Sheet& sheet) {
   if (file.Problem.Fault != DibFault::kNone) return Fault::kSheetShort;  // damaged run-length encoded rows
 
   if (layout.fullColour) {
-    RgbaImage full;
-    if (!FullColourRows(layout, file.Rows.get(), full)) return Fault::kNoMemory;
-    file.Rows.reset();
+    FullColourRows(layout, std::move(file.Rows), sheet.Full);
     sheet.Why = FullColour::kAsked;
-    if (depth != CelDepth::kThirtyTwo) {
-      if (!IndexedOf(full, sheet.Indexed, sheet.Why)) return Fault::kNoMemory;
-      if (sheet.Why == FullColour::kManyColours && depth == CelDepth::kEight) return Fault::kTooManyColours;
-      if (depth == CelDepth::kEight) sheet.Why = FullColour::kNo;
+    if (depth == CelDepth::kThirtyTwo) return Fault::kNone;
+    IndexedOf(sheet.Full, depth == CelDepth::kEight, sheet.Indexed, sheet.Why);
+    if (sheet.Why == FullColour::kManyColours && depth == CelDepth::kEight) {
+      sheet = Sheet();
+      return Fault::kTooManyColours;
     }
-    if (sheet.Why != FullColour::kNo) {
-      sheet.Indexed = DibImage();
-      sheet.Full = std::move(full);
-    }
+    if (depth == CelDepth::kEight) sheet.Why = FullColour::kNo;
     return Fault::kNone;
   }
   DibImage& image = sheet.Indexed;
@@ -575,15 +597,14 @@ Fault DecodeDib(DibFile file, CelDepth depth, Sheet& sheet) {
   image.Block = std::move(file.Rows);
   if (depth == CelDepth::kThirtyTwo) {
     sheet.Why = FullColour::kAsked;
-    if (!FullColourOf(image, sheet.Full)) return Fault::kNoMemory;
-    image = DibImage();
+    FullColourOf(image, sheet.Full);
   }
   return Fault::kNone;
 }
 
-bool IndexedOf(const RgbaImage& full, DibImage& indexed, FullColour& why) {
+void IndexedOf(RgbaImage& full, bool always, DibImage& indexed, FullColour& why) {
   why = FullColour::kNo;
-  if (!MakeGrid(full.Lx, full.Ly, (full.Lx + 3) / 4 * 4, indexed)) return false;
+  indexed = DibImage();
   ColourNumbers numbers;
   for (int y = 0; y < full.Ly; ++y) {
     for (int x = 0; x < full.Lx; ++x) {
@@ -594,23 +615,58 @@ bool IndexedOf(const RgbaImage& full, DibImage& indexed, FullColour& why) {
       const int number = numbers.NumberOf(key, added);
       if (number < 0) {
         why = FullColour::kManyColours;
-        indexed = DibImage();
-        return true;
+        return;
       }
       if (added) {
         indexed.ColourTable[static_cast<size_t>(number)] = Rgb{pixel.Red, pixel.Green, pixel.Blue};
         indexed.Transparent[static_cast<size_t>(number)] = key == 0;
       }
-      indexed.Pixel(x, y) = static_cast<uint8_t>(number);
     }
   }
+  if (why != FullColour::kNo && !always) {
+    indexed = DibImage();
+    return;
+  }
+  // The numbers written over the colours, in the order the rows lie in the
+  // block: a pixel's number lies at or before the first byte of its colour,
+  // which is read before.
+  uint8_t* const block = full.Block.get();
+  const auto width = static_cast<size_t>(full.Lx);
+  const size_t stride = (width + 3) / 4 * 4;
+  indexed.Lx = full.Lx;
+  indexed.Ly = full.Ly;
+  indexed.ALx = static_cast<int>(stride);
   indexed.n_Color = numbers.Count();
-  return true;
+  indexed.RowTable.resize(full.RowTable.size());
+  for (size_t k = 0; k < full.RowTable.size(); ++k) {
+    const Bgra* from = reinterpret_cast<const Bgra*>(block + 4 * k * width);
+    uint8_t* to = block + k * stride;
+    for (size_t x = 0; x < width; ++x) {
+      const Bgra pixel = from[x];
+      bool added = false;
+      to[x] = static_cast<uint8_t>(numbers.NumberOf(ColourKey(pixel.Red, pixel.Green, pixel.Blue, pixel.Alpha), added));
+    }
+    std::memset(to + width, 0, stride - width);
+  }
+  for (size_t y = 0; y < full.RowTable.size(); ++y) {
+    const auto k = static_cast<size_t>(reinterpret_cast<uint8_t*>(full.RowTable[y]) - block) / (4 * width);
+    indexed.RowTable[y] = block + k * stride;
+  }
+  indexed.Block = std::move(full.Block);
+  full = RgbaImage();
 }
 
 namespace {
 
 constexpr uint64_t kEveryByte = 0x0101010101010101u;
+constexpr uint64_t kEveryPixel = 0x0000000100000001u;
+
+// A full-colour pixel's four bytes as one value, for comparing.
+uint32_t PixelWord(Bgra pixel) {
+  uint32_t word;
+  std::memcpy(&word, &pixel, sizeof word);
+  return word;
+}
 
 uint64_t LoadWord(const uint8_t* at) {
   uint64_t word;
@@ -709,12 +765,32 @@ int LastPixelNot(const uint8_t* row, int from, int to, uint8_t value) {
 }
 
 int FirstPixelNot(const Bgra* row, int from, int to, Bgra value) {
-  return static_cast<int>(std::find_if(row + from, row + to, [value](Bgra pixel) { return pixel != value; }) - row);
+  // Two pixels a word: a word that differs holds the pixel.
+  const uint64_t pattern = PixelWord(value) * kEveryPixel;
+  int x = from;
+  for (; x + 8 <= to; x += 8) {
+    const auto* at = reinterpret_cast<const uint8_t*>(row + x);
+    const uint64_t differ = (LoadWord(at) ^ pattern) | (LoadWord(at + 8) ^ pattern) | (LoadWord(at + 16) ^ pattern) |
+                            (LoadWord(at + 24) ^ pattern);
+    if (differ != 0) break;
+  }
+  for (; x < to; ++x) {
+    if (PixelWord(row[x]) != PixelWord(value)) return x;
+  }
+  return to;
 }
 
 int LastPixelNot(const Bgra* row, int from, int to, Bgra value) {
-  for (int x = to - 1; x >= from; --x) {
-    if (row[x] != value) return x;
+  const uint64_t pattern = PixelWord(value) * kEveryPixel;
+  int x = to;  // columns from `from` to x - 1 are still to be searched
+  for (; x - 8 >= from; x -= 8) {
+    const auto* at = reinterpret_cast<const uint8_t*>(row + x - 8);
+    const uint64_t differ = (LoadWord(at) ^ pattern) | (LoadWord(at + 8) ^ pattern) | (LoadWord(at + 16) ^ pattern) |
+                            (LoadWord(at + 24) ^ pattern);
+    if (differ != 0) break;
+  }
+  for (; x > from; --x) {
+    if (PixelWord(row[x - 1]) != PixelWord(value)) return x - 1;
   }
   return from - 1;
 }
@@ -725,10 +801,12 @@ void NormalizeBackground(RgbaImage& image) {
   image.BackTransparent = back.Alpha == 0;
   const int lastX = image.Lx - 1;
   const int lastY = image.Ly - 1;
+  const uint32_t backWord = PixelWord(back);
   for (int y = 0; y <= lastY; ++y) {
     Bgra* row = image.Row(y);
     for (int x = 0; x <= lastX; ++x) {
-      if (row[x].Alpha == 0 || row[x] == back) row[x] = Bgra{};
+      const uint32_t pixel = PixelWord(row[x]);
+      if (row[x].Alpha == 0 || pixel == backWord) row[x] = Bgra{};
     }
     row[0] = row[lastX] = Bgra{};
     if (y == 0 || y == lastY) std::fill(row, row + image.Lx, Bgra{});

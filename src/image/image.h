@@ -5,6 +5,7 @@
 // are told at the top of png.cpp.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -106,7 +107,9 @@ struct Rgb {
 template <typename Pixel>
 struct PixelGrid {
   using PixelType = Pixel;
-  std::unique_ptr<Pixel[]> Block;     // the pixels the rows lie in
+  // The bytes the rows lie in: a block of colour indices may be turned into
+  // one of full colours in place (TurnFullColour), so its bytes are not typed.
+  std::unique_ptr<uint8_t[]> Block;
   std::vector<Pixel*> RowTable;       // start of each picture row, top row first
   int Lx = 0;                         // width in pixels
   int Ly = 0;                         // height in rows
@@ -118,18 +121,35 @@ struct PixelGrid {
   Pixel At(int x, int y) const { return Row(y)[x]; }
 };
 
+// The bytes `width` × `height` pixels take in full colour, four a pixel.
+inline size_t FullColourBytes(int width, int height) {
+  return 4 * static_cast<size_t>(width) * static_cast<size_t>(height);
+}
+
+// A block of `size` bytes, the first `zeroed` of them 0, the rest left
+// untouched (so that they take no memory until they are written); null when
+// there is no memory for it.
+inline std::unique_ptr<uint8_t[]> NewBlock(size_t size, size_t zeroed) {
+  std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[size]);
+  if (block) std::memset(block.get(), 0, zeroed);
+  return block;
+}
+
 // Makes `grid` a picture of `width` × `height` pixels, top row first,
-// `stride` pixels a row, all zero; false when there is no memory for it.
+// `stride` pixels a row, all zero, in a block of at least `room` bytes;
+// false when there is no memory for it.
 template <typename Pixel>
-bool MakeGrid(int width, int height, int stride, PixelGrid<Pixel>& grid) {
+bool MakeGrid(int width, int height, int stride, PixelGrid<Pixel>& grid, size_t room = 0) {
   grid.Lx = width;
   grid.Ly = height;
   grid.ALx = stride;
-  grid.Block.reset(new (std::nothrow) Pixel[static_cast<size_t>(stride) * static_cast<size_t>(height)]());
+  const size_t rowBytes = static_cast<size_t>(stride) * sizeof(Pixel);
+  const size_t size = rowBytes * static_cast<size_t>(height);
+  grid.Block = NewBlock(std::max(size, room), size);
   if (!grid.Block) return false;
   grid.RowTable.resize(static_cast<size_t>(height));
   for (int y = 0; y < height; ++y) {
-    grid.RowTable[static_cast<size_t>(y)] = grid.Block.get() + static_cast<size_t>(y) * static_cast<size_t>(stride);
+    grid.RowTable[static_cast<size_t>(y)] = reinterpret_cast<Pixel*>(grid.Block.get() + static_cast<size_t>(y) * rowBytes);
   }
   return true;
 }
@@ -485,13 +505,23 @@ class ColourNumbers {
 
 // Numbers the colours of a full-colour sheet as first met, row by row from
 // the top-left pixel, every fully transparent pixel one Transparent colour:
-// `why` says why `indexed` cannot hold it (more than 256 colours, or a partly
-// transparent pixel), or is kNo. False when there is no memory.
-bool IndexedOf(const RgbaImage& full, DibImage& indexed, FullColour& why);
+// `why` says why an 8-bit picture cannot hold it (more than 256 colours, or
+// a partly transparent pixel), or is kNo. When it is kNo, or `always` and
+// the colours fit 256, the pixels are turned into their numbers in place:
+// `indexed` takes the block and `full` holds nothing; otherwise `full` is
+// left as it is. Needs no memory.
+void IndexedOf(RgbaImage& full, bool always, DibImage& indexed, FullColour& why);
 
-// The sheet in full colour: each pixel its index's colour, opaque, or alpha
-// 0 when its index is Transparent. False when there is no memory for it.
-bool FullColourOf(const DibImage& image, RgbaImage& full);
+// Turns the picture of colour indices into one of full colours in place,
+// each pixel the colour `colours` gives its index: `full` takes the block,
+// which must hold FullColourBytes of the picture, and `indexed` holds
+// nothing. Only the first `rows` rows, as they lie in the block, are
+// turned when `rows` is not -1: the others' pixels are left to be written.
+void TurnFullColour(DibImage& indexed, const std::array<Bgra, 256>& colours, RgbaImage& full, int rows = -1);
+
+// The sheet in full colour, in place: each pixel its index's colour, opaque,
+// or alpha 0 when its index is Transparent.
+void FullColourOf(DibImage& image, RgbaImage& full);
 
 // Takes the top-left pixel's colour as background: it, every pixel whose
 // alpha is 0 and the picture's outer ring become all zero; sets Background
