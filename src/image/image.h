@@ -1,7 +1,7 @@
 // Bitmap input: reading the sheet's file, a BMP or a PNG, decoding and
 // checking what it holds, the picture with its row table, and making the
 // background colour index 0. The fields of a BMP file that are read are
-// tabled at the top of image.cpp; the chunks of a PNG file that are read
+// tabled at the top of bmp.cpp; the chunks of a PNG file that are read
 // are told at the top of png.cpp.
 #pragma once
 
