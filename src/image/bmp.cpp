@@ -358,11 +358,10 @@ Fault KeepDib(Source& source, DibFile& file) {
   // The length on disk is known before anything is read, so a size field
   // the file does not back costs nothing.
   const int64_t length = source.RegularLength();
-  if (length >= 0 && length < file.FileSize) return shortBy(static_cast<uint64_t>(length));
+  if (length < file.FileSize) return shortBy(static_cast<uint64_t>(length));
 
   // What is kept is read in file order, passing over what is not; a file
-  // that ends before one of its parts (or, when it is not a regular file,
-  // before its size field) is short.
+  // that ends before one of its parts is short.
   PartReader reader(source);
   uint8_t* const info = file.InfoHeader.data();
   if (!reader.Keep(0, 4, info) || !reader.Keep(4, KeptInfoHeader(info), info + 4)) return shortBy(reader.Reached());
@@ -401,7 +400,6 @@ Fault KeepDib(Source& source, DibFile& file) {
     }
     if (file.Problem.Fault != DibFault::kNone) file.Rows.reset();
   }
-  if (length < 0 && !reader.PassTo(layout.blockSize)) return shortBy(reader.Reached());
   return Fault::kNone;
 }
 

@@ -27,8 +27,8 @@ constexpr int kMaxWidth = 32767;
 // Bytes the conversion hands on: a piece of an output file.
 using Bytes = std::span<const uint8_t>;
 
-// An input as the host hands it over: its bytes read in order, parts of it
-// passed over, and its length when it is a regular file.
+// An input as the host hands it over, a regular file: its bytes read in
+// order, parts of it passed over, and its length.
 class Source {
  public:
   virtual ~Source() = default;
@@ -38,7 +38,7 @@ class Source {
   // Passes over the next `size` bytes; returns how many were passed over,
   // fewer when the input ends first.
   virtual uint64_t Skip(uint64_t size) = 0;
-  // The length in bytes of a regular file, or -1 for anything else.
+  // The file's length in bytes.
   virtual int64_t RegularLength() const = 0;
 };
 
@@ -73,7 +73,7 @@ struct DibProblem {
   DibFault Fault = DibFault::kNone;
   uint64_t NeededSize = 0;  // kShort, kPastSizeField: the bytes the file should have
   uint64_t HeldSize = 0;    // kShort: those it has
-  int64_t Length = -1;      // kPastSizeField: the file's length, -1 when it is not a regular file
+  int64_t Length = 0;       // kPastSizeField: the file's length
   int X = 0, Y = 0;         // kRunPastRow, kMovePastPicture: where the run or move starts, row 0 on top
 };
 
@@ -206,9 +206,8 @@ struct Sheet {
 
 // Reads the sheet's file from `source` and keeps what the decoder needs; the
 // rows only when the headers pass every check, so that memory is bounded by
-// the largest sheet that decodes whatever the size field says. A regular
-// file's length is checked against its size field; anything else is read
-// through to it. Fault::kNone, or the first of Fault::kNoFileHeader,
+// the largest sheet that decodes whatever the size field says. The file's
+// length is checked against its size field first. Fault::kNone, or the first of Fault::kNoFileHeader,
 // Fault::kSizeBelowMinimum, Fault::kNoMemory and kSheetShort (with file.Problem saying
 // how) that applies; file.FileSize is set from Fault::kSizeBelowMinimum on. Damaged
 // run-length encoded rows are Fault::kNone with file.Problem set and no

@@ -289,12 +289,6 @@ class PngReader : public InflateInput {
 
   const PngProblem& DecodeProblem() const { return decodeProblem_; }
 
-  // The file's length: a regular file's, else every byte the source gives.
-  int64_t Length() {
-    if (length_ >= 0) return length_;
-    at_ += source_.Skip(std::numeric_limits<uint64_t>::max() - at_);
-    return static_cast<int64_t>(at_);
-  }
 
   // The next piece of the picture data, through the IDAT chunks that follow
   // one another; empty after the last, or at a fault of the file (kept for
@@ -386,7 +380,7 @@ class PngReader : public InflateInput {
         return Damaged(file_.Problem, PngFault::kBadChunk);
       }
       const uint64_t rest = uint64_t{chunk.length} + 4;  // the data and the CRC
-      if (length_ >= 0 && at_ + rest > static_cast<uint64_t>(length_)) return Damaged(file_.Problem, PngFault::kTruncated);
+      if (at_ + rest > static_cast<uint64_t>(length_)) return Damaged(file_.Problem, PngFault::kTruncated);
       if (order_.data && chunk.type != Type("IDAT")) order_.dataEnded = true;
       if (IsRead(chunk.type)) break;
       if (IsCritical(chunk.type)) return Damaged(file_.Problem, PngFault::kUnknownCriticalChunk, chunk.type);
@@ -465,7 +459,7 @@ class PngReader : public InflateInput {
   Source& source_;
   PngFile& file_;
   PngRowSink& sink_;
-  const int64_t length_;  // a regular file's, or -1
+  const int64_t length_;  // the file's
   uint64_t at_ = kPngSignature.size();
   PngInfo info_;
   ChunkOrder order_;
@@ -750,7 +744,7 @@ Fault ReadPngRows(Source& source, PngFile& file, PngRowSink& sink) {
   file = PngFile();
   PngReader reader(source, file, sink);
   const Fault found = reader.Read();
-  file.FileSize = reader.Length();
+  file.FileSize = source.RegularLength();
   if (found == Fault::kNone && file.Decoded != Fault::kNone) file.Problem = reader.DecodeProblem();
   if (found != Fault::kNone) file.Decoded = found;
   return found;
