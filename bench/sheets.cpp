@@ -311,13 +311,11 @@ std::string FullColourPng(const sheetart::Grid& pixels) {
 
 // A 32-bit BMP of blue, green, red and alpha, bottom row first.
 std::string FullColourBmp(const sheetart::Grid& pixels) {
-  std::string rows;
-  rows.reserve(pixels.size() * pixels[0].size() * 4);
-  for (size_t k = pixels.size(); k-- > 0;) {
-    for (size_t x = 0; x < pixels[k].size(); ++x) {
-      const sheetart::Colour colour = FullColourAt(pixels, static_cast<int>(x), static_cast<int>(k));
-      rows += {static_cast<char>(colour[2]), static_cast<char>(colour[1]), static_cast<char>(colour[0]), '\xFF'};
-    }
+  std::string rows = sheetart::FullColourRows(pixels);
+  const size_t top = 4 * pixels[0].size() * (pixels.size() - 1);  // the top row is stored last
+  for (int x = 0; x < static_cast<int>(pixels[0].size()); ++x) {
+    const sheetart::Colour colour = FullColourAt(pixels, x, 0);
+    for (size_t c = 0; c < 3; ++c) rows[top + 4 * static_cast<size_t>(x) + c] = static_cast<char>(colour[2 - c]);
   }
   return sheetart::MakeBmp(pixels, {.colours = 0, .bitsPerPixel = 32, .storedRows = rows});
 }
