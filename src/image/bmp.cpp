@@ -437,17 +437,24 @@ void FullColourRows(const DibLayout& layout, std::unique_ptr<uint8_t[]> rows, Rg
   full.Ly = layout.rows;
   full.RowTable.resize(static_cast<size_t>(layout.rows));
   const auto [red, green, blue, alpha] = layout.masks;
+  const bool asStored = layout.masks == std::array<uint32_t, 4>{0xFF0000, 0xFF00, 0xFF, 0xFF000000};
   bool anyAlpha = false;
   uint8_t* stored = rows.get();
   for (int k = 0; k < layout.rows; ++k, stored += layout.stride) {
     auto* row = reinterpret_cast<Bgra*>(stored);
     full.RowTable[static_cast<size_t>(layout.height < 0 ? k : layout.rows - 1 - k)] = row;
-    for (int x = 0; x < layout.width; ++x) {
-      const uint32_t pixel = Le32(stored + 4 * x);
-      row[x] = Bgra{Channel(pixel, blue), Channel(pixel, green), Channel(pixel, red),
-                    alpha == 0 ? uint8_t{255} : Channel(pixel, alpha)};
-      anyAlpha = anyAlpha || row[x].Alpha != 0;
+    // Blue, green, red and alpha a byte each, as most editors store them,
+    // are the pixels already.
+    if (!asStored) {
+      for (int x = 0; x < layout.width; ++x) {
+        const uint32_t pixel = Le32(stored + 4 * x);
+        row[x] = Bgra{Channel(pixel, blue), Channel(pixel, green), Channel(pixel, red),
+                      alpha == 0 ? uint8_t{255} : Channel(pixel, alpha)};
+      }
     }
+    uint8_t alphas = 0;
+    for (int x = 0; x < layout.width; ++x) alphas |= row[x].Alpha;
+    anyAlpha = anyAlpha || alphas != 0;
   }
   full.Block = std::move(rows);
   if (anyAlpha) return;

@@ -309,11 +309,16 @@ void NormalizeBackground(RgbaImage& image) {
   const int lastX = image.Lx - 1;
   const int lastY = image.Ly - 1;
   const uint32_t backWord = PixelWord(back);
+  const uint32_t alphaBits = PixelWord(Bgra{0, 0, 0, 255});
   for (int y = 0; y <= lastY; ++y) {
     Bgra* row = image.Row(y);
-    for (int x = 0; x <= lastX; ++x) {
-      const uint32_t pixel = PixelWord(row[x]);
-      if (row[x].Alpha == 0 || pixel == backWord) row[x] = Bgra{};
+    // Without a branch, so that the compilers do many pixels at a time.
+    auto* bytes = reinterpret_cast<uint8_t*>(row);
+    for (size_t x = 0; x <= static_cast<size_t>(lastX); ++x) {
+      uint32_t pixel;
+      std::memcpy(&pixel, bytes + 4 * x, sizeof pixel);
+      pixel = (pixel & alphaBits) == 0 || pixel == backWord ? 0 : pixel;
+      std::memcpy(bytes + 4 * x, &pixel, sizeof pixel);
     }
     row[0] = row[lastX] = Bgra{};
     if (y == 0 || y == lastY) std::fill(row, row + image.Lx, Bgra{});
