@@ -407,7 +407,16 @@ INSTANTIATE_TEST_SUITE_P(
 // padded to 4 bytes, unpacked from 4 bits or run-length encoded, give the
 // files the same picture gives as an indexed PNG, and each cel is 32-bit.
 TEST(Bmp32Test, IndexedSheetsAskedForThirtyTwoBitsConvertAsTheirPngTwin) {
-  const sheetart::Grid grid = sheetart::Parse("\n.........\n.#######.\n.#.....#.\n.#.abc.#.\n.#.ade.#.\n.#.....#.\n.#######.\n.........\n");
+  const sheetart::Grid grid = sheetart::Parse(R"(
+.........
+.#######.
+.#.....#.
+.#.abc.#.
+.#.ade.#.
+.#.....#.
+.#######.
+.........
+)");
   const auto [twinFiles, twinSaid] = Converted(sheetart::MakePng(grid, {.colours = 16}), {"--cels=32"});
   ASSERT_EQ(twinFiles.count("A.Cel"), 1u) << twinSaid;
   EXPECT_EQ(static_cast<uint8_t>(twinFiles.at("A.Cel")[5]), 32);  // the bits a pixel

@@ -149,7 +149,8 @@ bool MakeGrid(int width, int height, int stride, PixelGrid<Pixel>& grid, size_t 
   if (!grid.Block) return false;
   grid.RowTable.resize(static_cast<size_t>(height));
   for (int y = 0; y < height; ++y) {
-    grid.RowTable[static_cast<size_t>(y)] = reinterpret_cast<Pixel*>(grid.Block.get() + static_cast<size_t>(y) * rowBytes);
+    uint8_t* const row = grid.Block.get() + static_cast<size_t>(y) * rowBytes;
+    grid.RowTable[static_cast<size_t>(y)] = reinterpret_cast<Pixel*>(row);
   }
   return true;
 }
@@ -207,8 +208,8 @@ struct Sheet {
 // Reads the sheet's file from `source` and keeps what the decoder needs; the
 // rows only when the headers pass every check, so that memory is bounded by
 // the largest sheet that decodes whatever the size field says. The file's
-// length is checked against its size field first. Fault::kNone, or the first of Fault::kNoFileHeader,
-// Fault::kSizeBelowMinimum, Fault::kNoMemory and kSheetShort (with file.Problem saying
+// length is checked against its size field first. Fault::kNone, or the
+// first of Fault::kNoFileHeader, Fault::kSizeBelowMinimum, Fault::kNoMemory and kSheetShort (with file.Problem saying
 // how) that applies; file.FileSize is set from Fault::kSizeBelowMinimum on. Damaged
 // run-length encoded rows are Fault::kNone with file.Problem set and no
 // rows, for the decoder to tell after the checks of the headers.

@@ -204,7 +204,9 @@ std::vector<uint8_t> SoftAlpha(uint8_t background) {
 Playfield Blended(const sheetart::Grid& grid, const std::vector<uint8_t>& alpha, Rgb under) {
   Playfield field{static_cast<int>(grid[0].size()), static_cast<int>(grid.size()), {}};
   field.pixels.assign(static_cast<size_t>(field.width) * static_cast<size_t>(field.height), under);
-  const auto blend = [](int over, int below, int a) { return static_cast<uint8_t>((over * a + below * (255 - a) + 127) / 255); };
+  const auto blend = [](int over, int below, int a) {
+    return static_cast<uint8_t>((over * a + below * (255 - a) + 127) / 255);
+  };
   for (int y = 0; y < field.height; ++y) {
     for (int x = 0; x < field.width; ++x) {
       const uint8_t index = grid[static_cast<size_t>(y)][static_cast<size_t>(x)];

@@ -171,7 +171,16 @@ describe('what the page shows', () => {
   // (the playfield its colour) and a transparent one (white).
   for (const [background, alphaOfBackground, playfield] of [['an opaque', 255, [0, 11, 255]], ['a transparent', 0, [255, 255, 255]]]) {
     test(`draws a doll of 32-bit cels over the playfield, alpha blended, on ${background} background`, async () => {
-      const art = '..........\n.########.\n.#......#.\n.#.abcd.#.\n.#.efgh.#.\n.#......#.\n.########.\n..........\n';
+      const art = `
+..........
+.########.
+.#......#.
+.#.abcd.#.
+.#.efgh.#.
+.#......#.
+.########.
+..........
+`;
       const alpha = [255, 128, 1, 254, 64, 200, 32, 160];
       const options = ['--png-rgba', `--alpha=0=${alphaOfBackground}`, ...alpha.map((value, i) => `--alpha=${10 + i}=${value}`)];
       const page = await openPage(browser, server.url);
