@@ -282,7 +282,7 @@ void PrintTargets(const std::vector<Row>& rows) {
 struct PngRow {
   std::string name;
   uintmax_t fileBytes = 0;
-  uint64_t pictureBytes = 0;  // the sheet's picture as kisscut holds it: ALx × Ly bytes
+  uint64_t pictureBytes = 0;  // the sheet's picture as kisscut holds it: ALx × Ly bytes, or 4 a pixel in full colour
   int status = -1;
   double seconds = 0;  // median
   long peakKiB = 0;
@@ -304,17 +304,30 @@ std::string BmpTwin(const std::string& png) {
   return "";
 }
 
+// The sheets of more than 256 colours, held four bytes a pixel.
+bool FullColourSheet(const std::string& name) { return name == "png-rgba" || name == "bmp-32"; }
+
+uint32_t Le32(const std::string& bytes, size_t at) {
+  uint32_t value = 0;
+  for (size_t i = 4; i-- > 0;) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
+  return value;
+}
+
 PngRow MeasurePng(const std::string& kisscut, const std::string& libpng, const fs::path& sheets, const std::string& name,
                   int runs, const std::vector<Row>& bmpRows) {
   const fs::path dir = sheets / name;
   PngRow row;
   row.name = name;
-  row.fileBytes = fs::file_size(dir / "SHEET.PNG");
-  const std::string header = ReadStart(dir / "SHEET.PNG", 24);
-  row.pictureBytes = (uint64_t{Be32(header, 16)} + 3) / 4 * 4 * Be32(header, 20);
+  const bool bmp = fs::exists(dir / "SHEET.BMP");
+  const std::string file = bmp ? "SHEET.BMP" : "SHEET.PNG";
+  row.fileBytes = fs::file_size(dir / file);
+  const std::string header = ReadStart(dir / file, 26);
+  const uint64_t width = bmp ? Le32(header, 18) : Be32(header, 16);
+  const uint64_t height = bmp ? Le32(header, 22) : Be32(header, 20);
+  row.pictureBytes = FullColourSheet(name) ? 4 * width * height : (width + 3) / 4 * 4 * height;
   std::vector<double> times;
   for (int i = 0; i < runs; ++i) {
-    const Outcome run = Run({kisscut, "SET.TXT", "SHEET.PNG"}, dir, sheets / (name + ".err"));
+    const Outcome run = Run({kisscut, "SET.TXT", file}, dir, sheets / (name + ".err"));
     row.status = run.status;
     times.push_back(run.seconds);
     row.peakKiB = std::max(row.peakKiB, run.maxRssKiB);
@@ -322,13 +335,13 @@ PngRow MeasurePng(const std::string& kisscut, const std::string& libpng, const f
   row.seconds = Median(times);
   const fs::path work = sheets / (name + ".work");
   fs::create_directories(work);
-  row.instructions = Instructions({kisscut, "SET.TXT", "SHEET.PNG"}, dir, work, row.status);
+  row.instructions = Instructions({kisscut, "SET.TXT", file}, dir, work, row.status);
   for (const Row& bmp : bmpRows) {
     if (bmp.name == BmpTwin(name) && bmp.perPixel && row.instructions) {
       row.reading = *row.instructions - *bmp.perPixel * static_cast<double>(bmp.pixels);
     }
   }
-  row.libpngInstructions = Instructions({libpng, "SHEET.PNG"}, dir, work, row.status == 0 ? 0 : 1);
+  if (!bmp) row.libpngInstructions = Instructions({libpng, "SHEET.PNG"}, dir, work, row.status == 0 ? 0 : 1);
   return row;
 }
 
@@ -337,7 +350,7 @@ std::string Millions(const std::optional<double>& count) {
 }
 
 void PrintPngTable(const std::vector<PngRow>& rows) {
-  std::printf("\nPNG sheets (the targets: peak memory <= the sheet's picture, ALx x Ly bytes, + 4 MiB; an indexed PNG's\n"
+  std::printf("\nPNG sheets (the targets: peak memory <= the sheet's picture, ALx x Ly bytes or 4 a pixel in full colour, + 4 MiB; an indexed PNG's\n"
               "reading <= 1.25 x libpng's decode):\n\n");
   std::printf("| sheet | file MiB | picture MiB | status | kisscut ms | peak MiB | limit MiB | | kisscut M instr | "
               "reading M | libpng M | reading / libpng |\n");
@@ -351,6 +364,17 @@ void PrintPngTable(const std::vector<PngRow>& rows) {
                 r.peakKiB * 1024.0 <= limit ? "met" : "NOT met", Millions(r.instructions).c_str(),
                 Millions(r.reading).c_str(), Millions(r.libpngInstructions).c_str(), ratio.c_str());
   }
+  // The full-colour path against the indexed one, whole runs on the same
+  // sheet's pixels.
+  const auto find = [&rows](const char* name) {
+    return std::find_if(rows.begin(), rows.end(), [name](const PngRow& r) { return r.name == name; });
+  };
+  const auto indexed = find("png-typical"), full = find("png-rgba");
+  if (indexed == rows.end() || full == rows.end() || !indexed->instructions || !full->instructions) return;
+  const double pixels = static_cast<double>(bench::kWidth) * bench::kHeight;
+  std::printf("\n- png-rgba <= 2 x png-typical's instructions per pixel (%.1f): %.1f, %s\n",
+              2 * *indexed->instructions / pixels, *full->instructions / pixels,
+              *full->instructions <= 2 * *indexed->instructions ? "met" : "NOT met");
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     const fs::path dir = root / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
-    if (!Write(dir / "SHEET.PNG", sheet.png) || !Write(dir / "SET.TXT", sheet.list)) {
+    if (!Write(dir / sheet.file, sheet.png) || !Write(dir / "SET.TXT", sheet.list)) {
       std::fprintf(stderr, "cannot write the sheet %s\n", name.c_str());
       return 1;
     }

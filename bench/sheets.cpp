@@ -288,10 +288,43 @@ std::string Bomb(uint32_t width, uint32_t height, size_t zeros) {
   return sheetart::JoinPng(chunks);
 }
 
+// The colour of the typical sheet's pixel (x, y) in full colour: its
+// index's, but on the top row, which the conversion clears to background,
+// more than 256 colours from the second pixel on, so that the sheet turns
+// full colour at once and its cels are the typical sheet's.
+sheetart::Colour FullColourAt(const sheetart::Grid& pixels, int x, int y) {
+  if (y == 0 && x > 0 && x <= 300) return {static_cast<uint8_t>(x), static_cast<uint8_t>(x >> 8), 7};
+  return sheetart::DefaultColour(pixels[static_cast<size_t>(y)][static_cast<size_t>(x)]);
+}
+
+std::string FullColourPng(const sheetart::Grid& pixels) {
+  const sheetart::PngOptions rgba{.type = sheetart::PngType::kRgba};
+  sheetart::PngSamples samples(pixels.size());
+  for (size_t y = 0; y < pixels.size(); ++y) {
+    for (size_t x = 0; x < pixels[y].size(); ++x) {
+      const sheetart::Colour colour = FullColourAt(pixels, static_cast<int>(x), static_cast<int>(y));
+      samples[y].insert(samples[y].end(), {colour[0], colour[1], colour[2], 255});
+    }
+  }
+  return sheetart::JoinPng(sheetart::PngChunks(samples, static_cast<int>(pixels[0].size()), rgba));
+}
+
+// A 32-bit BMP of blue, green, red and alpha, bottom row first.
+std::string FullColourBmp(const sheetart::Grid& pixels) {
+  std::string rows = sheetart::FullColourRows(pixels);
+  const size_t top = 4 * pixels[0].size() * (pixels.size() - 1);  // the top row is stored last
+  for (int x = 0; x < static_cast<int>(pixels[0].size()); ++x) {
+    const sheetart::Colour colour = FullColourAt(pixels, x, 0);
+    for (size_t c = 0; c < 3; ++c) rows[top + 4 * static_cast<size_t>(x) + c] = static_cast<char>(colour[2 - c]);
+  }
+  return sheetart::MakeBmp(pixels, {.colours = 0, .bitsPerPixel = 32, .storedRows = rows});
+}
+
 }  // namespace
 
 std::vector<std::string> PngSheetNames() {
-  return {"png-typical", "png-deflated", "png-interlaced", "png-rgb", "png-widest", "png-bomb", "png-bomb-largest"};
+  return {"png-typical", "png-deflated", "png-interlaced", "png-rgb", "png-rgba", "bmp-32",
+          "png-widest",  "png-bomb",     "png-bomb-largest"};
 }
 
 PngSheet MakePngSheet(std::string_view name) {
@@ -315,6 +348,14 @@ PngSheet MakePngSheet(std::string_view name) {
     // Compressed by libpng after it is written (bench/CMakeLists.txt).
     return {"png-deflated", "the typical sheet, indexed, 8 bits, compressed at libpng's default settings",
             sheetart::MakePng(sheet.pixels), sheet.list};
+  }
+  if (name == "png-rgba") {
+    return {"png-rgba", "the typical sheet in RGBA, 8 bits a sample, its top row of 300 colours", FullColourPng(sheet.pixels),
+            sheet.list};
+  }
+  if (name == "bmp-32") {
+    return {"bmp-32", "the typical sheet as a 32-bit BMP, its top row of 300 colours", FullColourBmp(sheet.pixels),
+            sheet.list, "SHEET.BMP"};
   }
   if (name == "png-rgb") {
     return {"png-rgb", "the typical sheet in RGB, 8 bits a sample", sheetart::MakePng(sheet.pixels, {.type = sheetart::PngType::kRgb}),

@@ -45,12 +45,14 @@ std::vector<std::string> SheetNames();
 Sheet MakeSheet(std::string_view name);
 
 // The PNG sheets whose peak memory is measured, each written as
-// DIR/<name>/SHEET.PNG with its cel name file.
+// DIR/<name>/SHEET.PNG with its cel name file, and the typical sheet in full
+// colour as a PNG and as a 32-bit BMP (DIR/<name>/SHEET.BMP).
 struct PngSheet {
   std::string name;
   std::string about;
   std::string png;   // the file
   std::string list;  // the cel name file
+  std::string file = "SHEET.PNG";  // its name
 };
 std::vector<std::string> PngSheetNames();
 PngSheet MakePngSheet(std::string_view name);

@@ -108,18 +108,17 @@ size_t heapPeak = 0;
 
 // The most memory reading and decoding a PNG of `bytes` may take, whatever
 // the file holds: the sheet's picture, two rows of at most 8 bytes a pixel,
-// and 1 MiB for the window, the codes' tables and a piece of a chunk; a
-// full-colour sheet's 4 bytes a pixel beside its indices while they are
-// made into it. Data unpacked past the picture would take more as soon as it
-// is a few kilobytes.
+// and 1 MiB for the window, the codes' tables and a piece of a chunk. The
+// picture takes 4 bytes a pixel, its indices in the front of them until they
+// turn into full colour in place. Data unpacked past the picture would take
+// more as soon as it is a few kilobytes.
 size_t PngMemoryBound(std::string_view bytes) {
   // Without a whole header, or past the limits, nothing is decoded.
   const std::string header =
       bytes.size() < kPngHeadSize ? std::string(kPngHeadSize, '\0') : std::string(bytes.substr(0, kPngHeadSize));
   const uint64_t width = std::min<uint64_t>(Be32(header, 16), kMaxWidth);
   const uint64_t height = std::min<uint64_t>(Be32(header, 20), kMaxRows);
-  // The indices, and the colours they are made into for full-colour cels.
-  const uint64_t picture = (width + 3) / 4 * 4 * height + 4 * width * height;
+  const uint64_t picture = 4 * width * height;
   return static_cast<size_t>(picture + 2 * 8 * width + (1 << 20));
 }
 

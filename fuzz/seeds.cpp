@@ -64,6 +64,31 @@ std::string Patched(std::string bytes, size_t at, uint32_t value, int width) {
   return bytes;
 }
 
+// A 32-bit BMP of `art`, each index's alpha as `alpha` gives it.
+std::string Bmp32(std::string_view art, const std::vector<uint8_t>& alpha, sheetart::BmpOptions options = {}) {
+  const sheetart::Grid grid = sheetart::Parse(art);
+  options.colours = 0;
+  options.bitsPerPixel = 32;
+  options.storedRows = sheetart::FullColourRows(grid, alpha, options.topDown);
+  return sheetart::MakeBmp(grid, options);
+}
+
+// A 32-bit BMP made one of bit fields: red, green, blue and (of `count` 4)
+// alpha masks of a byte each, from the info header's byte 40.
+std::string Masked(std::string bmp, int count) {
+  sheetart::Patch(bmp, 30, 3, 4);
+  const uint32_t masks[] = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+  for (int i = 0; i < count; ++i) sheetart::Patch(bmp, 54 + 4 * static_cast<size_t>(i), masks[i], 4);
+  return bmp;
+}
+
+// A 32-bit sheet of 20 × 16 pixels, every one of its own colour.
+std::string ManyColours() {
+  std::string rows;
+  for (int i = 0; i < 20 * 16; ++i) rows += {static_cast<char>(i), static_cast<char>(i >> 8), '\x40', '\xFF'};
+  return sheetart::MakeBmp(sheetart::Blank(20, 16), {.colours = 0, .bitsPerPixel = 32, .storedRows = rows});
+}
+
 std::string Png(std::string_view art, const sheetart::PngOptions& options = {}) {
   return sheetart::MakePng(sheetart::Parse(art), options);
 }
@@ -102,6 +127,15 @@ std::vector<Seed> Sheets(const std::vector<fs::path>& editors) {
       {"rle8-moves", Draw(kMixed, {.compression = 1, .movesOverZero = true})},
       {"rle4", Draw(kFlaggedFrame, {.colours = 16, .bitsPerPixel = 4, .compression = 2})},
       {"rle4-moves", Draw(kMixed, {.colours = 16, .bitsPerPixel = 4, .compression = 2, .movesOverZero = true})},
+      // 32-bit BMPs: alpha in the fourth byte, every alpha byte 0 (opaque),
+      // bit fields after a 40-byte header and in a V5 header, top row first,
+      // more than 256 colours.
+      {"bmp32-soft", Bmp32(kPair, {0, 255, 128, 1, 254})},
+      {"bmp32-no-alpha", Bmp32(kFlaggedFrame, std::vector<uint8_t>(256, 0))},
+      {"bmp32-fields40", Masked(Bmp32(kMixed, {0, 255, 128}, {.gapBeforePixels = 12}), 3)},
+      {"bmp32-fields-v5", Masked(Bmp32(kMixed, {0, 255, 60}, {.infoHeaderSize = 124}), 4)},
+      {"bmp32-top-down", Bmp32(kFlaggedFrame, {0, 255, 200}, {.topDown = true})},
+      {"bmp32-many-colours", ManyColours()},
       {"png-indexed", Png(kFlaggedFrame)},
       {"png-indexed4", Png(kFlaggedFrame, {.bitDepth = 4, .colours = 16})},
       {"png-indexed-interlaced", Png(kPair, {.interlaced = true})},

@@ -349,10 +349,13 @@ std::string Bmp32(const Picture& picture, const Bmp32Options& o) {
 }
 
 // What a conversion in memory writes and says from the statistics on.
-std::pair<std::map<std::string, std::string>, std::string> Converted(const std::string& sheet) {
+std::pair<std::map<std::string, std::string>, std::string> Converted(const std::string& sheet,
+                                                                     const std::vector<std::string>& options = {}) {
   MemoryHost host;
   host.files = {{"SHEET", sheet}, {"SET.TXT", "A\nB\nC\n"}};
-  EXPECT_EQ(RunInMemory(host, {"--cnf", "SET.TXT", "SHEET"}, kEn), 0) << host.error.bytes;
+  std::vector<std::string> args = options;
+  args.insert(args.end(), {"--cnf", "SET.TXT", "SHEET"});
+  EXPECT_EQ(RunInMemory(host, args, kEn), 0) << host.error.bytes;
   host.files.erase("SHEET");
   const std::string& err = host.error.bytes;
   return {host.files, err.substr(std::min(err.size(), err.find("n_Color")))};
@@ -398,6 +401,37 @@ INSTANTIATE_TEST_SUITE_P(
         Bmp32Case{"BitFieldsWithoutAlphaMask", kOpaqueFrame, kOpaqueBack, {.compression = 3, .alpha = false}, PngType::kRgb},
         Bmp32Case{"ManyColoursWithoutAlpha", ManyColoursSheet(), kOpaqueBack, {.alpha = false}, PngType::kRgb}),
     [](const auto& info) { return info.param.name; });
+
+// An indexed sheet asked for 32-bit cels is turned into full colour where
+// its indices lie: a BMP's rows stored bottom row first or top row first,
+// padded to 4 bytes, unpacked from 4 bits or run-length encoded, give the
+// files the same picture gives as an indexed PNG, and each cel is 32-bit.
+TEST(Bmp32Test, IndexedSheetsAskedForThirtyTwoBitsConvertAsTheirPngTwin) {
+  const sheetart::Grid grid = sheetart::Parse(R"(
+.........
+.#######.
+.#.....#.
+.#.abc.#.
+.#.ade.#.
+.#.....#.
+.#######.
+.........
+)");
+  const auto [twinFiles, twinSaid] = Converted(sheetart::MakePng(grid, {.colours = 16}), {"--cels=32"});
+  ASSERT_EQ(twinFiles.count("A.Cel"), 1u) << twinSaid;
+  EXPECT_EQ(static_cast<uint8_t>(twinFiles.at("A.Cel")[5]), 32);  // the bits a pixel
+  const std::vector<std::pair<std::string, sheetart::BmpOptions>> bmps = {
+      {"BottomRowFirst", {.colours = 16, .coloursUsed = 16}},
+      {"TopRowFirst", {.topDown = true, .colours = 16, .coloursUsed = 16}},
+      {"FourBits", {.colours = 16, .bitsPerPixel = 4}},
+      {"RunLength8", {.colours = 16, .coloursUsed = 16, .compression = 1}},
+  };
+  for (const auto& [name, options] : bmps) {
+    SCOPED_TRACE(name);
+    const auto [files, said] = Converted(sheetart::MakeBmp(grid, options), {"--cels=32"});
+    EXPECT_EQ(files, twinFiles);
+  }
+}
 
 // Masks that lie: the sheet is damaged, says so, and nothing is written.
 TEST(Bmp32Test, MasksThatLieAreRefused) {

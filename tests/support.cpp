@@ -438,10 +438,10 @@ std::string SheetPastSizeFieldText(std::string_view sheet, long sizeField, long 
   const std::string has = std::to_string(length);
   if (language == kJa) {
     return Sjis("絵のファイル ") + name + Sjis(" が壊れています (大きさの欄は ") + field + Sjis(" バイトですが、色の表と点の行には ") +
-           take + Sjis(" バイト要ります") + (length < 0 ? "" : Sjis("。ファイルは ") + has + Sjis(" バイトです")) + ")\n";
+           take + Sjis(" バイト要ります。ファイルは ") + has + Sjis(" バイトです)\n");
   }
   return "The sheet " + name + " is damaged: its size field says " + field + " bytes, but its colour table and rows take " +
-         take + (length < 0 ? "" : "; the file has " + has + " bytes") + ".\n";
+         take + "; the file has " + has + " bytes.\n";
 }
 
 std::string RunLengthDamagedText(DibFault fault, std::string_view sheet, int x, int y, Language language) {

@@ -149,7 +149,7 @@ std::string SheetWithoutHeaderText(std::string_view sheet, Language language = k
 std::string SheetSizeBelowMinimumText(std::string_view sheet, long size, Language language = kJa);
 std::string SheetShortText(std::string_view sheet, long needed, long held, Language language = kJa);
 // A BMP sheet whose headers place its colour table or rows past its size
-// field; `length` is the file's, -1 when it is not a regular file.
+// field; `length` is the file's.
 std::string SheetPastSizeFieldText(std::string_view sheet, long sizeField, long needed, long length,
                                    Language language = kJa);
 // A BMP sheet whose run-length encoded rows are damaged, with the place the

@@ -1,10 +1,11 @@
 // Bitmap input: reading the sheet's file, a BMP or a PNG, decoding and
 // checking what it holds, the picture with its row table, and making the
 // background colour index 0. The fields of a BMP file that are read are
-// tabled at the top of image.cpp; the chunks of a PNG file that are read
+// tabled at the top of bmp.cpp; the chunks of a PNG file that are read
 // are told at the top of png.cpp.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -26,8 +27,8 @@ constexpr int kMaxWidth = 32767;
 // Bytes the conversion hands on: a piece of an output file.
 using Bytes = std::span<const uint8_t>;
 
-// An input as the host hands it over: its bytes read in order, parts of it
-// passed over, and its length when it is a regular file.
+// An input as the host hands it over, a regular file: its bytes read in
+// order, parts of it passed over, and its length.
 class Source {
  public:
   virtual ~Source() = default;
@@ -37,7 +38,7 @@ class Source {
   // Passes over the next `size` bytes; returns how many were passed over,
   // fewer when the input ends first.
   virtual uint64_t Skip(uint64_t size) = 0;
-  // The length in bytes of a regular file, or -1 for anything else.
+  // The file's length in bytes.
   virtual int64_t RegularLength() const = 0;
 };
 
@@ -72,7 +73,7 @@ struct DibProblem {
   DibFault Fault = DibFault::kNone;
   uint64_t NeededSize = 0;  // kShort, kPastSizeField: the bytes the file should have
   uint64_t HeldSize = 0;    // kShort: those it has
-  int64_t Length = -1;      // kPastSizeField: the file's length, -1 when it is not a regular file
+  int64_t Length = 0;       // kPastSizeField: the file's length
   int X = 0, Y = 0;         // kRunPastRow, kMovePastPicture: where the run or move starts, row 0 on top
 };
 
@@ -106,7 +107,9 @@ struct Rgb {
 template <typename Pixel>
 struct PixelGrid {
   using PixelType = Pixel;
-  std::unique_ptr<Pixel[]> Block;     // the pixels the rows lie in
+  // The bytes the rows lie in: a block of colour indices may be turned into
+  // one of full colours in place (TurnFullColour), so its bytes are not typed.
+  std::unique_ptr<uint8_t[]> Block;
   std::vector<Pixel*> RowTable;       // start of each picture row, top row first
   int Lx = 0;                         // width in pixels
   int Ly = 0;                         // height in rows
@@ -118,18 +121,36 @@ struct PixelGrid {
   Pixel At(int x, int y) const { return Row(y)[x]; }
 };
 
+// The bytes `width` × `height` pixels take in full colour, four a pixel.
+inline size_t FullColourBytes(int width, int height) {
+  return 4 * static_cast<size_t>(width) * static_cast<size_t>(height);
+}
+
+// A block of `size` bytes, the first `zeroed` of them 0, the rest left
+// untouched (so that they take no memory until they are written); null when
+// there is no memory for it.
+inline std::unique_ptr<uint8_t[]> NewBlock(size_t size, size_t zeroed) {
+  std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[size]);
+  if (block) std::memset(block.get(), 0, zeroed);
+  return block;
+}
+
 // Makes `grid` a picture of `width` × `height` pixels, top row first,
-// `stride` pixels a row, all zero; false when there is no memory for it.
+// `stride` pixels a row, all zero, in a block of at least `room` bytes;
+// false when there is no memory for it.
 template <typename Pixel>
-bool MakeGrid(int width, int height, int stride, PixelGrid<Pixel>& grid) {
+bool MakeGrid(int width, int height, int stride, PixelGrid<Pixel>& grid, size_t room = 0) {
   grid.Lx = width;
   grid.Ly = height;
   grid.ALx = stride;
-  grid.Block.reset(new (std::nothrow) Pixel[static_cast<size_t>(stride) * static_cast<size_t>(height)]());
+  const size_t rowBytes = static_cast<size_t>(stride) * sizeof(Pixel);
+  const size_t size = rowBytes * static_cast<size_t>(height);
+  grid.Block = NewBlock(std::max(size, room), size);
   if (!grid.Block) return false;
   grid.RowTable.resize(static_cast<size_t>(height));
   for (int y = 0; y < height; ++y) {
-    grid.RowTable[static_cast<size_t>(y)] = grid.Block.get() + static_cast<size_t>(y) * static_cast<size_t>(stride);
+    uint8_t* const row = grid.Block.get() + static_cast<size_t>(y) * rowBytes;
+    grid.RowTable[static_cast<size_t>(y)] = reinterpret_cast<Pixel*>(row);
   }
   return true;
 }
@@ -186,10 +207,9 @@ struct Sheet {
 
 // Reads the sheet's file from `source` and keeps what the decoder needs; the
 // rows only when the headers pass every check, so that memory is bounded by
-// the largest sheet that decodes whatever the size field says. A regular
-// file's length is checked against its size field; anything else is read
-// through to it. Fault::kNone, or the first of Fault::kNoFileHeader,
-// Fault::kSizeBelowMinimum, Fault::kNoMemory and kSheetShort (with file.Problem saying
+// the largest sheet that decodes whatever the size field says. The file's
+// length is checked against its size field first. Fault::kNone, or the
+// first of Fault::kNoFileHeader, Fault::kSizeBelowMinimum, Fault::kNoMemory and kSheetShort (with file.Problem saying
 // how) that applies; file.FileSize is set from Fault::kSizeBelowMinimum on. Damaged
 // run-length encoded rows are Fault::kNone with file.Problem set and no
 // rows, for the decoder to tell after the checks of the headers.
@@ -485,13 +505,23 @@ class ColourNumbers {
 
 // Numbers the colours of a full-colour sheet as first met, row by row from
 // the top-left pixel, every fully transparent pixel one Transparent colour:
-// `why` says why `indexed` cannot hold it (more than 256 colours, or a partly
-// transparent pixel), or is kNo. False when there is no memory.
-bool IndexedOf(const RgbaImage& full, DibImage& indexed, FullColour& why);
+// `why` says why an 8-bit picture cannot hold it (more than 256 colours, or
+// a partly transparent pixel), or is kNo. When it is kNo, or `always` and
+// the colours fit 256, the pixels are turned into their numbers in place:
+// `indexed` takes the block and `full` holds nothing; otherwise `full` is
+// left as it is. Needs no memory.
+void IndexedOf(RgbaImage& full, bool always, DibImage& indexed, FullColour& why);
 
-// The sheet in full colour: each pixel its index's colour, opaque, or alpha
-// 0 when its index is Transparent. False when there is no memory for it.
-bool FullColourOf(const DibImage& image, RgbaImage& full);
+// Turns the picture of colour indices into one of full colours in place,
+// each pixel the colour `colours` gives its index: `full` takes the block,
+// which must hold FullColourBytes of the picture, and `indexed` holds
+// nothing. Only the first `rows` rows, as they lie in the block, are
+// turned when `rows` is not -1: the others' pixels are left to be written.
+void TurnFullColour(DibImage& indexed, const std::array<Bgra, 256>& colours, RgbaImage& full, int rows = -1);
+
+// The sheet in full colour, in place: each pixel its index's colour, opaque,
+// or alpha 0 when its index is Transparent.
+void FullColourOf(DibImage& image, RgbaImage& full);
 
 // Takes the top-left pixel's colour as background: it, every pixel whose
 // alpha is 0 and the picture's outer ring become all zero; sets Background

@@ -27,8 +27,6 @@ constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 
 
 constexpr int kMaxCodeLength = 15;
 constexpr uint32_t kAdlerModulus = 65521;
-// The most bytes added to the Adler-32 sums before they must be reduced.
-constexpr size_t kAdlerRun = 5552;
 
 // A table entry: the bits its code takes (bits 0-3), what it means
 // (bits 4-7), the extra bits that follow it or the bits of its second table
@@ -130,23 +128,40 @@ bool BuildTable(const uint8_t* lengths, unsigned count, CodeKind kind, std::span
   return true;
 }
 
-// Over a run of n bytes d[0..n), the second sum gains n times the first and
-// each byte d[i] n - i times: sums the compilers turn into vector code.
+// Sixteen bytes, and sixteen sums of them, for the Adler-32.
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+using Sums16 = uint16_t __attribute__((vector_size(32)));
+
+// Over a group of 256 bytes d[0..256), the second sum gains 256 times the
+// first and each byte d[i] 256 - i times. The bytes are taken sixteen at a
+// time: lane j of `sums` adds the bytes d[16k + j], and lane j of `before`
+// adds, at each k, what lane j of `sums` held before it, so that it holds
+// each d[16k + j] 15 - k times; byte 16k + j's weight 256 - 16k - j is then
+// 16 (15 - k) + 16 - j. No lane passes 16 bits in a group.
 uint32_t Adler32(uint32_t adler, const uint8_t* data, size_t size) {
-  uint32_t a = adler & 0xFFFF, b = adler >> 16;
-  while (size > 0) {
-    const auto run = static_cast<uint32_t>(std::min(size, kAdlerRun));
-    uint32_t sum = 0, weighted = 0;
-    for (uint32_t i = 0; i < run; ++i) {
-      sum += data[i];
-      weighted += (run - i) * data[i];
+  uint64_t a = adler & 0xFFFF, b = adler >> 16;
+  for (; size >= 256; data += 256, size -= 256) {
+    Sums16 sums{}, before{};
+    for (size_t k = 0; k < 16; ++k) {
+      Bytes16 block;
+      std::memcpy(&block, data + 16 * k, sizeof block);
+      before += sums;
+      sums += __builtin_convertvector(block, Sums16);
     }
-    b = static_cast<uint32_t>((b + uint64_t{run} * a + weighted) % kAdlerModulus);
+    uint64_t sum = 0, weighted = 0;
+    for (unsigned j = 0; j < 16; ++j) {
+      sum += sums[j];
+      weighted += uint64_t{sums[j]} * (16 - j) + 16 * uint64_t{before[j]};
+    }
+    b = (b + 256 * a + weighted) % kAdlerModulus;
     a = (a + sum) % kAdlerModulus;
-    data += run;
-    size -= run;
   }
-  return b << 16 | a;
+  // Fewer than 256 bytes left: the sums stay far within 64 bits.
+  for (; size > 0; ++data, --size) {
+    a += *data;
+    b += a;
+  }
+  return static_cast<uint32_t>(b % kAdlerModulus) << 16 | static_cast<uint32_t>(a % kAdlerModulus);
 }
 
 }  // namespace

@@ -289,12 +289,6 @@ class PngReader : public InflateInput {
 
   const PngProblem& DecodeProblem() const { return decodeProblem_; }
 
-  // The file's length: a regular file's, else every byte the source gives.
-  int64_t Length() {
-    if (length_ >= 0) return length_;
-    at_ += source_.Skip(std::numeric_limits<uint64_t>::max() - at_);
-    return static_cast<int64_t>(at_);
-  }
 
   // The next piece of the picture data, through the IDAT chunks that follow
   // one another; empty after the last, or at a fault of the file (kept for
@@ -386,7 +380,7 @@ class PngReader : public InflateInput {
         return Damaged(file_.Problem, PngFault::kBadChunk);
       }
       const uint64_t rest = uint64_t{chunk.length} + 4;  // the data and the CRC
-      if (length_ >= 0 && at_ + rest > static_cast<uint64_t>(length_)) return Damaged(file_.Problem, PngFault::kTruncated);
+      if (at_ + rest > static_cast<uint64_t>(length_)) return Damaged(file_.Problem, PngFault::kTruncated);
       if (order_.data && chunk.type != Type("IDAT")) order_.dataEnded = true;
       if (IsRead(chunk.type)) break;
       if (IsCritical(chunk.type)) return Damaged(file_.Problem, PngFault::kUnknownCriticalChunk, chunk.type);
@@ -465,7 +459,7 @@ class PngReader : public InflateInput {
   Source& source_;
   PngFile& file_;
   PngRowSink& sink_;
-  const int64_t length_;  // a regular file's, or -1
+  const int64_t length_;  // the file's
   uint64_t at_ = kPngSignature.size();
   PngInfo info_;
   ChunkOrder order_;
@@ -534,7 +528,9 @@ class IndexSink : public PngRowSink {
   Fault Start(const PngInfo& info, PngProblem& problem) override {
     info_ = &info;
     problem_ = &problem;
-    if (!MakeGrid(info.Width, info.Height, (info.Width + 3) / 4 * 4, picture_)) return Fault::kNoMemory;
+    // Room for every pixel as painted, so that the indices turn into it in place.
+    const size_t room = FullColourBytes(info.Width, info.Height);
+    if (!MakeGrid(info.Width, info.Height, (info.Width + 3) / 4 * 4, picture_, room)) return Fault::kNoMemory;
     if (info.ColourType == kIndexed) {
       for (int i = 0; i < info.PaletteEntries; ++i) {
         const auto n = static_cast<size_t>(i);
@@ -633,7 +629,10 @@ class IndexSink : public PngRowSink {
       const int number = colour.key == lastKey_ && lastNumber_ >= 0 ? lastNumber_ : numbers_.NumberOf(colour.key, added);
       lastKey_ = colour.key;
       lastNumber_ = number;
-      if (number < 0) return MakeFull() ? CopyColours(row, place, i) : Fault::kNoMemory;
+      if (number < 0) {
+        MakeFull(place.Y);
+        return CopyColours(row, place, i);
+      }
       const int x = place.X + i * place.Step;
       const uint32_t at = PlaceOf(x, place.Y);
       const auto n = static_cast<size_t>(number);
@@ -654,19 +653,29 @@ class IndexSink : public PngRowSink {
   }
 
   // From the 257th colour on every pixel as painted: those met so far from
-  // their numbers, the indices then no longer needed.
-  bool MakeFull() {
-    if (!MakeGrid(info_->Width, info_->Height, info_->Width, full_)) return false;
-    for (int y = 0; y < picture_.Ly; ++y) {
-      const uint8_t* from = picture_.Row(y);
-      std::transform(from, from + picture_.Lx, full_.Row(y), [this](uint8_t index) { return colours_[index]; });
-    }
-    picture_ = DibImage();
-    return true;
-  }
+  // their numbers, in the indices' place (the rows above `y` alone when
+  // every row comes whole).
+  void MakeFull(int y) { TurnFullColour(picture_, colours_, full_, info_->Interlaced ? -1 : y + 1); }
 
   Fault CopyColours(const uint8_t* row, const PngRowPlace& place, int from) {
     Bgra* const to = full_.Row(place.Y);
+    // 8-bit RGB and RGBA rows that name no transparent colour are their
+    // samples in another order, which the compilers copy many at a time.
+    const bool plain = info_->Depth == 8 && !info_->HasKey && place.Step == 1;
+    if (plain && info_->ColourType == kRgba) {
+      for (int i = from; i < place.Count; ++i) {
+        const uint8_t* sample = row + 4 * i;
+        to[place.X + i] = Bgra{sample[2], sample[1], sample[0], sample[3]};
+      }
+      return Fault::kNone;
+    }
+    if (plain && info_->ColourType == kRgb) {
+      for (int i = from; i < place.Count; ++i) {
+        const uint8_t* sample = row + 3 * i;
+        to[place.X + i] = Bgra{sample[2], sample[1], sample[0], 255};
+      }
+      return Fault::kNone;
+    }
     for (int i = from; i < place.Count; ++i) {
       const PixelColour colour = ColourAt(row, static_cast<size_t>(i), *info_);
       to[place.X + i * place.Step] = Painted(colour.rgb, colour.alpha);
@@ -719,7 +728,7 @@ class IndexSink : public PngRowSink {
 // More than 256 colours, asked for 8-bit cels: counts them all, for the
 // message, in the place of the picture, which is then let go.
 Fault CountColours(PngFile& file) {
-  Bgra* const first = file.Full.Block.get();
+  Bgra* const first = file.Full.Row(0);
   Bgra* const last = first + static_cast<size_t>(file.Full.Lx) * static_cast<size_t>(file.Full.Ly);
   const auto key = [](const Bgra& p) { return ColourKey(p.Red, p.Green, p.Blue, p.Alpha); };
   std::for_each(first, last, [](Bgra& p) { p = p.Alpha == 0 ? Bgra{} : p; });
@@ -735,7 +744,7 @@ Fault ReadPngRows(Source& source, PngFile& file, PngRowSink& sink) {
   file = PngFile();
   PngReader reader(source, file, sink);
   const Fault found = reader.Read();
-  file.FileSize = reader.Length();
+  file.FileSize = source.RegularLength();
   if (found == Fault::kNone && file.Decoded != Fault::kNone) file.Problem = reader.DecodeProblem();
   if (found != Fault::kNone) file.Decoded = found;
   return found;
@@ -766,12 +775,7 @@ Fault DecodePng(PngFile& file, CelDepth depth, Sheet& sheet) {
     sheet.Indexed = std::move(indexed);
     return Fault::kNone;
   }
-  if (!MakeGrid(indexed.Lx, indexed.Ly, indexed.Lx, sheet.Full)) return Fault::kNoMemory;
-  for (int y = 0; y < indexed.Ly; ++y) {
-    const uint8_t* from = indexed.Row(y);
-    std::transform(from, from + indexed.Lx, sheet.Full.Row(y), [&file](uint8_t index) { return file.Colours[index]; });
-  }
-  indexed = DibImage();
+  TurnFullColour(indexed, file.Colours, sheet.Full);
   sheet.Why = why;
   return Fault::kNone;
 }

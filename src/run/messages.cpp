@@ -142,10 +142,6 @@ constexpr std::array<std::array<std::string_view, kLanguages>, static_cast<size_
     // 絵のファイル %1 が壊れています (大きさの欄は %2 バイトですが、色の表と点の行には %3 バイト要ります。ファイルは %4 バイトです)
     {"\x8AG\x82\xCC\x83t\x83@\x83" "C\x83\x8B %1 \x82\xAA\x89\xF3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7 (\x91\xE5\x82\xAB\x82\xB3\x82\xCC\x97\x93\x82\xCD %2 \x83o\x83" "C\x83g\x82\xC5\x82\xB7\x82\xAA\x81" "A\x90" "F\x82\xCC\x95\\\x82\xC6\x93_\x82\xCC\x8Ds\x82\xC9\x82\xCD %3 \x83o\x83" "C\x83g\x97v\x82\xE8\x82\xDC\x82\xB7\x81" "B\x83t\x83@\x83" "C\x83\x8B\x82\xCD %4 \x83o\x83" "C\x83g\x82\xC5\x82\xB7)\n",
      "The sheet %1 is damaged: its size field says %2 bytes, but its colour table and rows take %3; the file has %4 bytes.\n"},
-    // kSheetPastSizeFieldOfUnknownLength
-    // 絵のファイル %1 が壊れています (大きさの欄は %2 バイトですが、色の表と点の行には %3 バイト要ります)
-    {"\x8AG\x82\xCC\x83t\x83@\x83" "C\x83\x8B %1 \x82\xAA\x89\xF3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7 (\x91\xE5\x82\xAB\x82\xB3\x82\xCC\x97\x93\x82\xCD %2 \x83o\x83" "C\x83g\x82\xC5\x82\xB7\x82\xAA\x81" "A\x90" "F\x82\xCC\x95\\\x82\xC6\x93_\x82\xCC\x8Ds\x82\xC9\x82\xCD %3 \x83o\x83" "C\x83g\x97v\x82\xE8\x82\xDC\x82\xB7)\n",
-     "The sheet %1 is damaged: its size field says %2 bytes, but its colour table and rows take %3.\n"},
     // kRunLengthTopDown
     // 絵のファイル %1 が壊れています (ランレングス圧縮 (RLE) の行が上の行から並んでいますが、BMP ではそうできません)
     {"\x8AG\x82\xCC\x83t\x83@\x83" "C\x83\x8B %1 \x82\xAA\x89\xF3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7 (\x83\x89\x83\x93\x83\x8C\x83\x93\x83O\x83X\x88\xB3\x8Fk (RLE) \x82\xCC\x8Ds\x82\xAA\x8F\xE3\x82\xCC\x8Ds\x82\xA9\x82\xE7\x95\xC0\x82\xF1\x82\xC5\x82\xA2\x82\xDC\x82\xB7\x82\xAA\x81" "ABMP \x82\xC5\x82\xCD\x82\xBB\x82\xA4\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1)\n",
@@ -820,9 +816,6 @@ void Messages::BmpDamaged(const Name& DibName, int32_t FileSize, const DibProble
   const auto needed = static_cast<int64_t>(problem.NeededSize);
   switch (problem.Fault) {
     case DibFault::kPastSizeField:
-      if (problem.Length < 0) {
-        return Say(Stream::kError, Text::kSheetPastSizeFieldOfUnknownLength, {DibName, FileSize, needed});
-      }
       return Say(Stream::kError, Text::kSheetPastSizeField, {DibName, FileSize, needed, problem.Length});
     case DibFault::kRunLengthTopDown: return Say(Stream::kError, Text::kRunLengthTopDown, {DibName});
     case DibFault::kRunPastRow: return Say(Stream::kError, Text::kRunPastRow, {DibName, problem.X, problem.Y});

@@ -136,7 +136,7 @@ Request ParseOptions(std::vector<Name>& args, Options& options, Name& invalid);
 enum class MessageText : uint8_t {
   kBanner, kInvalidOption, kUsage, kHelp, kVersion, kListCannotBeOpened, kListNamesNoSheet, kStart,
   kSheetCannotBeOpened, kSheetNotRegular, kSheetWithoutHeader, kSheetSizeBelowMinimum, kFileSize, kNoMemory,
-  kSheetShort, kSheetPastSizeField, kSheetPastSizeFieldOfUnknownLength, kRunLengthTopDown, kRunPastRow,
+  kSheetShort, kSheetPastSizeField, kRunLengthTopDown, kRunPastRow,
   kMovePastPicture, kPastLastRow, kNoEndOfBitmap, kBadMasks, kTooTall,
   kTooManyColours, kNotEightBit, kCompressed, kBadDimensions, kPngWithoutHeader, kPngTooManyColours, kPngTruncated,
   kPngBadChunk, kPngBadHeader, kPngBadCrc, kPngChunkOutOfPlace, kPngChunkMissing, kPngBadChunkLength,

@@ -1,10 +1,11 @@
 // Starter configurations as GnomeKiss, the KiSS viewer in Debian, opens
 // them: no error, and on its playfield every figure as it was drawn on the
 // sheet, a partner's pixels where they were drawn in the first frame, in the
-// sheet's colours.
+// sheet's colours; a doll of 32-bit cels alpha blended over the playfield.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <iostream>
 #include <sstream>
 
@@ -59,14 +60,23 @@ Rgb ScreenAt(const test::RgbaPicture& screen, int x, int y) {
   return {p[0], p[1], p[2]};
 }
 
+// Whether the screen shows `expected` at (x, y), each channel within
+// `tolerance`.
+bool Shows(const test::RgbaPicture& screen, int x, int y, Rgb expected, int tolerance) {
+  const Rgb shown = ScreenAt(screen, x, y);
+  return std::abs(shown.red - expected.red) <= tolerance && std::abs(shown.green - expected.green) <= tolerance &&
+         std::abs(shown.blue - expected.blue) <= tolerance;
+}
+
 // The pixels of the playfield that the screen shows otherwise, with it at
 // `at`, the first few named in `first`.
-int CountDifferences(const test::RgbaPicture& screen, Playfield& field, std::pair<int, int> at, std::string* first) {
+int CountDifferences(const test::RgbaPicture& screen, Playfield& field, std::pair<int, int> at, std::string* first,
+                     int tolerance = 0) {
   int count = 0;
   std::ostringstream named;
   for (int y = 0; y < field.height; ++y) {
     for (int x = 0; x < field.width; ++x) {
-      if (ScreenAt(screen, at.first + x, at.second + y) == field.At(x, y) || ++count > 5) continue;
+      if (Shows(screen, at.first + x, at.second + y, field.At(x, y), tolerance) || ++count > 5) continue;
       named << " (" << x << "," << y << ")";
     }
   }
@@ -77,15 +87,15 @@ int CountDifferences(const test::RgbaPicture& screen, Playfield& field, std::pai
 // Where on the screen the playfield shows with the fewest pixels not as
 // they must be, among the places where its first row shows; (-1, -1) when
 // its first row shows nowhere.
-std::pair<int, int> Find(const test::RgbaPicture& screen, Playfield& field) {
+std::pair<int, int> Find(const test::RgbaPicture& screen, Playfield& field, int tolerance = 0) {
   std::pair<int, int> best{-1, -1};
   int fewest = field.width * field.height + 1;
   for (int y = 0; y + field.height <= screen.height; ++y) {
     for (int x = 0; x + field.width <= screen.width; ++x) {
       int matched = 0;
-      while (matched < field.width && ScreenAt(screen, x + matched, y) == field.At(matched, 0)) ++matched;
+      while (matched < field.width && Shows(screen, x + matched, y, field.At(matched, 0), tolerance)) ++matched;
       if (matched < field.width) continue;
-      const int differences = CountDifferences(screen, field, {x, y}, nullptr);
+      const int differences = CountDifferences(screen, field, {x, y}, nullptr, tolerance);
       if (differences < fewest) {
         fewest = differences;
         best = {x, y};
@@ -96,6 +106,15 @@ std::pair<int, int> Find(const test::RgbaPicture& screen, Playfield& field) {
 }
 
 class GnomeKissTest : public ::testing::TestWithParam<Case> {};
+
+// Keeps the screen in the build tree, to look at.
+void KeepScreen(const test::RgbaPicture& screen, const std::string& name) {
+  celpng::Picture picture{screen.width, screen.height, {}};
+  for (size_t i = 0; i < screen.rgba.size(); i += 4) {
+    picture.pixels.push_back({screen.rgba[i], screen.rgba[i + 1], screen.rgba[i + 2], 255});
+  }
+  test::WriteFile(fs::path(KISSCUT_SCREENS) / (name + ".png"), celpng::EncodePng(picture));
+}
 
 TEST_P(GnomeKissTest, OpensTheConfigurationAndShowsEveryFigureAsDrawn) {
   const Case& c = GetParam();
@@ -112,12 +131,7 @@ TEST_P(GnomeKissTest, OpensTheConfigurationAndShowsEveryFigureAsDrawn) {
   ASSERT_EQ(view.failure, "") << view.output;
   EXPECT_TRUE(view.opened) << "GnomeKiss did not open the configuration:\n" << view.output;
   EXPECT_FALSE(view.errors) << "GnomeKiss listed errors:\n" << view.output;
-  // The screen stays in the build tree, to look at.
-  celpng::Picture picture{view.screen.width, view.screen.height, {}};
-  for (size_t i = 0; i < view.screen.rgba.size(); i += 4) {
-    picture.pixels.push_back({view.screen.rgba[i], view.screen.rgba[i + 1], view.screen.rgba[i + 2], 255});
-  }
-  test::WriteFile(fs::path(KISSCUT_SCREENS) / (c.name + ".png"), celpng::EncodePng(picture));
+  KeepScreen(view.screen, c.name);
   Playfield field = Expected(c, LoadSheet(set / "SHEET.BMP"));
   const std::pair<int, int> at = Find(view.screen, field);
   ASSERT_NE(at.first, -1) << "the playfield's first row is nowhere on the screen";
@@ -148,6 +162,98 @@ std::vector<Case> ShownWhole() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sets, GnomeKissTest, ::testing::ValuesIn(ShownWhole()),
+                         [](const auto& info) { return info.param.name; });
+
+// A doll painted in full colour with soft edges: a frame ('#') around a
+// figure whose pixels are partly transparent, on an opaque or a transparent
+// background (index 0), the playfield then the colour --playfield names.
+constexpr std::string_view kSoftDoll = R"(
+..............
+.##########...
+.#........#...
+.#..abcd..#...
+.#.efghij.#...
+.#..klmn..#...
+.#...op...#...
+.#........#...
+.##########...
+..............
+)";
+
+struct SoftCase {
+  std::string name;
+  uint8_t backgroundAlpha;
+  std::vector<std::string> options;
+  Rgb playfield;  // the colour the playfield shows under the figure
+};
+
+void PrintTo(const SoftCase& c, std::ostream* os) { *os << c.name; }
+
+class GnomeKissFullColourTest : public ::testing::TestWithParam<SoftCase> {};
+
+// The figure's alpha, by index: from nearly nothing to nearly opaque.
+std::vector<uint8_t> SoftAlpha(uint8_t background) {
+  std::vector<uint8_t> alpha(256, 255);
+  alpha[0] = background;
+  const uint8_t figure[] = {255, 200, 128, 64, 1, 254, 32, 160, 96, 230, 16, 140, 180, 50, 120, 255};
+  for (size_t i = 0; i < std::size(figure); ++i) alpha[10 + i] = figure[i];
+  return alpha;
+}
+
+// The figure's pixels over the playfield's colour, alpha blended.
+Playfield Blended(const sheetart::Grid& grid, const std::vector<uint8_t>& alpha, Rgb under) {
+  Playfield field{static_cast<int>(grid[0].size()), static_cast<int>(grid.size()), {}};
+  field.pixels.assign(static_cast<size_t>(field.width) * static_cast<size_t>(field.height), under);
+  const auto blend = [](int over, int below, int a) {
+    return static_cast<uint8_t>((over * a + below * (255 - a) + 127) / 255);
+  };
+  for (int y = 0; y < field.height; ++y) {
+    for (int x = 0; x < field.width; ++x) {
+      const uint8_t index = grid[static_cast<size_t>(y)][static_cast<size_t>(x)];
+      if (index < 10) continue;  // background and frame
+      const sheetart::Colour colour = sheetart::DefaultColour(index);
+      field.At(x, y) = {blend(colour[0], under.red, alpha[index]), blend(colour[1], under.green, alpha[index]),
+                        blend(colour[2], under.blue, alpha[index])};
+    }
+  }
+  return field;
+}
+
+TEST_P(GnomeKissFullColourTest, ShowsTheDollAsPaintedOverThePlayfield) {
+  const SoftCase& c = GetParam();
+  const sheetart::Grid grid = sheetart::Parse(kSoftDoll);
+  const std::vector<uint8_t> alpha = SoftAlpha(c.backgroundAlpha);
+  TempDir dir;
+  const fs::path set = dir / "set";
+  fs::create_directories(set);
+  test::WriteFile(set / "SHEET.PNG", sheetart::MakePng(grid, {.type = sheetart::PngType::kRgba, .alpha = alpha}));
+  test::WriteFile(set / "SET.TXT", "SOFT\n");
+  std::vector<std::string> args{"SET.TXT", "SHEET.PNG", "--cnf"};
+  args.insert(args.end(), c.options.begin(), c.options.end());
+  const RunResult result = test::RunKisscut(set, args);
+  ASSERT_EQ(result.status, 0) << result.err;
+  ASSERT_TRUE(fs::exists(set / "SOFT.Cel"));
+  const ViewerRun view = OpenInGnomeKiss(set / "SET.CNF", dir / "viewer");
+  ASSERT_EQ(view.failure, "") << view.output;
+  EXPECT_TRUE(view.opened) << "GnomeKiss did not open the configuration:\n" << view.output;
+  EXPECT_FALSE(view.errors) << "GnomeKiss listed errors:\n" << view.output;
+  KeepScreen(view.screen, c.name);
+  Playfield field = Blended(grid, alpha, c.playfield);
+  const std::pair<int, int> at = Find(view.screen, field, 2);
+  ASSERT_NE(at.first, -1) << "the playfield's first row is nowhere on the screen";
+  std::string first;
+  EXPECT_EQ(CountDifferences(view.screen, field, at, &first, 2), 0)
+      << "pixels not as on the sheet within 2 a channel, among them" << first;
+}
+
+Rgb Background() {
+  const sheetart::Colour colour = sheetart::DefaultColour(0);
+  return {colour[0], colour[1], colour[2]};
+}
+
+INSTANTIATE_TEST_SUITE_P(Dolls, GnomeKissFullColourTest,
+                         ::testing::Values(SoftCase{"OpaqueBackground", 255, {}, Background()},
+                                           SoftCase{"TransparentBackground", 0, {"--playfield=336699"}, {0x33, 0x66, 0x99}}),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -166,6 +166,18 @@ Colour DefaultColour(int index) {
   return {static_cast<uint8_t>(index), static_cast<uint8_t>(index * 37 + 11), static_cast<uint8_t>(255 - index)};
 }
 
+std::string FullColourRows(const Grid& pixels, const std::vector<uint8_t>& alpha, bool topDown) {
+  std::string rows;
+  for (size_t k = 0; k < pixels.size(); ++k) {
+    for (const uint8_t index : pixels[topDown ? k : pixels.size() - 1 - k]) {
+      const Colour colour = DefaultColour(index);
+      const uint8_t a = index < alpha.size() ? alpha[index] : 255;
+      rows += {static_cast<char>(colour[2]), static_cast<char>(colour[1]), static_cast<char>(colour[0]), static_cast<char>(a)};
+    }
+  }
+  return rows;
+}
+
 std::string MakeBmp(const Grid& pixels, const BmpOptions& options) {
   const uint32_t width = pixels.empty() ? 0 : static_cast<uint32_t>(pixels.front().size());
   const uint32_t height = static_cast<uint32_t>(pixels.size());

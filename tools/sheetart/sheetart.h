@@ -53,6 +53,10 @@ struct BmpOptions {
 
 // The bytes of a BMP file holding `pixels`.
 std::string MakeBmp(const Grid& pixels, const BmpOptions& options = {});
+// The rows of a 32-bit BMP of `pixels` (storedRows): blue, green, red and
+// alpha a byte each, bottom row first unless `topDown`, each index in its
+// DefaultColour with the alpha `alpha` gives it (255 past its end).
+std::string FullColourRows(const Grid& pixels, const std::vector<uint8_t>& alpha = {}, bool topDown = false);
 // The run-length encoded rows of `pixels` as an editor stores them, bottom
 // row first: runs of one index (RLE4: of a pair of indices in turn), the
 // rest stored as it is, each row but the last ended by its end-of-line mark

@@ -178,6 +178,44 @@ describe('what the page shows', () => {
     await closePage(page);
   });
 
+  // A doll painted in full colour with soft edges: each pixel of its 32-bit
+  // cel over the playfield's colour, alpha blended, on an opaque background
+  // (the playfield its colour) and a transparent one (white).
+  for (const [background, alphaOfBackground, playfield] of [['an opaque', 255, [0, 11, 255]], ['a transparent', 0, [255, 255, 255]]]) {
+    test(`draws a doll of 32-bit cels over the playfield, alpha blended, on ${background} background`, async () => {
+      const art = `
+..........
+.########.
+.#......#.
+.#.abcd.#.
+.#.efgh.#.
+.#......#.
+.########.
+..........
+`;
+      const alpha = [255, 128, 1, 254, 64, 200, 32, 160];
+      const options = ['--png-rgba', `--alpha=0=${alphaOfBackground}`, ...alpha.map((value, i) => `--alpha=${10 + i}=${value}`)];
+      const page = await openPage(browser, server.url);
+      await give(page, { 'SET.TXT': '<SHEET.PNG\nSOFT\n', 'SHEET.PNG': sheet(art, ...options) });
+      await convertInPage(page, { cnf: true });
+      const doll = await pixels(page, '#doll-picture canvas');
+      // The sheet's colour of index i: red i, green 37 i + 11, blue 255 - i.
+      const expected = {};
+      for (let i = 0; i < alpha.length; i++) {
+        const colour = [10 + i, (37 * (10 + i) + 11) % 256, 255 - (10 + i)];
+        const blended = colour.map((value, c) => Math.round((value * alpha[i] + playfield[c] * (255 - alpha[i])) / 255));
+        expected[`${3 + (i % 4)},${3 + Math.floor(i / 4)}`] = [...blended, 255];
+      }
+      for (const [at, shown] of Object.entries(doll)) {
+        const want = expected[at] ?? [...playfield, 255];
+        const got = shown.split(',').map(Number);
+        assert.ok(got.every((value, c) => Math.abs(value - want[c]) <= 2), `${at}: ${got} where ${want}`);
+      }
+      assert.equal(Object.keys(doll).length, 80);
+      await closePage(page);
+    });
+  }
+
   test('shows the start of what a noisy sheet gives, and says how much more there is', async () => {
     const english = await launch('en-US');
     try {
