@@ -176,7 +176,7 @@ WASM_BUILD ?= build-wasm
 WEB ?= build-web
 WEB_TESTS ?= web/tests/*.test.mjs
 
-.PHONY: web check-web web-zip bench-web web-picture
+.PHONY: web check-web web-zip bench-web web-picture interop-fixture
 
 # No package's install script runs. The page ships the zip library alone:
 # `make web` installs it without the test tools (the devDependencies), and
@@ -216,10 +216,18 @@ bench-web: $(WEB_TOOLS)
 	node bench/web_page.mjs $(WEB) $(BENCH_BUILD)/sheets/typical $(BENCH_BUILD)/bench/pixel_passes
 	node bench/web_playfield.mjs $(WEB) examples/doll
 
-# The guide's picture of the page: the test's screenshot of the example set
-# converted with a configuration, in English.
+# The guide's pictures of the page: the test's screenshot of the example set
+# converted with a configuration, in English, and of the doll it dressed on
+# the playfield (web/tests/arranged.test.mjs), at 2×.
 web-picture: check-web
 	pngtopnm $(WASM_BUILD)/screens/ExampleSetConfiguration-en-US.png | pnmscale 0.6 | pnmtopng -compression 9 > docs/web.png
+	pngtopnm $(WASM_BUILD)/screens/Dressed-en-US.png | pnmtopng -compression 9 > docs/playfield.png
+
+# The example set as the page's test dresses it, the set the viewer suite
+# opens (tests/interop/arranged): written anew after a change of the page
+# changes what it gives, which `make check-web` otherwise fails on.
+interop-fixture:
+	$(MAKE) check-web WEB_TESTS=web/tests/arranged.test.mjs KISSCUT_WRITE_FIXTURE=1
 
 # $(DIST)/kisscut-VERSION-web.zip: the folder WEB, as it is served.
 web-zip: web

@@ -173,7 +173,7 @@ std::string WhyNoViewer() {
   return "";
 }
 
-ViewerRun OpenInGnomeKiss(const fs::path& configuration, const fs::path& work) {
+ViewerRun OpenInGnomeKiss(const fs::path& configuration, const fs::path& work, const std::vector<int>& sets) {
   ViewerRun run;
   fs::create_directories(work / "home");
   const fs::path log = work / "viewer.log";
@@ -250,7 +250,18 @@ ViewerRun OpenInGnomeKiss(const fs::path& configuration, const fs::path& work) {
   // The error list, when there is one, opens with the set.
   std::this_thread::sleep_for(1s);
   run.errors = !window("Error list").empty();
-  if (!ReadXwd(Output({"xwd", "-root", "-silent"}, env), run.screen)) run.failure = "the screen could not be read";
+  const auto look = [&](RgbaPicture& screen) {
+    if (!ReadXwd(Output({"xwd", "-root", "-silent"}, env), screen)) run.failure = "the screen could not be read";
+  };
+  look(run.screen);
+  // A set's key shows it on the playfield at once; the screen is read once
+  // GnomeKiss had a moment to draw it.
+  for (const int set : sets) {
+    xdotool({"windowfocus", "--sync", main});
+    xdotool({"key", std::to_string(set)});
+    std::this_thread::sleep_for(1s);
+    look(run.sets.emplace_back());
+  }
   std::ifstream in(log);
   run.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   run.output += "Its window's title: " + Output({"xdotool", "getwindowname", main}, env);
