@@ -52,7 +52,8 @@ example-sheet: all
 	$(BUILD)/make_example_sheet examples/doll/SHEET.BMP
 
 # Renders the guide's pictures (docs/) from the example set and what
-# kisscut makes of it. netpbm crops GnomeKiss's screenshot: without it
+# kisscut makes of it, GnomeKiss's among them: the starter configuration
+# and the set dressed in the page (tests/interop/arranged). netpbm crops GnomeKiss's screenshot: without it
 # nothing is rendered, so no picture is left half made.
 PICTURE_TOOLS = pngtopnm pnmcut pnmtopng
 pictures: demo
@@ -70,10 +71,11 @@ pictures: demo
 	  $(BUILD)/celpng cel $$cel $(DEMO)/doll/DOLL.Kcf docs/cels/$${name%.Cel}.png --scale 3; \
 	done
 	$(BUILD)/celpng cel $(DEMO)/doll-fixed/HAT.Cel $(DEMO)/doll-fixed/DOLL.Kcf docs/cels/HAT-fixed.png --scale 3
-	$(BUILD)/tests/interop/kisscut_viewer_tests --gtest_filter='*/ExampleSet'
-	pngtopnm $(BUILD)/tests/interop/screens/ExampleSet.png | pnmcut -left 0 -top 0 -width 480 -height 210 | \
-	  pnmtopng -compression 9 > docs/gnomekiss.png.tmp
-	mv docs/gnomekiss.png.tmp docs/gnomekiss.png
+	$(BUILD)/tests/interop/kisscut_viewer_tests --gtest_filter='*/ExampleSet:*.SetArrangedInThePage*'
+	for shot in ExampleSet:gnomekiss Arranged-set0:gnomekiss-dressed; do \
+	  pngtopnm $(BUILD)/tests/interop/screens/$${shot%:*}.png | pnmcut -left 0 -top 0 -width 480 -height 210 | \
+	    pnmtopng -compression 9 > docs/$${shot#*:}.png.tmp && mv docs/$${shot#*:}.png.tmp docs/$${shot#*:}.png || exit 1; \
+	done
 
 # Installs kisscut, its manual page and its copyright file below PREFIX (and
 # DESTDIR): a release build of only what is installed, stripped.
