@@ -254,13 +254,30 @@ ViewerRun OpenInGnomeKiss(const fs::path& configuration, const fs::path& work, c
     if (!ReadXwd(Output({"xwd", "-root", "-silent"}, env), screen)) run.failure = "the screen could not be read";
   };
   look(run.screen);
-  // A set's key shows it on the playfield at once; the screen is read once
-  // GnomeKiss had a moment to draw it.
+  // Another set's key changes the screen (its toolbar button at least): the
+  // key is pressed again while it does not, and the screen read again until
+  // two looks a moment apart agree, once all is drawn.
+  run.sets.reserve(sets.size());
   for (const int set : sets) {
-    xdotool({"windowfocus", "--sync", main});
-    xdotool({"key", std::to_string(set)});
-    std::this_thread::sleep_for(1s);
-    look(run.sets.emplace_back());
+    const RgbaPicture& before = run.sets.empty() ? run.screen : run.sets.back();
+    RgbaPicture shown;
+    Retrying(
+        [&] {
+          xdotool({"windowfocus", "--sync", main});
+          xdotool({"key", std::to_string(set)});
+        },
+        [&] {
+          look(shown);
+          return shown.rgba != before.rgba;
+        });
+    for (int looks = 0; looks < 10; ++looks) {
+      std::this_thread::sleep_for(300ms);
+      RgbaPicture again;
+      look(again);
+      if (again.rgba == shown.rgba) break;
+      shown = std::move(again);
+    }
+    run.sets.push_back(std::move(shown));
   }
   std::ifstream in(log);
   run.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

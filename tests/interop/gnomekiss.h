@@ -31,7 +31,8 @@ struct ViewerRun {
 
 // Starts a display and GnomeKiss in it, opens `configuration` through
 // File > Open and looks at the screen; then presses the key of each of
-// `sets` in turn and looks again. Everything GnomeKiss keeps stays inside
+// `sets` in turn and looks again (each another set than the one shown
+// before it: the screen changing tells that the key was taken). Everything GnomeKiss keeps stays inside
 // `work`.
 ViewerRun OpenInGnomeKiss(const fs::path& configuration, const fs::path& work, const std::vector<int>& sets = {});
 
