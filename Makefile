@@ -52,7 +52,8 @@ example-sheet: all
 	$(BUILD)/make_example_sheet examples/doll/SHEET.BMP
 
 # Renders the guide's pictures (docs/) from the example set and what
-# kisscut makes of it. netpbm crops GnomeKiss's screenshot: without it
+# kisscut makes of it, GnomeKiss's among them: the starter configuration
+# and the set dressed in the page (tests/interop/arranged). netpbm crops GnomeKiss's screenshot: without it
 # nothing is rendered, so no picture is left half made.
 PICTURE_TOOLS = pngtopnm pnmcut pnmtopng
 pictures: demo
@@ -70,10 +71,11 @@ pictures: demo
 	  $(BUILD)/celpng cel $$cel $(DEMO)/doll/DOLL.Kcf docs/cels/$${name%.Cel}.png --scale 3; \
 	done
 	$(BUILD)/celpng cel $(DEMO)/doll-fixed/HAT.Cel $(DEMO)/doll-fixed/DOLL.Kcf docs/cels/HAT-fixed.png --scale 3
-	$(BUILD)/tests/interop/kisscut_viewer_tests --gtest_filter='*/ExampleSet'
-	pngtopnm $(BUILD)/tests/interop/screens/ExampleSet.png | pnmcut -left 0 -top 0 -width 480 -height 210 | \
-	  pnmtopng -compression 9 > docs/gnomekiss.png.tmp
-	mv docs/gnomekiss.png.tmp docs/gnomekiss.png
+	$(BUILD)/tests/interop/kisscut_viewer_tests --gtest_filter='*/ExampleSet:*.SetArrangedInThePage*'
+	for shot in ExampleSet:gnomekiss Arranged-set0:gnomekiss-dressed; do \
+	  pngtopnm $(BUILD)/tests/interop/screens/$${shot%:*}.png | pnmcut -left 0 -top 0 -width 480 -height 210 | \
+	    pnmtopng -compression 9 > docs/$${shot#*:}.png.tmp && mv docs/$${shot#*:}.png.tmp docs/$${shot#*:}.png || exit 1; \
+	done
 
 # Installs kisscut, its manual page and its copyright file below PREFIX (and
 # DESTDIR): a release build of only what is installed, stripped.
@@ -176,7 +178,7 @@ WASM_BUILD ?= build-wasm
 WEB ?= build-web
 WEB_TESTS ?= web/tests/*.test.mjs
 
-.PHONY: web check-web web-zip bench-web web-picture
+.PHONY: web check-web web-zip bench-web web-picture interop-fixture
 
 # No package's install script runs. The page ships the zip library alone:
 # `make web` installs it without the test tools (the devDependencies), and
@@ -216,10 +218,18 @@ bench-web: $(WEB_TOOLS)
 	node bench/web_page.mjs $(WEB) $(BENCH_BUILD)/sheets/typical $(BENCH_BUILD)/bench/pixel_passes
 	node bench/web_playfield.mjs $(WEB) examples/doll
 
-# The guide's picture of the page: the test's screenshot of the example set
-# converted with a configuration, in English.
+# The guide's pictures of the page: the test's screenshot of the example set
+# converted with a configuration, in English, and of the doll it dressed on
+# the playfield (web/tests/arranged.test.mjs), at 2×.
 web-picture: check-web
 	pngtopnm $(WASM_BUILD)/screens/ExampleSetConfiguration-en-US.png | pnmscale 0.6 | pnmtopng -compression 9 > docs/web.png
+	pngtopnm $(WASM_BUILD)/screens/Dressed-en-US.png | pnmtopng -compression 9 > docs/playfield.png
+
+# The example set as the page's test dresses it, the set the viewer suite
+# opens (tests/interop/arranged): written anew after a change of the page
+# changes what it gives, which `make check-web` otherwise fails on.
+interop-fixture:
+	$(MAKE) check-web WEB_TESTS=web/tests/arranged.test.mjs KISSCUT_WRITE_FIXTURE=1
 
 # $(DIST)/kisscut-VERSION-web.zip: the folder WEB, as it is served.
 web-zip: web

@@ -173,7 +173,7 @@ std::string WhyNoViewer() {
   return "";
 }
 
-ViewerRun OpenInGnomeKiss(const fs::path& configuration, const fs::path& work) {
+ViewerRun OpenInGnomeKiss(const fs::path& configuration, const fs::path& work, const std::vector<int>& sets) {
   ViewerRun run;
   fs::create_directories(work / "home");
   const fs::path log = work / "viewer.log";
@@ -250,7 +250,35 @@ ViewerRun OpenInGnomeKiss(const fs::path& configuration, const fs::path& work) {
   // The error list, when there is one, opens with the set.
   std::this_thread::sleep_for(1s);
   run.errors = !window("Error list").empty();
-  if (!ReadXwd(Output({"xwd", "-root", "-silent"}, env), run.screen)) run.failure = "the screen could not be read";
+  const auto look = [&](RgbaPicture& screen) {
+    if (!ReadXwd(Output({"xwd", "-root", "-silent"}, env), screen)) run.failure = "the screen could not be read";
+  };
+  look(run.screen);
+  // Another set's key changes the screen (its toolbar button at least): the
+  // key is pressed again while it does not, and the screen read again until
+  // two looks a moment apart agree, once all is drawn.
+  run.sets.reserve(sets.size());
+  for (const int set : sets) {
+    const RgbaPicture& before = run.sets.empty() ? run.screen : run.sets.back();
+    RgbaPicture shown;
+    Retrying(
+        [&] {
+          xdotool({"windowfocus", "--sync", main});
+          xdotool({"key", std::to_string(set)});
+        },
+        [&] {
+          look(shown);
+          return shown.rgba != before.rgba;
+        });
+    for (int looks = 0; looks < 10; ++looks) {
+      std::this_thread::sleep_for(300ms);
+      RgbaPicture again;
+      look(again);
+      if (again.rgba == shown.rgba) break;
+      shown = std::move(again);
+    }
+    run.sets.push_back(std::move(shown));
+  }
   std::ifstream in(log);
   run.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   run.output += "Its window's title: " + Output({"xdotool", "getwindowname", main}, env);

@@ -1,7 +1,9 @@
-// Starter configurations as GnomeKiss, the KiSS viewer in Debian, opens
-// them: no error, and on its playfield every figure as it was drawn on the
-// sheet, a partner's pixels where they were drawn in the first frame, in the
-// sheet's colours; a doll of 32-bit cels alpha blended over the playfield.
+// Configurations as GnomeKiss, the KiSS viewer in Debian, opens them: no
+// error; the starter configurations' playfields every figure as it was
+// drawn on the sheet, a partner's pixels where they were drawn in the first
+// frame, in the sheet's colours, and a sheet drawn in registration dressed
+// on set 1; a doll of 32-bit cels alpha blended over the playfield; a set
+// arranged in the web page each of its sets as the page showed it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +12,8 @@
 #include <sstream>
 
 #include "cases.h"
+#include "png_reader.h"
+#include "sheets.h"
 #include "celpng/png.h"
 #include "gnomekiss.h"
 #include "sheet.h"
@@ -105,16 +109,53 @@ std::pair<int, int> Find(const test::RgbaPicture& screen, Playfield& field, int 
   return best;
 }
 
-class GnomeKissTest : public ::testing::TestWithParam<Case> {};
+// The playfield of a picture of it, pixel for pixel.
+Playfield OfPicture(const test::RgbaPicture& picture) {
+  Playfield field{picture.width, picture.height, {}};
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) field.pixels.push_back(ScreenAt(picture, x, y));
+  }
+  return field;
+}
 
-// Keeps the screen in the build tree, to look at.
-void KeepScreen(const test::RgbaPicture& screen, const std::string& name) {
+// The playfield drawn in `art` (one character a colour index) in the
+// colours of `sheet`.
+Playfield OfArt(std::string_view art, const SheetPixels& sheet) {
+  const sheetart::Grid grid = sheetart::Parse(art);
+  Playfield field{static_cast<int>(grid.front().size()), static_cast<int>(grid.size()), {}};
+  for (const auto& row : grid) {
+    for (const uint8_t index : row) field.pixels.push_back(ColourOf(sheet, index));
+  }
+  return field;
+}
+
+// Keeps `screen` in the build tree as `name`.png, to look at.
+void Keep(const test::RgbaPicture& screen, const std::string& name) {
   celpng::Picture picture{screen.width, screen.height, {}};
   for (size_t i = 0; i < screen.rgba.size(); i += 4) {
     picture.pixels.push_back({screen.rgba[i], screen.rgba[i + 1], screen.rgba[i + 2], 255});
   }
   test::WriteFile(fs::path(KISSCUT_SCREENS) / (name + ".png"), celpng::EncodePng(picture));
 }
+
+// Expects `screen` to show `field` somewhere, every pixel as it must be
+// (within `tolerance` a channel).
+void ExpectShows(const test::RgbaPicture& screen, Playfield field, int tolerance = 0) {
+  const std::pair<int, int> at = Find(screen, field, tolerance);
+  ASSERT_NE(at.first, -1) << "the playfield's first row is nowhere on the screen";
+  std::string first;
+  EXPECT_EQ(CountDifferences(screen, field, at, &first, tolerance), 0)
+      << "pixels not as they must be (within " << tolerance << " a channel), among them" << first;
+}
+
+// Expects GnomeKiss to have opened the configuration without an error.
+void ExpectOpened(const ViewerRun& view) {
+  ASSERT_EQ(view.failure, "") << view.output;
+  EXPECT_TRUE(view.opened) << "GnomeKiss did not open the configuration:\n" << view.output;
+  EXPECT_FALSE(view.errors) << "GnomeKiss listed errors:\n" << view.output;
+}
+
+class GnomeKissTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(GnomeKissTest, OpensTheConfigurationAndShowsEveryFigureAsDrawn) {
   const Case& c = GetParam();
@@ -128,15 +169,9 @@ TEST_P(GnomeKissTest, OpensTheConfigurationAndShowsEveryFigureAsDrawn) {
   const RunResult result = test::RunKisscut(set, args);
   ASSERT_EQ(result.status, 0) << result.err;
   const ViewerRun view = OpenInGnomeKiss(set / "SET.CNF", dir / "viewer");
-  ASSERT_EQ(view.failure, "") << view.output;
-  EXPECT_TRUE(view.opened) << "GnomeKiss did not open the configuration:\n" << view.output;
-  EXPECT_FALSE(view.errors) << "GnomeKiss listed errors:\n" << view.output;
-  KeepScreen(view.screen, c.name);
-  Playfield field = Expected(c, LoadSheet(set / "SHEET.BMP"));
-  const std::pair<int, int> at = Find(view.screen, field);
-  ASSERT_NE(at.first, -1) << "the playfield's first row is nowhere on the screen";
-  std::string first;
-  EXPECT_EQ(CountDifferences(view.screen, field, at, &first), 0) << "pixels not as on the sheet, among them" << first;
+  ExpectOpened(view);
+  Keep(view.screen, c.name);
+  ExpectShows(view.screen, Expected(c, LoadSheet(set / "SHEET.BMP")));
 }
 
 // True when no cel of the case shows a pixel: such a sheet gets no
@@ -234,16 +269,9 @@ TEST_P(GnomeKissFullColourTest, ShowsTheDollAsPaintedOverThePlayfield) {
   ASSERT_EQ(result.status, 0) << result.err;
   ASSERT_TRUE(fs::exists(set / "SOFT.Cel"));
   const ViewerRun view = OpenInGnomeKiss(set / "SET.CNF", dir / "viewer");
-  ASSERT_EQ(view.failure, "") << view.output;
-  EXPECT_TRUE(view.opened) << "GnomeKiss did not open the configuration:\n" << view.output;
-  EXPECT_FALSE(view.errors) << "GnomeKiss listed errors:\n" << view.output;
-  KeepScreen(view.screen, c.name);
-  Playfield field = Blended(grid, alpha, c.playfield);
-  const std::pair<int, int> at = Find(view.screen, field, 2);
-  ASSERT_NE(at.first, -1) << "the playfield's first row is nowhere on the screen";
-  std::string first;
-  EXPECT_EQ(CountDifferences(view.screen, field, at, &first, 2), 0)
-      << "pixels not as on the sheet within 2 a channel, among them" << first;
+  ExpectOpened(view);
+  Keep(view.screen, c.name);
+  ExpectShows(view.screen, Blended(grid, alpha, c.playfield), 2);
 }
 
 Rgb Background() {
@@ -255,6 +283,46 @@ INSTANTIATE_TEST_SUITE_P(Dolls, GnomeKissFullColourTest,
                          ::testing::Values(SoftCase{"OpaqueBackground", 255, {}, Background()},
                                            SoftCase{"TransparentBackground", 0, {"--playfield=336699"}, {0x33, 0x66, 0x99}}),
                          [](const auto& info) { return info.param.name; });
+
+// A sheet drawn in registration: set 0 shows it as drawn, set 1 the doll
+// dressed.
+TEST(GnomeKissSets, SheetDrawnInRegistrationShowsDressedOnSet1) {
+  TempDir dir;
+  const fs::path set = dir / "set";
+  fs::create_directories(set);
+  test::WriteFile(set / "SHEET.BMP", test::Sheet(sheetart::kInRegistration));
+  test::WriteFile(set / "SET.TXT", "BODY\nSHIRT\nHAT\nCHARM\n");
+  const RunResult result = test::RunKisscut(set, {"SET.TXT", "SHEET.BMP", "--cnf"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const ViewerRun view = OpenInGnomeKiss(set / "SET.CNF", dir / "viewer", {1});
+  ExpectOpened(view);
+  ASSERT_EQ(view.sets.size(), 1u);
+  Keep(view.sets[0], "InRegistration-set1");
+  ExpectShows(view.sets[0], OfArt(sheetart::kInRegistrationDressed, LoadSheet(set / "SHEET.BMP")));
+}
+
+// The example set as the page's test dressed it, on two sets, and the page's
+// playfield on each (web/tests/arranged.test.mjs keeps them in
+// tests/interop/arranged): GnomeKiss shows each set as the page did.
+TEST(GnomeKissSets, SetArrangedInThePageShowsEachSetAsThePageDid) {
+  const fs::path arranged = KISSCUT_ARRANGED;
+  TempDir dir;
+  const fs::path set = dir / "set";
+  fs::copy(arranged / "set", set);
+  // Set 1 first, so that the key of set 0 is seen to change the playfield.
+  const ViewerRun view = OpenInGnomeKiss(set / "SET.CNF", dir / "viewer", {1, 0});
+  ExpectOpened(view);
+  ASSERT_EQ(view.sets.size(), 2u);
+  for (const auto& [shown, number] : {std::pair(&view.sets[0], 1), std::pair(&view.sets[1], 0)}) {
+    SCOPED_TRACE("set " + std::to_string(number));
+    const std::string name = "set" + std::to_string(number);
+    Keep(*shown, "Arranged-" + name);
+    test::RgbaPicture page;
+    std::string error;
+    ASSERT_TRUE(test::ReadRgbaPng(arranged / (name + ".png"), page, error)) << error;
+    ExpectShows(*shown, OfPicture(page));
+  }
+}
 
 }  // namespace
 }  // namespace kisscut::interop

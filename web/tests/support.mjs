@@ -217,8 +217,47 @@ export function filesAfter(given, zip) {
   return files;
 }
 
-// Keeps a picture of the page in the build tree.
-export async function screenshot(page, name) {
+// Keeps a picture of the page, or of the element `selector` picks, in the
+// build tree.
+export async function screenshot(page, name, selector = null) {
   mkdirSync(screens(), { recursive: true });
-  await page.screenshot({ path: join(screens(), `${name}.png`), fullPage: true });
+  const path = join(screens(), `${name}.png`);
+  if (selector) await (await page.$(selector)).screenshot({ path });
+  else await page.screenshot({ path, fullPage: true });
 }
+
+// ---------------------------------------------------------------- the playfield
+
+// The moves the page counts as finished (<body data-moves>).
+export const moves = (page) => page.$eval('body', (body) => Number(body.dataset.moves));
+
+// Does `act` and waits until the page offers the `count` moves it makes.
+export async function moving(page, act, count = 1) {
+  const done = (await moves(page)) + count;
+  await act();
+  await page.waitForSelector(`body[data-moves="${done}"]`);
+}
+
+// The point of the screen at the middle of playfield pixel (x, y).
+export async function screenAt(page, x, y) {
+  const { left, top, width, height, w, h } = await page.$eval('#doll', (doll) => {
+    doll.scrollIntoView({ block: 'nearest' });
+    const box = doll.getBoundingClientRect();
+    const canvas = doll.querySelector('canvas');
+    return { left: box.left, top: box.top, width: box.width, height: box.height, w: canvas.width, h: canvas.height };
+  });
+  return { x: left + ((x + 0.5) * width) / w, y: top + ((y + 0.5) * height) / h };
+}
+
+// Drags with the mouse from playfield pixel `from` by `by` pixels, in steps.
+export async function drag(page, from, by) {
+  const start = await screenAt(page, ...from);
+  const end = await screenAt(page, from[0] + by[0], from[1] + by[1]);
+  await page.mouse.move(start.x, start.y);
+  await page.mouse.down();
+  await page.mouse.move(end.x, end.y, { steps: 4 });
+  await page.mouse.up();
+}
+
+// What the playfield says of the object selected.
+export const status = (page) => page.$eval('#doll-status', (element) => element.textContent);
