@@ -198,7 +198,7 @@ describe('what the page shows', () => {
       const page = await openPage(browser, server.url);
       await give(page, { 'SET.TXT': '<SHEET.PNG\nSOFT\n', 'SHEET.PNG': sheet(art, ...options) });
       await convertInPage(page, { cnf: true });
-      const doll = await pixels(page, '#doll-picture canvas');
+      const doll = await pixels(page, '#doll canvas');
       // The sheet's colour of index i: red i, green 37 i + 11, blue 255 - i.
       const expected = {};
       for (let i = 0; i < alpha.length; i++) {
