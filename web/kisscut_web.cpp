@@ -14,7 +14,7 @@
 // | frames | their number; each frame kept: x0, y0, x1, y1, 1 when too small, the partner's offset, its cel and its partner's cel; the number of frames erased as too small left out |
 // | a cel | 1 when there is one, then its name, its reason, left, top, right, bottom, x and y offsets, 1 when the configuration places it, and where |
 // | notes | their number; each message kept that concerns a frame kept: the frame's index, and where the line it begins starts and ends among the messages' bytes |
-// | configuration | 1 when one was given (kisscut_configuration) and the run wrote the palette, then its name as given, the line it cannot be read at (0 when it was read) and its `bytes`: with the cels of the sheet it lacked added, or as given |
+// | configuration | 1 when one was given (kisscut_configuration) and the run wrote the palette, then its name as given, the line it cannot be read at (0 when it was read) and its `bytes`: with the cels of the sheet it lacked added, or as given; then the number of messages kept that concern it (why it cannot be read, a line naming a cel not written, a cel left out of it), and where the line each begins starts and ends among the messages' bytes |
 //
 // A reason is what became of an output, its number in `OutputResult`: 0
 // when it was written.
@@ -162,6 +162,14 @@ class FrameFinder {
   std::map<std::pair<int, int>, size_t> byCorner_;
 };
 
+// Where the line that begins at `start` of `text` starts and ends, its line
+// feed in it.
+void LineAt(Report& report, std::string_view text, size_t start) {
+  const size_t lineEnd = text.find('\n', start);
+  report.Number(static_cast<int64_t>(start));
+  report.Number(static_cast<int64_t>(lineEnd == std::string_view::npos ? text.size() : lineEnd + 1));
+}
+
 // Every message of `messages` that concerns one of `frames`: the frame, and
 // the line the message begins, which may go on in the messages after it (a
 // reason why a file was not written). Only what is said from the scan on
@@ -180,11 +188,28 @@ void Notes(Report& report, const MessageLog& messages, const std::vector<FrameRe
   }
   report.Number(static_cast<int64_t>(notes.size()));
   for (const auto& [frame, start] : notes) {
-    const size_t lineEnd = text.find('\n', start);
     report.Number(static_cast<int64_t>(frame));
-    report.Number(static_cast<int64_t>(start));
-    report.Number(static_cast<int64_t>(lineEnd == std::string_view::npos ? text.size() : lineEnd + 1));
+    LineAt(report, text, start);
   }
+}
+
+// The messages that concern a configuration given.
+constexpr MessageText kConfigurationTexts[] = {MessageText::kConfigurationCannotBeRead,
+                                               MessageText::kConfigurationLineNamesUnwritten,
+                                               MessageText::kCelLeftOutOfContinued};
+
+// Every message of `messages` that concerns the configuration given: the
+// line it begins.
+void ConfigurationNotes(Report& report, const MessageLog& messages) {
+  std::vector<size_t> starts;
+  for (size_t item = 0; item < messages.items.size(); ++item) {
+    const MessageText text = messages.items[item].text;
+    if (std::find(std::begin(kConfigurationTexts), std::end(kConfigurationTexts), text) != std::end(kConfigurationTexts)) {
+      starts.push_back(messages.starts[item]);
+    }
+  }
+  report.Number(static_cast<int64_t>(starts.size()));
+  for (const size_t start : starts) LineAt(report, messages.text.bytes, start);
 }
 
 // The report of `result`, whose written outputs `memory` holds in the order
@@ -233,6 +258,7 @@ std::string RunReport(const Result& result, const MemoryHost& memory) {
     report.Named(result.configuration->name);
     report.Number(static_cast<int64_t>(result.configuration->line));
     report.Bytes(result.configuration->text);
+    ConfigurationNotes(report, messages);
   }
   return report.bytes();
 }
