@@ -145,18 +145,21 @@ describe('a configuration given', () => {
     await closePage(page);
   });
 
+  // Its cels are found in any case, as viewers find them.
   test('gains the cels it lacks, where they were drawn', async () => {
-    const lacking = '; mine\n(30,16)\n#1 B.Cel\n#0 A.Cel\n$0 3,3 11,3\n$0 5,5 12,9\n';
+    const lacking = '; mine\n(30,16)\n#1 B.Cel\n#0 a.cel\n$0 3,3 11,3\n$0 5,5 12,9\n';
     const page = await giving({ ...set(), 'SET.CNF': lacking });
     await convertInPage(page);
     const cnf = await offered(page);
-    assert.equal(cnf.split('\n').filter((line) => line.startsWith('#')).join(' '), '#2 C.Cel #1 B.Cel #0 A.Cel');
+    assert.equal(cnf.split('\n').filter((line) => line.startsWith('#')).join(' '), '#2 C.Cel #1 B.Cel #0 a.cel');
     const drawn = [[3, 3], [11, 3], [19, 3]];
     assert.deepEqual(setsOf(cnf), [drawn, [[5, 5], [12, 9], [19, 3]], ...Array(8).fill(drawn)]);
     // C is on the playfield where it was drawn, and moves.
     await drag(page, [20, 4], [1, 2]);
-    assert.deepEqual(setsOf(await offered(page))[0], [[3, 3], [11, 3], [20, 5]]);
-    assert.ok((await offered(page)).startsWith('; mine\n(30,16)\n#2 C.Cel\n#1 B.Cel\n#0 A.Cel\n'));
+    await drag(page, [4, 4], [0, 3]);
+    assert.equal(await page.$eval('#doll-status', (element) => element.textContent), 'A.Cel at 3, 6');
+    assert.deepEqual(setsOf(await offered(page))[0], [[3, 6], [11, 3], [20, 5]]);
+    assert.ok((await offered(page)).startsWith('; mine\n(30,16)\n#2 C.Cel\n#1 B.Cel\n#0 a.cel\n'));
     await closePage(page);
   });
 });
