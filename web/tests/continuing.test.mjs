@@ -7,7 +7,9 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { launch, serve } from './browser.mjs';
-import { closePage, convertInPage, give, openPage, pageResult, sheet, webFolder } from './support.mjs';
+import {
+  closePage, convertInPage, drag, give, moving, offered, openPage, pageResult, setsOf, sheet, webFolder,
+} from './support.mjs';
 
 // Three 3 × 3 blocks, A, B and C, each in a frame of its own, drawn at
 // (3,3), (11,3) and (19,3) on a playfield of 30 × 16.
@@ -66,44 +68,11 @@ after(async () => {
   await server?.close();
 });
 
-const offered = (page) => page.evaluate(async () => (await fetch(document.getElementById('cnf-file').href)).text());
 const textOf = (page, selector) => page.$eval(selector, (element) => element.textContent);
 const hidden = (page, selector) => page.$eval(selector, (element) => element.closest('[hidden]') !== null);
 
-// Each object's position on each set, from the `$` lines (a line beginning
-// with a blank goes on from the one before).
-function setsOf(cnf) {
-  const lines = cnf.split(/\r?\n/).reduce((joined, line) => {
-    if (line.startsWith('$')) joined.push(line.slice(2));
-    else if (line.startsWith(' ') && joined.length) joined[joined.length - 1] += line;
-    return joined;
-  }, []);
-  return lines.map((line) => line.trim().split(/\s+/).map((at) => (at === '*' ? null : at.split(',').map(Number))));
-}
-
-// The point of the screen at the middle of playfield pixel (x, y).
-async function screenAt(page, x, y) {
-  const { left, top, width, height, w, h } = await page.$eval('#doll', (doll) => {
-    doll.scrollIntoView({ block: 'nearest' });
-    const box = doll.getBoundingClientRect();
-    const canvas = doll.querySelector('canvas');
-    return { left: box.left, top: box.top, width: box.width, height: box.height, w: canvas.width, h: canvas.height };
-  });
-  return { x: left + ((x + 0.5) * width) / w, y: top + ((y + 0.5) * height) / h };
-}
-
-// Drags with the mouse from playfield pixel `from` by `by` pixels, and
-// waits until the page offers the move.
-async function drag(page, from, by) {
-  const done = Number(await page.$eval('body', (body) => body.dataset.moves)) + 1;
-  const start = await screenAt(page, ...from);
-  const end = await screenAt(page, from[0] + by[0], from[1] + by[1]);
-  await page.mouse.move(start.x, start.y);
-  await page.mouse.down();
-  await page.mouse.move(end.x, end.y, { steps: 4 });
-  await page.mouse.up();
-  await page.waitForSelector(`body[data-moves="${done}"]`);
-}
+// Drags as a mouse does, and waits until the page offers the move.
+const dragged = (page, from, by) => moving(page, () => drag(page, from, by));
 
 // A page given `files` afresh, nothing kept from before.
 async function giving(files) {
@@ -124,7 +93,7 @@ describe('a configuration given', () => {
   test('wins over the arrangement kept, and keeps every line it does not rewrite', async () => {
     const page = await giving(set());
     await convertInPage(page, { cnf: true });
-    await drag(page, [12, 4], [5, 5]);
+    await dragged(page, [12, 4], [5, 5]);
     await giveAnew(page, { ...set(), 'MyDoll.Cnf': byHand });
     const lists = await page.$$eval('#list option, #sheet option', (options) => options.map((option) => option.value));
     assert.ok(!lists.includes('MyDoll.Cnf'), lists.join(', '));
@@ -136,7 +105,7 @@ describe('a configuration given', () => {
     assert.ok(!zip.has('SET.CNF'));
     assert.match(await textOf(page, '#continued-status'), /^Continued from the configuration MyDoll\.Cnf/);
     // A dragged on set 0: only set 0's line is written anew.
-    await drag(page, [4, 4], [2, 1]);
+    await dragged(page, [4, 4], [2, 1]);
     const moved = byHand.replace('$0 3,3 11,3 19,3\r\n', '$0 5,4 11,3 19,3\r\n');
     assert.equal(await offered(page), moved);
     assert.equal((await pageResult(page)).zip.get('MyDoll.Cnf').toString('latin1'), moved);
@@ -155,8 +124,8 @@ describe('a configuration given', () => {
     const drawn = [[3, 3], [11, 3], [19, 3]];
     assert.deepEqual(setsOf(cnf), [drawn, [[5, 5], [12, 9], [19, 3]], ...Array(8).fill(drawn)]);
     // C is on the playfield where it was drawn, and moves.
-    await drag(page, [20, 4], [1, 2]);
-    await drag(page, [4, 4], [0, 3]);
+    await dragged(page, [20, 4], [1, 2]);
+    await dragged(page, [4, 4], [0, 3]);
     assert.equal(await page.$eval('#doll-status', (element) => element.textContent), 'A.Cel at 3, 6');
     assert.deepEqual(setsOf(await offered(page))[0], [[3, 6], [11, 3], [20, 5]]);
     assert.ok((await offered(page)).startsWith('; mine\n(30,16)\n#2 C.Cel\n#1 B.Cel\n#0 a.cel\n'));
@@ -232,7 +201,7 @@ describe('a configuration that', () => {
     const cels = given.slice(given.indexOf('#'), given.indexOf('$'));
     assert.ok(cnf.startsWith(`(30,16)\n#10002 C.Cel\n#10001 B.Cel\n#10000 A.Cel\n${cels}`));
     assert.deepEqual(setsOf(cnf)[0].slice(-3), [[3, 3], [11, 3], [19, 3]]);
-    await drag(page, [12, 4], [1, 1]);
+    await dragged(page, [12, 4], [1, 1]);
     assert.deepEqual(setsOf(await offered(page))[0].slice(-3), [[3, 3], [12, 4], [19, 3]]);
     assert.deepEqual(page.problems, []);
     await closePage(page);

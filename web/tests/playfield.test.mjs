@@ -6,7 +6,9 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { launch, serve } from './browser.mjs';
-import { closePage, convertInPage, give, openPage, pageResult, screenshot, sheet, webFolder } from './support.mjs';
+import {
+  closePage, convertInPage, drag, give, moves, moving, offered, openPage, pageResult, screenAt, screenshot, setsOf, sheet, webFolder,
+} from './support.mjs';
 
 // Two 3 × 3 blocks, A (colour a) and B (colour b), each in a frame of its
 // own, on a playfield of 30 × 16. B, cut last, is listed first: on top.
@@ -52,51 +54,7 @@ async function arranging(files = set(), viewport = undefined) {
   return page;
 }
 
-// The configuration `#cnf-file` offers, as text.
-const offered = (page) => page.evaluate(async () => (await fetch(document.getElementById('cnf-file').href)).text());
-
-// Each object's position on each set, from the configuration's `$` lines
-// (a line beginning with a blank goes on from the one before).
-function setsOf(cnf) {
-  const lines = cnf.split(/\r?\n/).reduce((joined, line) => {
-    if (line.startsWith('$')) joined.push(line.slice(2));
-    else if (line.startsWith(' ') && joined.length) joined[joined.length - 1] += line;
-    return joined;
-  }, []);
-  return lines.map((line) => line.trim().split(/\s+/).map((at) => (at === '*' ? null : at.split(',').map(Number))));
-}
-
 const celOrder = (cnf) => cnf.split(/\r?\n/).filter((line) => line.startsWith('#'));
-const moves = (page) => page.$eval('body', (body) => Number(body.dataset.moves));
-
-// Does `act` and waits until the page offers the `count` moves it makes.
-async function moving(page, act, count = 1) {
-  const done = (await moves(page)) + count;
-  await act();
-  await page.waitForSelector(`body[data-moves="${done}"]`);
-}
-
-// The point of the screen at the middle of playfield pixel (x, y).
-async function screenAt(page, x, y) {
-  const { left, top, width, height, w, h } = await page.$eval('#doll', (doll) => {
-    doll.scrollIntoView({ block: 'nearest' });
-    const box = doll.getBoundingClientRect();
-    const canvas = doll.querySelector('canvas');
-    return { left: box.left, top: box.top, width: box.width, height: box.height, w: canvas.width, h: canvas.height };
-  });
-  return { x: left + ((x + 0.5) * width) / w, y: top + ((y + 0.5) * height) / h };
-}
-
-// Drags with the mouse from playfield pixel `from` by `by` pixels, in steps.
-async function drag(page, from, by) {
-  const start = await screenAt(page, ...from);
-  const end = await screenAt(page, from[0] + by[0], from[1] + by[1]);
-  await page.mouse.move(start.x, start.y);
-  await page.mouse.down();
-  await page.mouse.move(end.x, end.y, { steps: 4 });
-  await page.mouse.up();
-}
-
 const status = (page) => page.$eval('#doll-status', (element) => element.textContent);
 
 describe('the playfield', () => {

@@ -1,7 +1,8 @@
 // Helpers of the page's tests: the example set and the pictures both test
 // files use, sheets drawn from art, the program of the native build run on a
 // set, and the same set converted in the page, each giving its status, its
-// messages as a reader sees them and every file it leaves.
+// messages as a reader sees them and every file it leaves; the playfield
+// driven as a mouse drives it, and the configuration it offers read.
 import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -221,4 +222,50 @@ export function filesAfter(given, zip) {
 export async function screenshot(page, name) {
   mkdirSync(screens(), { recursive: true });
   await page.screenshot({ path: join(screens(), `${name}.png`), fullPage: true });
+}
+
+// ---------------------------------------------------------------- the playfield
+
+// The configuration `#cnf-file` offers, as text.
+export const offered = (page) => page.evaluate(async () => (await fetch(document.getElementById('cnf-file').href)).text());
+
+// Each object's position on each set, from the configuration's `$` lines
+// (a line beginning with a blank goes on from the one before).
+export function setsOf(cnf) {
+  const lines = cnf.split(/\r?\n/).reduce((joined, line) => {
+    if (line.startsWith('$')) joined.push(line.slice(2));
+    else if (line.startsWith(' ') && joined.length) joined[joined.length - 1] += line;
+    return joined;
+  }, []);
+  return lines.map((line) => line.trim().split(/\s+/).map((at) => (at === '*' ? null : at.split(',').map(Number))));
+}
+
+export const moves = (page) => page.$eval('body', (body) => Number(body.dataset.moves));
+
+// Does `act` and waits until the page offers the `count` moves it makes.
+export async function moving(page, act, count = 1) {
+  const done = (await moves(page)) + count;
+  await act();
+  await page.waitForSelector(`body[data-moves="${done}"]`);
+}
+
+// The point of the screen at the middle of playfield pixel (x, y).
+export async function screenAt(page, x, y) {
+  const { left, top, width, height, w, h } = await page.$eval('#doll', (doll) => {
+    doll.scrollIntoView({ block: 'nearest' });
+    const box = doll.getBoundingClientRect();
+    const canvas = doll.querySelector('canvas');
+    return { left: box.left, top: box.top, width: box.width, height: box.height, w: canvas.width, h: canvas.height };
+  });
+  return { x: left + ((x + 0.5) * width) / w, y: top + ((y + 0.5) * height) / h };
+}
+
+// Drags with the mouse from playfield pixel `from` by `by` pixels, in steps.
+export async function drag(page, from, by) {
+  const start = await screenAt(page, ...from);
+  const end = await screenAt(page, from[0] + by[0], from[1] + by[1]);
+  await page.mouse.move(start.x, start.y);
+  await page.mouse.down();
+  await page.mouse.move(end.x, end.y, { steps: 4 });
+  await page.mouse.up();
 }
