@@ -201,12 +201,13 @@ constexpr MessageText kConfigurationTexts[] = {MessageText::kConfigurationCannot
 // Every message of `messages` that concerns the configuration given: the
 // line it begins.
 void ConfigurationNotes(Report& report, const MessageLog& messages) {
+  const auto concerns = [](const Message& message) {
+    return std::find(std::begin(kConfigurationTexts), std::end(kConfigurationTexts), message.text) !=
+           std::end(kConfigurationTexts);
+  };
   std::vector<size_t> starts;
   for (size_t item = 0; item < messages.items.size(); ++item) {
-    const MessageText text = messages.items[item].text;
-    if (std::find(std::begin(kConfigurationTexts), std::end(kConfigurationTexts), text) != std::end(kConfigurationTexts)) {
-      starts.push_back(messages.starts[item]);
-    }
+    if (concerns(messages.items[item])) starts.push_back(messages.starts[item]);
   }
   report.Number(static_cast<int64_t>(starts.size()));
   for (const size_t start : starts) LineAt(report, messages.text.bytes, start);
