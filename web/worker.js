@@ -213,9 +213,8 @@ function scratch(exports, bytes) {
 // with `options` ({fixed, cnf}) among `files`, each a name and its bytes, in
 // the top directory, continuing `configuration` ({name, bytes}) when there
 // is one; no output is written as one of the paths `refused` (their bytes).
-// Once the instance is there, the run goes from its
-// beginning to its report without waiting, so that no other request's run
-// comes between.
+// Once the instance is there, the run goes from its beginning to its report
+// without waiting, so that no other request's run comes between.
 async function run(files, inputs, options, english, refused = [], configuration = null) {
   const exports = await core;
   try {
@@ -510,9 +509,9 @@ async function convert({ files, inputs, options, english, zipName, written = nul
   arranged = null;
   const zipStart = performance.now();
   const continued = cnfGiven && continuedOf(result, cnfGiven);
-  const offered = [
-    ...result.outputs, ...(written ? [{ ...written, exact: true, keep: true }] : []), ...(continued ? [continued.output] : []),
-  ];
+  const offered = [...result.outputs];
+  if (written) offered.push({ ...written, exact: true, keep: true });
+  if (continued) offered.push(continued.output);
   // The configuration arranged: the one given when the run read it, else the starter one.
   const starter = result.outputs.findIndex((output) => output.keep);
   const arrangeable = continued ? (continued.shown?.line === 0 ? offered.length - 1 : -1) : starter;

@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { launch, serve } from './browser.mjs';
 import {
-  closePage, convertInPage, drag, give, moving, offered, openPage, pageResult, setsOf, sheet, webFolder,
+  closePage, convertInPage, drag, give, moving, offered, openPage, pageResult, screenshot, setsOf, sheet, webFolder,
 } from './support.mjs';
 
 // Three 3 × 3 blocks, A, B and C, each in a frame of its own, drawn at
@@ -110,6 +110,7 @@ describe('a configuration given', () => {
     assert.equal(await offered(page), moved);
     assert.equal((await pageResult(page)).zip.get('MyDoll.Cnf').toString('latin1'), moved);
     assert.equal(await page.$eval('#doll-status', (element) => element.textContent), 'A.Cel at 5, 4');
+    await screenshot(page, 'ConfigurationContinued');
     assert.deepEqual(page.problems, []);
     await closePage(page);
   });
@@ -154,7 +155,8 @@ describe('a configuration that', () => {
     ['has a negative position', '#0 A.Cel\n$0 -3,3\n', ['The configuration BAD.CNF cannot be read and is kept as it was given: line 2: a negative position.']],
     ['has a huge position', '#0 A.Cel\n$0 3,40000\n', ['The configuration BAD.CNF cannot be read and is kept as it was given: line 2: a position beyond 32767.']],
   ];
-  for (const [what, given, notes] of cases) {
+  for (const c of cases) {
+    const [what, given, notes] = c;
     test(`${what} is named with its line, not arranged, and offered as given`, async () => {
       const page = await giving({ ...set(), 'BAD.CNF': given });
       const { zip } = await convertInPage(page, { cnf: true });
@@ -166,6 +168,7 @@ describe('a configuration that', () => {
       assert.ok(!(await hidden(page, '#doll-picture')));
       assert.equal(zip.get('BAD.CNF').toString('latin1'), given);
       assert.ok(!zip.has('SET.CNF'));
+      if (c === cases[0]) await screenshot(page, 'ConfigurationUnreadable');
       assert.deepEqual(page.problems, []);
       await closePage(page);
     });
