@@ -2,8 +2,9 @@
 // the rules of the command line (tests/hosts/outputs.txt holds the cases
 // every host meets): never over an input, never outside that folder, never
 // over a directory or a file the browser may not write, never twice, a
-// configuration never over a file already there, and every other output
-// replacing the file of its name whole or not at all.
+// configuration never over a file already there but the one it was
+// continued from, and every other output replacing the file of its name
+// whole or not at all.
 
 export const canSaveIntoFolder = typeof globalThis.showDirectoryPicker === 'function';
 
@@ -42,8 +43,9 @@ function partsOf(name) {
   return [...parts, leaf];
 }
 
-// Writes `outputs` ({name, keep, bytes}, keep for one that never replaces a
-// file already there) into `folder`, a directory handle, never over one of
+// Writes `outputs` ({name, keep, bytes, given}, keep for one that never
+// replaces a file already there, unless the file holds exactly the bytes
+// `given`: the configuration given, which it continues) into `folder`, a directory handle, never over one of
 // the files named `inputs`, which lie in it. Returns what became of each,
 // by the names of tests/hosts/outputs.txt: "written", "exists", "anInput",
 // "writtenBefore", "readOnly", "notAFile", "outsideSet", "noDirectory",
@@ -87,7 +89,20 @@ async function entriesOf(run, key, directory) {
   return run.listed.get(key);
 }
 
-async function save(run, { name, keep, bytes }) {
+// True when `there`, an entry of a directory, is a file of exactly `bytes`.
+async function holds(there, bytes) {
+  if (there.kind !== 'file') return false;
+  try {
+    const file = await there.getFile();
+    if (file.size !== bytes.length) return false;
+    const held = new Uint8Array(await file.arrayBuffer());
+    return held.every((byte, i) => byte === bytes[i]);
+  } catch {
+    return false;  // a file the browser may not read is not taken for it
+  }
+}
+
+async function save(run, { name, keep, bytes, given = null }) {
   const parts = partsOf(name);
   if (!parts) return 'noFileName';
   const leaf = parts.pop();
@@ -101,7 +116,7 @@ async function save(run, { name, keep, bytes }) {
   if (run.written.has(key)) return 'writtenBefore';
   const entries = await entriesOf(run, through.join('/'), directory);
   const there = entries.get(sameFile(leaf));
-  if (keep && there) return 'exists';
+  if (keep && there && !(given && (await holds(there, given)))) return 'exists';
   if (there?.kind === 'directory') return 'notAFile';
   if (there && (await there.queryPermission?.({ mode: 'readwrite' })) === 'denied') return 'readOnly';
   let writable;

@@ -13,8 +13,8 @@
 // | outputs | their number; each output the run wrote or tried to, in order: the name the run gave it, its reason, 1 when it is one never written over a file there (the configuration), and when written its path and its bytes |
 // | frames | their number; each frame kept: x0, y0, x1, y1, 1 when too small, the partner's offset, its cel and its partner's cel; the number of frames erased as too small left out |
 // | a cel | 1 when there is one, then its name, its reason, left, top, right, bottom, x and y offsets, 1 when the configuration places it, and where |
-// | notes | their number; each message kept that concerns a frame kept (the frame the summary or a warning names, or the first whose cel it names or whose corner it gives): the frame's index, and where the line it begins starts and ends among the messages' bytes |
-// | configuration | 1 when one was given (kisscut_configuration) and the run wrote the palette, then its name as given, the line it cannot be read at (0 when it was read) and its `bytes`: with the cels of the sheet it lacked added, or as given |
+// | notes | their number; each message kept that concerns a frame kept (the frame it says it concerns, or the first whose cel it names): the frame's index, and where the line it begins starts and ends among the messages' bytes |
+// | configuration | 1 when one was given (kisscut_configuration) and the run wrote the palette, then its name as given, the line it cannot be read at (0 when it was read) and its `bytes`: with the cels of the sheet it lacked added, or as given; then the number of messages kept that concern it (why it cannot be read, a line naming a cel not written, a cel left out of it), and where the line each begins starts and ends among the messages' bytes |
 //
 // A reason is what became of an output, its number in `OutputResult`: 0
 // when it was written.
@@ -148,6 +148,12 @@ class FrameFinder {
   std::map<std::pair<std::string, Encoding>, size_t> byName_;
 };
 
+// Where the line that begins at `start` of `text` ends, its line feed in it.
+uint64_t LineEnd(std::string_view text, uint64_t start) {
+  const size_t lineEnd = text.find('\n', static_cast<size_t>(start));
+  return lineEnd == std::string_view::npos ? text.size() : lineEnd + 1;
+}
+
 // Every message of `messages` that concerns one of `frames`: the frame, and
 // the line the message begins, which may go on in the messages after it (a
 // reason why a file was not written). Only what is said from the scan on
@@ -168,12 +174,34 @@ void Notes(Report& report, const MessageLog& messages, const std::vector<FrameRe
     if (!frame) continue;
     // The summary's items of one line (a pair, its next) make one note.
     if (!notes.empty() && notes.back().frame == *frame && item->from < notes.back().end) continue;
-    const size_t lineEnd = text.find('\n', static_cast<size_t>(item->from));
-    notes.push_back({*frame, item->from, lineEnd == std::string_view::npos ? text.size() : lineEnd + 1});
+    notes.push_back({*frame, item->from, LineEnd(text, item->from)});
   }
   report.Number(static_cast<int64_t>(notes.size()));
   for (const Note& note : notes) {
     for (const uint64_t value : {note.frame, note.start, note.end}) report.Number(static_cast<int64_t>(value));
+  }
+}
+
+// The messages that concern a configuration given.
+constexpr MessageText kConfigurationTexts[] = {MessageText::kConfigurationCannotBeRead,
+                                               MessageText::kConfigurationLineNamesUnwritten,
+                                               MessageText::kCelLeftOutOfContinued};
+
+// Every message of `messages` that concerns the configuration given: the
+// line it begins.
+void ConfigurationNotes(Report& report, const MessageLog& messages) {
+  const auto concerns = [](const Message& message) {
+    return std::find(std::begin(kConfigurationTexts), std::end(kConfigurationTexts), message.text) !=
+           std::end(kConfigurationTexts);
+  };
+  std::vector<uint64_t> starts;
+  for (const Message& item : messages.items) {
+    if (concerns(item)) starts.push_back(item.from);
+  }
+  report.Number(static_cast<int64_t>(starts.size()));
+  for (const uint64_t start : starts) {
+    report.Number(static_cast<int64_t>(start));
+    report.Number(static_cast<int64_t>(LineEnd(messages.text.bytes, start)));
   }
 }
 
@@ -223,6 +251,7 @@ std::string RunReport(const Result& result, const MemoryHost& memory) {
     report.Named(result.configuration->name);
     report.Number(static_cast<int64_t>(result.configuration->line));
     report.Bytes(result.configuration->text);
+    ConfigurationNotes(report, messages);
   }
   return report.bytes();
 }

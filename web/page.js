@@ -5,7 +5,7 @@
 // in the zip and the configuration and kept in the browser. Whatever takes
 // long runs in the worker; what the page itself does for a conversion is
 // bounded, or done a part at a time.
-import { canSaveIntoFolder } from './folder.js';
+import { canSaveIntoFolder, foldAsciiCase } from './folder.js';
 import { listNameFor, namesToConvert, showNaming } from './naming.js';
 import { fittingZoom, kSets, kZooms, showPlayfield } from './playfield.js';
 import { showPicture, showSheet } from './sheet.js';
@@ -68,20 +68,36 @@ function chosenList() {
   return given.get($('list').value) ?? null;
 }
 
+// A configuration given (.CNF, ASCII case ignored) is continued, never
+// taken for a cel name file or a sheet.
+const isConfiguration = (name) => foldAsciiCase(name).endsWith('.cnf');
+const setFiles = () => [...given.keys()].filter((name) => !isConfiguration(name));
+
+// The configuration the run continues: the one named as the run would name
+// its own for the cel name file `listName`, else the first given; null
+// when none was given.
+function chosenConfiguration(listName) {
+  const names = [...given.keys()].filter(isConfiguration);
+  const dot = listName.lastIndexOf('.');
+  const own = foldAsciiCase(`${dot > 0 ? listName.slice(0, dot) : listName}.cnf`);
+  const name = names.find((candidate) => foldAsciiCase(candidate) === own) ?? names[0];
+  return name === undefined ? null : given.get(name);
+}
+
 // How the run comes to its sheet: named by the list and there (the one-name
 // form), given in answer to the page or chosen among the files (the
 // two-name form), or not at all yet: then the page asks for it. Without a
 // list the sheet is chosen among the files, and its frames named on the page.
 function sheetWay() {
   const list = chosenList();
-  if (!list) return given.size ? { way: 'alone', others: [...given.keys()] } : { way: 'none' };
+  if (!list) return setFiles().length ? { way: 'alone', others: setFiles() } : { way: 'none' };
   const named = inspection?.sheet;
   if (named?.opened) return { way: 'named', text: text('sheetNamed', named.name, list.name) };
   if (answeredSheet && given.has(answeredSheet) && answeredSheet !== list.name) {
     return { way: 'given', file: given.get(answeredSheet) };
   }
   if (named) return { way: 'wanted', text: text('wanted', list.name, named.name) };
-  const others = [...given.keys()].filter((name) => name !== list.name);
+  const others = setFiles().filter((name) => name !== list.name);
   if (others.length) return { way: 'chosen', others };
   return { way: 'wanted', text: text('wantedAny', list.name) };
 }
@@ -126,12 +142,12 @@ function offer(select, names, preferred) {
 }
 
 async function chooseList() {
-  const names = [...given.keys()];
+  const names = setFiles();
   const lists = [];
-  for (const file of given.values()) if (await looksLikeText(file)) lists.push(file.name);
+  for (const name of names) if (await looksLikeText(given.get(name))) lists.push(name);
   offer($('list'), names, lists[0]);
-  $('list-line').hidden = given.size === 0;
-  $('no-list').hidden = given.size === 0 || lists.length > 0;
+  $('list-line').hidden = names.length === 0;
+  $('no-list').hidden = names.length === 0 || lists.length > 0;
 }
 
 // What the chosen list names as its sheet; null without a list.
@@ -176,7 +192,16 @@ async function refresh() {
   const scan = alone && (await ask('scan', { sheet: alone, listName }).catch(() => null));
   if (change !== changes) return;
   await showNaming(alone, scan);
+  showConfigurationGiven();
   $('convert').disabled = !chosenList() && !alone;
+}
+
+// Names the configuration the run will continue, if any.
+function showConfigurationGiven() {
+  const list = chosenList()?.name ?? (chosenSheet() && listNameFor(chosenSheet().name, [...given.keys()]));
+  const configuration = list && chosenConfiguration(list);
+  $('cnf-given').hidden = !configuration;
+  $('cnf-given').textContent = configuration ? text('cnfGiven', shownName(configuration.name)) : '';
 }
 
 // ---------------------------------------------------------------- the conversion
@@ -208,7 +233,8 @@ async function convert() {
   performance.mark('kisscut-convert');
   try {
     const result = await ask('convert', {
-      files: [...given.values()],
+      files: setFiles().map((name) => given.get(name)),
+      configuration: chosenConfiguration(asked.listName),
       inputs: asked.inputs,
       options: { fixed: $('fixed').checked, cnf: $('cnf').checked },
       english,
@@ -311,8 +337,9 @@ function depth(change) {
 }
 
 // Shows the playfield of a conversion, starting from the arrangement the
-// browser kept for the same set, when there is one the core reads.
-async function showArrangement(field, zip, outputCount) {
+// browser kept for the same set, when there is one the core reads and no
+// configuration was given to continue from.
+async function showArrangement(field, zip, outputCount, continued) {
   $('arranging').hidden = $('playfield').hidden = !field;
   arrangement = null;
   if (!field) {
@@ -331,7 +358,7 @@ async function showArrangement(field, zip, outputCount) {
     // nothing kept
   }
   offerArrangement(field, false);
-  if (kept !== null && kept !== field.text) await arrange({ change: 'load', text: kept }, false);
+  if (kept !== null && kept !== field.text && !continued) await arrange({ change: 'load', text: kept }, false);
 }
 
 function listenToPlayfield() {
@@ -456,7 +483,8 @@ async function showResult(result, written) {
   $('saved').hidden = true;
   $('sheet-view').hidden = !result.sheetRead;
   $('doll-view').hidden = result.outputCount === 0;
-  await showArrangement(result.playfield, result.zip, result.outputCount);
+  showContinued(result.continued);
+  await showArrangement(result.playfield, result.zip, result.outputCount, result.continued !== null);
   try {
     if (result.sheet) await showSheet($('sheet-picture'), result.sheet, result.marks);
     shown('sheet-picture', 'sheet-not-shown', result.sheet !== null);
@@ -467,6 +495,22 @@ async function showResult(result, written) {
     shown('sheet-picture', 'sheet-not-shown', false);
     shown('doll-picture', 'no-doll', false);
   }
+}
+
+// Says what the run made of the configuration given ({name, line, notes},
+// null when none was given or the run stopped before it): continued, or
+// not to be read, and the run's messages on it.
+function showContinued(continued) {
+  $('continued').hidden = !continued;
+  $('continued-status').textContent = !continued ? ''
+    : text(continued.line === 0 ? 'cnfContinued' : 'cnfNotRead', shownName(continued.name));
+  $('continued-notes').replaceChildren(
+    ...(continued?.notes ?? []).map((note) => {
+      const item = document.createElement('li');
+      item.textContent = note;
+      return item;
+    }),
+  );
 }
 
 // Shows the picture `id` in its box when it was drawn, else the note `none`.
@@ -491,6 +535,7 @@ function showStopped(error) {
   $('save-folder').hidden = true;
   $('list-written').hidden = true;
   $('sheet-view').hidden = $('doll-view').hidden = true;
+  showContinued(null);
   arrangement = null;
   showCnfFile(null);
 }

@@ -131,6 +131,18 @@ const texts = {
     'すべてのセットを最初の並べ方に戻しますか? (元に戻すこともできます)',
     'Put every set back as it was first arranged? (Undo takes it back.)',
   ],
+  cnfGiven: [
+    '設定ファイル %1 の続きから並べます (セル名ファイルとしては読みません)。',
+    'The configuration %1 is continued: the doll starts from its arrangement (it is not read as a cel name file).',
+  ],
+  cnfContinued: [
+    '設定ファイル %1 の続きです。%1 にないセルを描かれた場所に加え、ほかの行はそのままにしています。',
+    'Continued from the configuration %1: the cels it lacked are added where they were drawn, and its other lines are kept as they are.',
+  ],
+  cnfNotRead: [
+    '設定ファイル %1 は読めないので、並べ方を編集できません。zip には渡されたとおりに入れています。',
+    'The configuration %1 cannot be read, so its arrangement is not offered for editing; the zip holds it as it was given.',
+  ],
   cnfFile: ['設定ファイル %1 だけをダウンロード', 'Download the configuration %1 alone'],
   objectAt: ['%1 (%2, %3)', '%1 at %2, %3'],
   noDoll: ['表示できるセルがありません。', 'There is no cel to show.'],

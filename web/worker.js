@@ -180,7 +180,18 @@ function readReport(bytes) {
       cel.name = cel.name.text;
     }
   }
-  return { status, sheet, messages, messagesLeftOut, outputs, frames, erasedLeftOut };
+  const configuration = reader.flag() ? readContinued(reader, textOf) : null;
+  return { status, sheet, messages, messagesLeftOut, outputs, frames, erasedLeftOut, configuration };
+}
+
+// What the run made of the configuration given: the line it cannot be read
+// at (0 when read), its bytes, and the lines of the messages on it.
+function readContinued(reader, textOf) {
+  reader.name();
+  const line = reader.number();
+  const bytes = reader.data().slice();
+  const notes = Array.from({ length: reader.number() }, () => textOf(reader.number(), reader.number()).trimEnd());
+  return { line, bytes, notes };
 }
 
 // Writes `bytes` into the instance's memory at `at`.
@@ -200,17 +211,21 @@ function scratch(exports, bytes) {
 
 // Converts `inputs` (the cel name file's name, then the sheet's, if any)
 // with `options` ({fixed, cnf}) among `files`, each a name and its bytes, in
-// the top directory; no output is written as one of the paths `refused`
-// (their bytes). Once the instance is there, the run goes from its
-// beginning to its report without waiting, so that no other request's run
-// comes between.
-async function run(files, inputs, options, english, refused = []) {
+// the top directory, continuing `configuration` ({name, bytes}) when there
+// is one; no output is written as one of the paths `refused` (their bytes).
+// Once the instance is there, the run goes from its beginning to its report
+// without waiting, so that no other request's run comes between.
+async function run(files, inputs, options, english, refused = [], configuration = null) {
   const exports = await core;
   try {
     exports.kisscut_begin();
     for (const { name, bytes } of files) {
       const size = scratch(exports, encoder.encode(name));
       write(exports, exports.kisscut_file(size, bytes.length), bytes);
+    }
+    if (configuration) {
+      const size = scratch(exports, encoder.encode(configuration.name));
+      write(exports, exports.kisscut_configuration(size, configuration.bytes.length), configuration.bytes);
     }
     for (const input of inputs) exports.kisscut_input(scratch(exports, encoder.encode(input)));
     for (const path of refused) exports.kisscut_refuse(scratch(exports, path));
@@ -231,11 +246,11 @@ async function run(files, inputs, options, english, refused = []) {
 // the run is made again with their paths refused, until it writes none.
 // Returns the last run, and why each output was left out ({name, problem,
 // like}, `like` the name of the output it would be taken for).
-async function runForZip(files, inputs, options, english) {
+async function runForZip(files, inputs, options, english, configuration) {
   const refused = [];
   const leftOut = [];
   for (;;) {
-    const last = await run(files, inputs, options, english, refused.map((output) => output.pathBytes));
+    const last = await run(files, inputs, options, english, refused.map((output) => output.pathBytes), configuration);
     const { outputs } = last.result;
     const refusals = zipRefusals(outputs);
     if (refusals.size === 0) return { ...last, leftOut };
@@ -435,48 +450,72 @@ async function arrange({ change, ...request }) {
   return { answer, transfer: [] };
 }
 
-// The playfield of a run that wrote a configuration the core reads, with
-// the cels it names: its size, its colour, the atlas and its pixels, each
-// cel's place and name, and what `offered` gives, the zip holding `outputs`
-// (the run's, and the cel name file the page wrote). Null for any other run.
-async function playfieldOf(result, outputs, list, fixed) {
-  const cnf = result.outputs.findIndex((output) => output.keep);
+// The playfield of the configuration `outputs[cnf]`, when the core reads
+// it and it gives the playfield's size, with the cels it names: its size,
+// its colour, the atlas and its pixels, each cel's place and name, and what
+// `offered` gives, the zip holding `outputs` (the run's, the cel name file
+// the page wrote, the configuration continued). A cel is found among the
+// run's outputs by its name, ASCII case folded, as viewers find it. Null
+// for any other run.
+async function playfieldOf(result, outputs, cnf, list, fixed) {
   if (cnf < 0) return null;
   const exports = await core;
-  const starter = result.outputs[cnf].bytes;
+  const starter = outputs[cnf].bytes;
   if (readArrangement(exports, starter) !== null) return null;
   const { playfield, cels } = readLayout(exports);
   if (!playfield) return null;
-  const written = new Map(result.outputs.map((output, i) => [byteString(output.pathBytes), i]));
-  const atlas = celAtlas(result.outputs, cels.map((cel) => written.get(cel.name) ?? -1));
+  const written = new Map(result.outputs.map((output, i) => [foldAsciiCase(byteString(output.pathBytes)), i]));
+  const outputOf = (cel) => written.get(foldAsciiCase(cel.name));
+  const atlas = celAtlas(result.outputs, cels.map((cel) => outputOf(cel) ?? -1));
   if (!atlas.image) return null;
   arranged = {
     text: starter, starter, done: [], undone: [], outputs, cnf,
     places: new Map(cels.map((cel, i) => [cel.name, i])),
   };
   const names = cels.map((cel) => {
-    const output = written.get(cel.name);
+    const output = outputOf(cel);
     return output === undefined ? cel.name : result.outputs[output].name;
   });
   const bitmap = await createImageBitmap(atlas.image);
   return {
     ...playfield, background: atlas.background, bitmap, alpha: atlas.image.data, places: atlas.places, names,
-    key: keyOf(list, cels.map((cel) => cel.name), fixed), cnfName: result.outputs[cnf].name, ...(await offered()),
+    key: keyOf(list, cels.map((cel) => cel.name), fixed), cnfName: outputs[cnf].name, ...(await offered()),
   };
 }
 
-// Converts `inputs` among `files`; `written`, when there, is the cel name
-// file the page wrote ({name, bytes}, the first input), which goes into the
-// zip with the outputs and is saved as one, never over a file there.
-async function convert({ files, inputs, options, english, zipName, written = null }) {
+// The configuration given as the page offers it ({name, bytes}, and the
+// bytes given, which saving into a folder may write over), and what the
+// run made of it: as continued when the run read it, else as given, with
+// the line it cannot be read at and the run's messages on it.
+function continuedOf(result, { name, bytes }) {
+  const continued = result.configuration;
+  return {
+    output: { name, exact: true, keep: true, given: bytes, bytes: continued?.line === 0 ? continued.bytes : bytes },
+    shown: continued && { name, line: continued.line, notes: continued.notes },
+  };
+}
+
+// Converts `inputs` among `files`, continuing `configuration` (a file) when
+// there is one; `written`, when there, is the cel name file the page wrote
+// ({name, bytes}, the first input), which goes into the zip with the
+// outputs and is saved as one, never over a file there. The configuration
+// given goes into the zip after them, as continued or as it was given.
+async function convert({ files, inputs, options, english, zipName, written = null, configuration = null }) {
   const start = performance.now();
   const given = await Promise.all(files.map(read));
   if (written) given.push(written);
-  const { result, runMs, leftOut } = await runForZip(given, inputs, options, english);
+  const cnfGiven = configuration && (await read(configuration));
+  const { result, runMs, leftOut } = await runForZip(given, inputs, options, english, cnfGiven);
   arranged = null;
   const zipStart = performance.now();
-  const offered = written ? [...result.outputs, { ...written, exact: true, keep: true }] : result.outputs;
-  const playfield = await playfieldOf(result, offered, inputs[0], options.fixed);
+  const continued = cnfGiven && continuedOf(result, cnfGiven);
+  const offered = [...result.outputs];
+  if (written) offered.push({ ...written, exact: true, keep: true });
+  if (continued) offered.push(continued.output);
+  // The configuration arranged: the one given when the run read it, else the starter one.
+  const starter = result.outputs.findIndex((output) => output.keep);
+  const arrangeable = continued ? (continued.shown?.line === 0 ? offered.length - 1 : -1) : starter;
+  const playfield = await playfieldOf(result, offered, arrangeable, inputs[0], options.fixed);
   const zip = playfield?.zip ?? (result.outputs.length ? await zipOf(offered) : null);
   const zipMs = performance.now() - zipStart;
   const sheetFile = sheetRead(given, result);
@@ -500,6 +539,7 @@ async function convert({ files, inputs, options, english, zipName, written = nul
     unmarked: result.frames.length - marks.length + result.erasedLeftOut,
     doll,
     playfield,
+    continued: continued?.shown ?? null,
     timings: { runMs, zipMs, workerMs: performance.now() - start },
   };
   const moved = playfield ? [playfield.bitmap, playfield.alpha.buffer] : [];

@@ -131,12 +131,6 @@ const cases = [
     cnf: true,
   },
   {
-    name: 'ConfigurationAlreadyThere',
-    files: { 'SET.TXT': '<SHEET.BMP\nBODY\n', 'SHEET.BMP': sheet(flaggedFrame), 'set.cnf': 'old\r\n' },
-    args: ['--cnf', 'SET.TXT'],
-    cnf: true,
-  },
-  {
     name: 'OutputReplacesAFileGiven',
     files: { 'SET.TXT': '<SHEET.BMP\nBODY\n', 'SHEET.BMP': sheet(flaggedFrame), 'BODY.Cel': 'old' },
     args: ['SET.TXT'],
@@ -175,8 +169,7 @@ const cases = [
 
 // Cases run again with the browser speaking English.
 const inEnglish = ['ExampleSetConfiguration', 'SoftEdgesPngConfiguration', 'TooTall', 'ListNamedHelp', 'CutAfterTheFileHeader', 'ShiftJisList',
-  'CelNamedAsTheSheetIsNotWritten', 'PaletteNamedAsTheList', 'ConfigurationAlreadyThere',
-  'TooSmallFramesAndStraysAreErased'];
+  'CelNamedAsTheSheetIsNotWritten', 'PaletteNamedAsTheList', 'TooSmallFramesAndStraysAreErased'];
 
 const statusOf = (line) => Number(/\d+/.exec(line)[0]);
 

@@ -494,6 +494,26 @@ describe('save into a folder', () => {
     await closePage(page);
   });
 
+  // The configuration continued goes over the file it was continued from
+  // (the same bytes there), never over another configuration.
+  test('writes the configuration continued over the one given, never over another', async () => {
+    const page = await openPage(browser, server.url);
+    const given = '; mine\r\n#0 BODY.Cel\r\n$0 1,1\r\n';
+    await give(page, { 'SET.TXT': '<SHEET.BMP\nBODY\n', 'SHEET.BMP': sheet(flaggedFrame), 'doll.cnf': given });
+    const { zip } = await convertInPage(page);
+    const continued = zip.get('doll.cnf').toString('latin1');
+    assert.notEqual(continued, given);
+    for (const [there, after, said] of [[given, continued, /doll\.cnf を保存しました/], ['another', 'another', /doll\.cnf はすでにある/]]) {
+      await folderWith(page, { 'doll.cnf': there });
+      await page.click('#save-folder');
+      await page.waitForSelector('#saved:not([hidden])');
+      assert.equal(Buffer.from((await folderFiles(page))['doll.cnf']).toString('latin1'), after);
+      assert.match(await textOf(page, '#saved'), said);
+      await page.$eval('#saved', (saved) => { saved.hidden = true; });
+    }
+    await closePage(page);
+  });
+
   test('by the command line\'s rules', async () => {
     const page = await openPage(browser, server.url);
     await folderWith(page, {

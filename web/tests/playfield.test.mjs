@@ -7,7 +7,8 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { launch, serve } from './browser.mjs';
 import {
-  closePage, convertInPage, drag, give, moves, moving, openPage, pageResult, screenAt, screenshot, sheet, status, webFolder,
+  closePage, convertInPage, drag, give, moves, moving, offered, openPage, pageResult, screenAt, screenshot, setsOf, sheet, status,
+  webFolder,
 } from './support.mjs';
 
 // Two 3 × 3 blocks, A (colour a) and B (colour b), each in a frame of its
@@ -52,20 +53,6 @@ async function arranging(files = set(), viewport = undefined) {
   await give(page, files);
   await convertInPage(page, { cnf: true });
   return page;
-}
-
-// The configuration `#cnf-file` offers, as text.
-const offered = (page) => page.evaluate(async () => (await fetch(document.getElementById('cnf-file').href)).text());
-
-// Each object's position on each set, from the configuration's `$` lines
-// (a line beginning with a blank goes on from the one before).
-function setsOf(cnf) {
-  const lines = cnf.split(/\r?\n/).reduce((joined, line) => {
-    if (line.startsWith('$')) joined.push(line.slice(2));
-    else if (line.startsWith(' ') && joined.length) joined[joined.length - 1] += line;
-    return joined;
-  }, []);
-  return lines.map((line) => line.trim().split(/\s+/).map((at) => (at === '*' ? null : at.split(',').map(Number))));
 }
 
 const celOrder = (cnf) => cnf.split(/\r?\n/).filter((line) => line.startsWith('#'));

@@ -296,19 +296,28 @@ void SkipToConfiguration(ReportReader& report) {
 
 // A configuration given to continue from comes back last, as Convert gives
 // it: read, with the cels of the sheet it lacked; or as it was given, with
-// the line it cannot be read at. The next run has none.
+// the line it cannot be read at; and with the lines of the messages on it.
+// The next run has none.
 TEST(PageReportTest, EndsWithTheConfigurationContinued) {
   const std::map<std::string, std::string> files = {{"SET.TXT", "BODY\nHAT\n"}, {"SHEET.BMP", Sheet(kPairAndAFrame)}};
   const std::string set = "$0 1,1 3,3 1,9\n";
+  const std::string skirt = "$0 1,1 3,3 1,9 2,2\n";
   struct Case {
     std::string given;
     int line;
     std::string text;
+    std::vector<std::string> notes;  // the lines of the messages that concern it
   };
   for (const Case& c : std::vector<Case>{
            {"; mine\n#0 BODY.Cel\n$0 1,1\n", 0,
-            "; mine\n#2 HAT.Cel\n#1 BODY_.Cel\n#0 BODY.Cel\n" + set + set + set + set + set + set + set + set + set + set},
-           {"; mine\n$0 -1,1\n", 2, "; mine\n$0 -1,1\n"},
+            "; mine\n#2 HAT.Cel\n#1 BODY_.Cel\n#0 BODY.Cel\n" + set + set + set + set + set + set + set + set + set + set,
+            {}},
+           {"; mine\n$0 -1,1\n", 2, "; mine\n$0 -1,1\n",
+            {"The configuration doll.cnf cannot be read and is kept as it was given: line 2: a negative position.\n"}},
+           {"#0 BODY.Cel\n#1 BODY_.Cel\n#2 HAT.Cel\n#3 SKIRT.Cel\n" + skirt, 0,
+            "#0 BODY.Cel\n#1 BODY_.Cel\n#2 HAT.Cel\n#3 SKIRT.Cel\n" + skirt + skirt + skirt + skirt + skirt + skirt + skirt +
+                skirt + skirt + skirt,
+            {"Line 4 of the configuration doll.cnf names a cel this run did not write; the line is kept as it is.\n"}},
        }) {
     SCOPED_TRACE(c.given);
     MemoryHost memory;
@@ -333,7 +342,13 @@ TEST(PageReportTest, EndsWithTheConfigurationContinued) {
     ASSERT_EQ(report.Number(), 1);
     EXPECT_EQ(report.Named(), (Name{"doll.cnf", Encoding::kUtf8}));
     EXPECT_EQ(report.Number(), c.line);
-    EXPECT_EQ(report.Bytes(), c.text);
+    EXPECT_EQ(report.Bytes(), expected.configuration->text);
+    std::vector<std::string> notes(static_cast<size_t>(report.Number()));
+    for (std::string& note : notes) {
+      const auto start = static_cast<size_t>(report.Number());
+      note = expected.messages.text.bytes.substr(start, static_cast<size_t>(report.Number()) - start);
+    }
+    EXPECT_EQ(notes, c.notes);
     EXPECT_TRUE(report.AtEnd());
   }
   kisscut_begin();

@@ -1,7 +1,8 @@
 // Helpers of the page's tests: the example set and the pictures both test
 // files use, sheets drawn from art, the program of the native build run on a
 // set, and the same set converted in the page, each giving its status, its
-// messages as a reader sees them and every file it leaves.
+// messages as a reader sees them and every file it leaves; the playfield
+// driven as a mouse drives it, and the configuration it offers read.
 import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -227,6 +228,20 @@ export async function screenshot(page, name, selector = null) {
 }
 
 // ---------------------------------------------------------------- the playfield
+
+// The configuration `#cnf-file` offers, as text.
+export const offered = (page) => page.evaluate(async () => (await fetch(document.getElementById('cnf-file').href)).text());
+
+// Each object's position on each set, from the configuration's `$` lines
+// (a line beginning with a blank goes on from the one before).
+export function setsOf(cnf) {
+  const lines = cnf.split(/\r?\n/).reduce((joined, line) => {
+    if (line.startsWith('$')) joined.push(line.slice(2));
+    else if (line.startsWith(' ') && joined.length) joined[joined.length - 1] += line;
+    return joined;
+  }, []);
+  return lines.map((line) => line.trim().split(/\s+/).map((at) => (at === '*' ? null : at.split(',').map(Number))));
+}
 
 // The moves the page counts as finished (<body data-moves>).
 export const moves = (page) => page.$eval('body', (body) => Number(body.dataset.moves));
