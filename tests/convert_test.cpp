@@ -399,9 +399,9 @@ Conversion Continuing(std::string_view configuration, Language language = kJa) {
 }
 
 // The hat is added above the configuration's cels as an object of its own,
-// where it was drawn, on every set; everything else stays as it was, and the
-// line of the cel the run did not write is named. No starter configuration
-// is made, asked for or not.
+// where it was drawn, on every set; everything else stays as it was, the
+// line of the cel the run did not write is named, and so is the first line
+// of the FKiSS kept. No starter configuration is made, asked for or not.
 TEST(ContinueTest, AddsTheCelsTheConfigurationLacksAndKeepsTheRest) {
   for (const bool starter : {false, true}) {
     MemoryHost host = SetOf(sheetart::kPairAndAFrame, "BODY\nHAT\n%COLOURS\n");
@@ -425,7 +425,8 @@ TEST(ContinueTest, AddsTheCelsTheConfigurationLacksAndKeepsTheRest) {
     expected.replace(sets, after - sets, set0 + "$1 1,1 2,2 3,3 1,9\r\n" + sets0);
     EXPECT_EQ(result.configuration->text, expected);
     EXPECT_EQ(BeforeSummary(result.messages.items),
-              Loaded({M(T::kConfigurationLineNamesUnwritten, {N("SET.CNF"), int64_t{11}})}));
+              Loaded({M(T::kConfigurationLineNamesUnwritten, {N("SET.CNF"), int64_t{11}}),
+                      M(T::kConfigurationKeepsFkiss, {N("SET.CNF"), int64_t{2}})}));
   }
 }
 

@@ -14,7 +14,7 @@
 // | frames | their number; each frame kept: x0, y0, x1, y1, 1 when too small, the partner's offset, its cel and its partner's cel; the number of frames erased as too small left out |
 // | a cel | 1 when there is one, then its name, its reason, left, top, right, bottom, x and y offsets, 1 when the configuration places it, and where |
 // | notes | their number; each message kept that concerns a frame kept (the frame it says it concerns, or the first whose cel it names): the frame's index, and where the line it begins starts and ends among the messages' bytes |
-// | configuration | 1 when one was given (kisscut_configuration) and the run wrote the palette, then its name as given, the line it cannot be read at (0 when it was read) and its `bytes`: with the cels of the sheet it lacked added, or as given; then the number of messages kept that concern it (why it cannot be read, a line naming a cel not written, a cel left out of it), and where the line each begins starts and ends among the messages' bytes |
+// | configuration | 1 when one was given (kisscut_configuration) and the run wrote the palette, then its name as given, the line it cannot be read at (0 when it was read) and its `bytes`: with the cels of the sheet it lacked added, or as given; then the number of messages kept that concern it (why it cannot be read, a line naming a cel not written, a cel left out of it, its FKiSS kept), and where the line each begins starts and ends among the messages' bytes |
 //
 // A reason is what became of an output, its number in `OutputResult`: 0
 // when it was written.
@@ -185,7 +185,8 @@ void Notes(Report& report, const MessageLog& messages, const std::vector<FrameRe
 // The messages that concern a configuration given.
 constexpr MessageText kConfigurationTexts[] = {MessageText::kConfigurationCannotBeRead,
                                                MessageText::kConfigurationLineNamesUnwritten,
-                                               MessageText::kCelLeftOutOfContinued};
+                                               MessageText::kCelLeftOutOfContinued,
+                                               MessageText::kConfigurationKeepsFkiss};
 
 // Every message of `messages` that concerns the configuration given: the
 // line it begins.

@@ -216,6 +216,10 @@ size_t AddLackingCels(ConfigurationFile& file, const Arrangement& arrangement, s
 std::vector<ConfigurationError> CelsNotThere(const ConfigurationFile& file,
                                              const std::function<bool(const Name& CelName)>& there);
 
+// The number of the first line of FKiSS code (a line beginning `;@`), if
+// any: kept as it is, never run.
+std::optional<size_t> FirstFkissLine(const ConfigurationFile& file);
+
 // Where each object stands on `set` (0 to kSets - 1): a set the file lacks
 // shows set 0's positions.
 const std::vector<std::optional<Position>>& PositionsOn(const ConfigurationFile& file, int set);

@@ -245,6 +245,17 @@ std::vector<ConfigurationError> CelsNotThere(const ConfigurationFile& file,
   return missing;
 }
 
+std::optional<size_t> FirstFkissLine(const ConfigurationFile& file) {
+  for (size_t line = 0; line < file.lines.size(); ++line) {
+    const ConfigurationFile::Line& at = file.lines[line];
+    if (at.kind == ConfigurationFile::Line::Kind::kKept &&
+        std::string_view(file.text).substr(at.start, at.end - at.start).starts_with(";@")) {
+      return line + 1;
+    }
+  }
+  return std::nullopt;
+}
+
 std::string ConfigurationKey(const Name& CelName) {
   const std::optional<Name> listed = NameInConfiguration(CelName);
   const Name& name = listed ? *listed : CelName;

@@ -403,6 +403,10 @@ constexpr std::array<std::array<std::string_view, kLanguages>, static_cast<size_
     // セル %2 は設定ファイル %1 に入れません : オブジェクトの番号が 65535 を超えるか、行が 256 バイト以上になります
     {"\x83Z\x83\x8B %2 \x82\xCD\x90\xDD\x92\xE8\x83t\x83@\x83" "C\x83\x8B %1 \x82\xC9\x93\xFC\x82\xEA\x82\xDC\x82\xB9\x82\xF1 : \x83I\x83u\x83W\x83" "F\x83N\x83g\x82\xCC\x94\xD4\x8D\x86\x82\xAA 65535 \x82\xF0\x92\xB4\x82\xA6\x82\xE9\x82\xA9\x81" "A\x8Ds\x82\xAA 256 \x83o\x83" "C\x83g\x88\xC8\x8F\xE3\x82\xC9\x82\xC8\x82\xE8\x82\xDC\x82\xB7\n",
      "The cel %2 is left out of the configuration %1: it would take an object number past 65535 or a line of 256 bytes.\n"},
+    // kConfigurationKeepsFkiss
+    // 設定ファイル %1 の %2 行目からの FKiSS は動かさず、そのままにします
+    {"\x90\xDD\x92\xE8\x83t\x83@\x83" "C\x83\x8B %1 \x82\xCC %2 \x8Ds\x96\xDA\x82\xA9\x82\xE7\x82\xCC FKiSS \x82\xCD\x93\xAE\x82\xA9\x82\xB3\x82\xB8\x81" "A\x82\xBB\x82\xCC\x82\xDC\x82\xDC\x82\xC9\x82\xB5\x82\xDC\x82\xB7\n",
+     "The configuration %1 holds FKiSS from line %2 on: it is kept as it is, and not run here.\n"},
     // The lines of --verbose: a frame's line is made of the texts from kFrame
     // to kFrameNotWrittenBecause, the last followed by why an output was not
     // written.
@@ -996,6 +1000,10 @@ void Messages::ConfigurationLineNamesUnwritten(const Name& name, size_t line) {
 
 void Messages::CelLeftOutOfContinued(const Name& name, const Name& CelName) {
   Say(Stream::kError, Text::kCelLeftOutOfContinued, {name, CelName});
+}
+
+void Messages::ConfigurationKeepsFkiss(const Name& name, size_t line) {
+  Say(Stream::kError, Text::kConfigurationKeepsFkiss, {name, static_cast<int64_t>(line)});
 }
 
 void Messages::FrameCel(const CelReport& cel, bool OffsetMode) {

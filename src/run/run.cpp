@@ -379,6 +379,7 @@ bool ContinueGiven(Running& run, const Cutting& cutting) {
        CelsNotThere(file, [&wrote](const Name& cel) { return wrote.contains(ConfigurationKey(cel)); })) {
     run.say.ConfigurationLineNamesUnwritten(given.name, line.line);
   }
+  if (const std::optional<size_t> fkiss = FirstFkissLine(file)) run.say.ConfigurationKeepsFkiss(given.name, *fkiss);
   std::vector<Name> left;
   const Arrangement listed = AsWritten(cutting.Arranged(), left);
   for (const Name& cel : left) run.say.CelLeftOutOfConfiguration(cel);

@@ -148,7 +148,7 @@ enum class MessageText : uint8_t {
   kConfigurationNamesUnwritten, kConfigurationUnreadable, kConfigurationCannotBeRead, kConfigurationNotText,
   kConfigurationLineTooLong, kConfigurationBadCel, kConfigurationTooManyObjects, kConfigurationBadPositions,
   kConfigurationNegativePosition, kConfigurationHugePosition, kConfigurationTooFewPositions,
-  kConfigurationTooManyPositions, kConfigurationLineNamesUnwritten, kCelLeftOutOfContinued, kFrame, kFramePartner,
+  kConfigurationTooManyPositions, kConfigurationLineNamesUnwritten, kCelLeftOutOfContinued, kConfigurationKeepsFkiss, kFrame, kFramePartner,
   kFrameTooSmall, kFrameCel, kFrameOffsets, kFrameFixedBox, kFrameEmpty, kFrameWritten, kFrameNotWrittenBecause, kPressAKey,
   kFullColourManyColours, kFullColourTranslucent, kFullColourAsked, kCutNoFrame, kCutOneCel, kCutOnePair,
   kCutFrames, kPair, kPairNext, kListEnd, kListName, kNameNext, kUnnamed, kUnnamedEnd, kUnused, kUnusedEnd,
@@ -387,10 +387,11 @@ class Messages {
   void ConfigurationUnreadable(const Name& name);
   // A configuration given: one that cannot be read, with the line and why;
   // a line of it naming a cel the run did not write; a cel of the sheet it
-  // has no room for.
+  // has no room for; the first line of its FKiSS, kept and not run.
   void ConfigurationCannotBeRead(const Name& name, size_t line, MessageText reason);
   void ConfigurationLineNamesUnwritten(const Name& name, size_t line);
   void CelLeftOutOfContinued(const Name& name, const Name& CelName);
+  void ConfigurationKeepsFkiss(const Name& name, size_t line);
   // --verbose: where `frame` lies and its size, its partner, and for each
   // of its cels the name, the flag as `OffsetMode` cuts it, and whether it
   // was written, or why not; all on one line.

@@ -174,12 +174,12 @@ describe('a configuration that', () => {
     });
   }
 
-  test('names cels that are not there, or FKiSS no viewer knows, is arranged and kept whole', async () => {
+  test('names cels that are not there, or FKiSS no viewer knows, with the line, is arranged and kept whole', async () => {
     const unknownCel = `(30,16)\n#3 HAT.Cel\n#2 C.Cel\n#1 B.Cel\n#0 A.Cel\n${tenSets('3,3 11,3 19,3 1,1')}`;
     const fkiss = `(30,16)\n#2 C.Cel\n#1 B.Cel\n#0 A.Cel\n;@EventHandler\n;@ frobnicate(7) wibble\n${tenSets('3,3 11,3 19,3')}`;
     for (const [given, notes] of [
       [unknownCel, ['Line 2 of the configuration BAD.CNF names a cel this run did not write; the line is kept as it is.']],
-      [fkiss, []],
+      [fkiss, ['The configuration BAD.CNF holds FKiSS from line 5 on: it is kept as it is, and not run here.']],
     ]) {
       const page = await giving({ ...set(), 'BAD.CNF': given });
       const { zip } = await convertInPage(page);
