@@ -9,25 +9,16 @@ import assert from 'node:assert/strict';
 import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { after, before, test } from 'node:test';
-import { launch, serve } from './browser.mjs';
+import { test } from 'node:test';
 import {
-  closePage, convertInPage, drag, exampleSet, give, moving, openPage, pageResult, screenAt, screenshot, status, webFolder,
+  closePage, convertInPage, drag, exampleSet, give, moving, openPage, pageResult, pageSession, screenAt, screenshot,
+  status,
 } from './support.mjs';
 
 const fixture = fileURLToPath(new URL('../../tests/interop/arranged/', import.meta.url));
 const writing = process.env.KISSCUT_WRITE_FIXTURE === '1';
 
-let server;
-let browser;
-before(async () => {
-  server = await serve(webFolder());
-  browser = await launch('en-US');
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const session = pageSession('en-US');
 
 // Moves the object selected by (dx, dy) with the arrow keys: Shift+arrow
 // for each 8 pixels, an arrow for each pixel left.
@@ -70,7 +61,7 @@ function firstDifference(page, png) {
 const setFiles = () => new Map(readdirSync(join(fixture, 'set')).map((name) => [name, readFileSync(join(fixture, 'set', name))]));
 
 test('the example set dressed on sets 0 and 1 is the set the viewer suite opens', async () => {
-  const page = await openPage(browser, server.url);
+  const page = await openPage(session.browser, session.server.url);
   await page.evaluate(() => localStorage.clear());
   await give(page, exampleSet('SET.TXT'));
   await convertInPage(page, { cnf: true });

@@ -5,10 +5,9 @@
 // be read is named with its line and reason, not offered for editing, and
 // offered as it was given.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
-import { launch, serve } from './browser.mjs';
+import { describe, test } from 'node:test';
 import {
-  closePage, convertInPage, drag, give, moving, offered, openPage, pageResult, screenshot, setsOf, sheet, webFolder,
+  closePage, convertInPage, drag, give, moving, offered, openPage, pageResult, pageSession, screenshot, setsOf, sheet,
 } from './support.mjs';
 
 // Three 3 × 3 blocks, A, B and C, each in a frame of its own, drawn at
@@ -57,16 +56,7 @@ const byHand = [
   '',
 ].join('\r\n');
 
-let server;
-let browser;
-before(async () => {
-  server = await serve(webFolder());
-  browser = await launch('en-US');
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const session = pageSession('en-US');
 
 const textOf = (page, selector) => page.$eval(selector, (element) => element.textContent);
 const hidden = (page, selector) => page.$eval(selector, (element) => element.closest('[hidden]') !== null);
@@ -76,7 +66,7 @@ const dragged = (page, from, by) => moving(page, () => drag(page, from, by));
 
 // A page given `files` afresh, nothing kept from before.
 async function giving(files) {
-  const page = await openPage(browser, server.url);
+  const page = await openPage(session.browser, session.server.url);
   await page.evaluate(() => localStorage.clear());
   await give(page, files);
   return page;

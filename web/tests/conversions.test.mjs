@@ -3,11 +3,10 @@
 // exactly the files the native program writes, byte for byte, and the page
 // shows the same status and messages, in Japanese and in English.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
-import { launch, serve } from './browser.mjs';
+import { describe, test } from 'node:test';
 import {
-  closePage, convertInPage, drawn, exampleSet, filesAfter, flaggedFrame, give, openPage, runNative, screenshot, sheet, webFolder,
-  withStrays,
+  closePage, convertInPage, drawn, exampleSet, filesAfter, flaggedFrame, give, openPage, pageSession, runNative,
+  screenshot, sheet, withStrays,
 } from './support.mjs';
 
 // A frame marked m and its partner to the right, whose m spots take the
@@ -176,20 +175,11 @@ const statusOf = (line) => Number(/\d+/.exec(line)[0]);
 for (const language of ['ja', 'en-US']) {
   const english = language === 'en-US';
   describe(`converted in the page, in ${language}`, () => {
-    let server;
-    let browser;
-    before(async () => {
-      server = await serve(webFolder());
-      browser = await launch(language);
-    });
-    after(async () => {
-      await browser?.close();
-      await server?.close();
-    });
+    const session = pageSession(language);
 
     for (const c of cases.filter((c) => !english || inEnglish.includes(c.name))) {
       test(c.name, async () => {
-        const page = await openPage(browser, server.url);
+        const page = await openPage(session.browser, session.server.url);
         await give(page, c.files);
         const shown = await convertInPage(page, c);
         await screenshot(page, `${c.name}-${language}`);

@@ -3,11 +3,11 @@
 // the doll where the configuration places it, saves into a folder by the
 // command line's rules, and is usable by keyboard and on a phone's screen.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
-import { launch, serve } from './browser.mjs';
+import { describe, test } from 'node:test';
+import { launch } from './browser.mjs';
 import {
   closePage, convertInPage, drawn, exampleSet, filesAfter, flaggedFrame, give, gridOfFrames, openPage, outputCases,
-  pageResult, runNative, screenshot, sheet, webFolder, withStrays,
+  pageResult, pageSession, runNative, screenshot, sheet, withStrays,
 } from './support.mjs';
 
 // A frame marked m and its partner nine columns to the right, whose m spots
@@ -15,16 +15,7 @@ import {
 // holding d.
 const pairAndAFrame = drawn('pair-and-a-frame');
 
-let server;
-let browser;
-before(async () => {
-  server = await serve(webFolder());
-  browser = await launch('ja');
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const session = pageSession();
 
 // The page converts `given` as `kisscut args...` does.
 async function assertConvertsAsNative(page, given, args, options = {}) {
@@ -40,7 +31,7 @@ const textOf = (page, selector) => page.$eval(selector, (element) => element.tex
 
 describe('a sheet that was not given', () => {
   test('is named, and converts once given', async () => {
-    const page = await openPage(browser, server.url);
+    const page = await openPage(session.browser, session.server.url);
     const list = { 'SET.TXT': '<SHEET.BMP\nBODY\n' };
     await give(page, list);
     assert.ok(await visible(page, '#wanted'));
@@ -60,7 +51,7 @@ describe('a sheet that was not given', () => {
   // The list's `<SHEET` names SHEET.DIB; the file given in its place is the
   // sheet of the two-name form.
   test('may be given under another name', async () => {
-    const page = await openPage(browser, server.url);
+    const page = await openPage(session.browser, session.server.url);
     await give(page, { 'SET.TXT': '<SHEET\nBODY\n' });
     assert.match(await textOf(page, '#wanted-text'), /SHEET\.DIB/);
     const bmp = sheet(flaggedFrame);
@@ -70,7 +61,7 @@ describe('a sheet that was not given', () => {
   });
 
   test('is asked for when the list names none', async () => {
-    const page = await openPage(browser, server.url);
+    const page = await openPage(session.browser, session.server.url);
     await give(page, { 'SET.TXT': 'BODY\n' });
     assert.equal(await textOf(page, '#wanted-text'),
       'SET.TXT には絵の名前が書かれていません。絵のファイルをここで選んでください:');
@@ -136,7 +127,7 @@ describe('what the page shows', () => {
       ], [[1, 'セルが小さ過ぎます(2=11-9,4-2)'], [2, 'セルが小さ過ぎます(0=10-10,6-6)']]],
     ];
     for (const [name, list, art, expected, noted] of sheets) {
-      const page = await openPage(browser, server.url);
+      const page = await openPage(session.browser, session.server.url);
       await give(page, { 'SET.TXT': list, 'SHEET.BMP': sheet(art) });
       const { messages } = await convertInPage(page);
       await screenshot(page, name);
@@ -155,7 +146,7 @@ describe('what the page shows', () => {
   // The run opens the sheet the list names as written, and the page shows
   // that one, not another given that differs in case.
   test('shows the sheet the run read', async () => {
-    const page = await openPage(browser, server.url);
+    const page = await openPage(session.browser, session.server.url);
     await give(page, { 'SET.TXT': '<SHEET.BMP\nBODY\n', 'sheet.bmp': sheet('...\n...\n'), 'SHEET.BMP': sheet(flaggedFrame) });
     await convertInPage(page);
     assert.deepEqual(await page.$eval('#sheet-picture canvas', (canvas) => [canvas.width, canvas.height]), [8, 8]);
@@ -166,7 +157,7 @@ describe('what the page shows', () => {
   // moved by its offsets, the partner's over the first frame, where the
   // pixels it took were drawn: the figure shows whole.
   test('draws the doll where the configuration places every cel, a figure split in two whole', async () => {
-    const page = await openPage(browser, server.url);
+    const page = await openPage(session.browser, session.server.url);
     await give(page, { 'SET.TXT': '<SHEET.BMP\nSHIRT\nD\n', 'SHEET.BMP': sheet(pairAndAFrame) });
     await convertInPage(page, { cnf: true });
     const onSheet = await pixels(page, '#sheet-picture canvas');
@@ -195,7 +186,7 @@ describe('what the page shows', () => {
 `;
       const alpha = [255, 128, 1, 254, 64, 200, 32, 160];
       const options = ['--png-rgba', `--alpha=0=${alphaOfBackground}`, ...alpha.map((value, i) => `--alpha=${10 + i}=${value}`)];
-      const page = await openPage(browser, server.url);
+      const page = await openPage(session.browser, session.server.url);
       await give(page, { 'SET.TXT': '<SHEET.PNG\nSOFT\n', 'SHEET.PNG': sheet(art, ...options) });
       await convertInPage(page, { cnf: true });
       const doll = await pixels(page, '#doll canvas');
@@ -219,7 +210,7 @@ describe('what the page shows', () => {
   test('shows the start of what a noisy sheet gives, and says how much more there is', async () => {
     const english = await launch('en-US');
     try {
-      const page = await openPage(english, server.url);
+      const page = await openPage(english, session.server.url);
       const set = { 'SET.TXT': '', 'SHEET.BMP': sheet(noise(600, 300)) };
       await give(page, set);
       const shown = await convertInPage(page);
@@ -251,7 +242,7 @@ describe('a sheet given alone', () => {
   const labels = async (page) => (await marks(page, '#naming-picture')).map((mark) => mark.label);
 
   test('is named frame by frame, and converts with the list the page wrote', async () => {
-    const page = await openPage(browser, server.url);
+    const page = await openPage(session.browser, session.server.url);
     const bmp = sheet(pairAndAFrame);
     await give(page, { 'SHEET.BMP': bmp });
     assert.ok(await visible(page, '#no-list'));
@@ -286,7 +277,7 @@ describe('a sheet given alone', () => {
   });
 
   test('converts only once every name can stand', async () => {
-    const page = await openPage(browser, server.url);
+    const page = await openPage(session.browser, session.server.url);
     await give(page, { 'SHEET.BMP': sheet(pairAndAFrame) });
     await page.type('#frame-name-0', 'NUL');
     await page.type('#frame-name-1', '#nul_');
@@ -308,7 +299,7 @@ describe('a sheet given alone', () => {
   });
 
   test('that cannot be read says so, and converts as the command line would', async () => {
-    const page = await openPage(browser, server.url);
+    const page = await openPage(session.browser, session.server.url);
     const bmp = sheet(flaggedFrame, '--cut=14');
     await give(page, { 'SHEET.BMP': bmp });
     const native = runNative({ 'SHEET.BMP': bmp, 'SHEET.TXT': '<SHEET.BMP\n' }, ['SHEET.TXT']);
@@ -355,7 +346,7 @@ describe('the zip', () => {
   // name), and out of the configuration too.
   for (const list of lists) {
     test(`holds only names every system unpacks, from a ${list.name} list`, async () => {
-      const page = await openPage(browser, server.url);
+      const page = await openPage(session.browser, session.server.url);
       const names = list.cels.map((cel) => bytes(cel));
       const listBytes = bytes('<SHEET.BMP\n', ...names.flatMap((name) => [name, '\n']));
       const set = { 'SET.TXT': listBytes, 'SHEET.BMP': sheet(gridOfFrames(names.length, 1)) };
@@ -384,7 +375,7 @@ describe('the zip', () => {
   // The doll and the sheet's picture come drawn from the worker; the page
   // marks the first 10,000 frames and counts the rest.
   test('of a sheet of 130,050 cels is offered, with the doll', async () => {
-    const page = await openPage(browser, server.url);
+    const page = await openPage(session.browser, session.server.url);
     await give(page, { 'SET.TXT': '', 'SHEET.BMP': sheet(gridOfFrames(1530, 85)) });
     await page.click('#convert');
     await page.waitForSelector('body[data-conversions="1"]');
@@ -412,7 +403,7 @@ describe('the page\'s language', () => {
     test(`is ${english ? 'English' : 'Japanese'} in a browser in ${language}`, async () => {
       const other = await launch(language);
       try {
-        const page = await openPage(other, server.url);
+        const page = await openPage(other, session.server.url);
         await give(page, { 'SET.TXT': '<SHEET.BMP\nBODY\n', 'SHEET.BMP': sheet(flaggedFrame) });
         const { messages } = await convertInPage(page);
         assert.equal(await page.evaluate(() => document.documentElement.lang), english ? 'en' : 'ja');
@@ -457,7 +448,7 @@ describe('save into a folder', () => {
     });
 
   test('writes what the zip holds, never over an input or a configuration there', async () => {
-    const page = await openPage(browser, server.url);
+    const page = await openPage(session.browser, session.server.url);
     const set = exampleSet('SET.TXT');
     await give(page, set);
     const { zip } = await convertInPage(page, { cnf: true });
@@ -476,7 +467,7 @@ describe('save into a folder', () => {
 
   // The configuration saved is the one arranged on the playfield.
   test('writes the configuration as arranged', async () => {
-    const page = await openPage(browser, server.url);
+    const page = await openPage(session.browser, session.server.url);
     await page.evaluate(() => localStorage.clear());
     await give(page, exampleSet('SET.TXT'));
     await convertInPage(page, { cnf: true });
@@ -497,7 +488,7 @@ describe('save into a folder', () => {
   // The configuration continued goes over the file it was continued from
   // (the same bytes there), never over another configuration.
   test('writes the configuration continued over the one given, never over another', async () => {
-    const page = await openPage(browser, server.url);
+    const page = await openPage(session.browser, session.server.url);
     const given = '; mine\r\n#0 BODY.Cel\r\n$0 1,1\r\n';
     await give(page, { 'SET.TXT': '<SHEET.BMP\nBODY\n', 'SHEET.BMP': sheet(flaggedFrame), 'doll.cnf': given });
     const { zip } = await convertInPage(page);
@@ -515,7 +506,7 @@ describe('save into a folder', () => {
   });
 
   test('by the command line\'s rules', async () => {
-    const page = await openPage(browser, server.url);
+    const page = await openPage(session.browser, session.server.url);
     await folderWith(page, {
       'SET.TXT': 'list', 'sheet.bmp': 'sheet', 'SET.CNF': 'older', 'BODY.Cel': 'older', 'DIR.Cel': null, 'Ä.CNF': 'older',
     });
@@ -546,7 +537,7 @@ describe('save into a folder', () => {
 describe('save into a folder, case by case as every host', () => {
   for (const c of outputCases) {
     test(c.line, async () => {
-      const page = await openPage(browser, server.url);
+      const page = await openPage(session.browser, session.server.url);
       const { results, entries } = await page.evaluate(async (c) => {
         const { saveInto } = await import('./folder.js');
         const root = await navigator.storage.getDirectory();
@@ -604,7 +595,7 @@ describe('save into a folder, case by case as every host', () => {
 describe('the page in use', () => {
   // The configuration is in the zip unless it is unticked.
   test('works by keyboard alone', async () => {
-    const page = await openPage(browser, server.url);
+    const page = await openPage(session.browser, session.server.url);
     assert.ok(await page.$eval('#cnf', (box) => box.checked));
     const set = exampleSet('SET.TXT');
     await give(page, set);
@@ -626,7 +617,7 @@ describe('the page in use', () => {
   });
 
   test('fits a phone\'s screen', async () => {
-    const page = await openPage(browser, server.url, { width: 360, height: 740, deviceScaleFactor: 2, isMobile: true });
+    const page = await openPage(session.browser, session.server.url, { width: 360, height: 740, deviceScaleFactor: 2, isMobile: true });
     await give(page, exampleSet('SET.TXT'));
     await convertInPage(page, { cnf: true });
     // The result in view, the doll before the messages, whose lines wrap.

@@ -4,11 +4,10 @@
 // the arrangement kept over a reload; each checked in the configuration the
 // page offers.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
-import { launch, serve } from './browser.mjs';
+import { describe, test } from 'node:test';
 import {
-  closePage, convertInPage, drag, give, moves, moving, offered, openPage, pageResult, screenAt, screenshot, setsOf, sheet, status,
-  webFolder,
+  closePage, convertInPage, drag, give, moves, moving, offered, openPage, pageResult, pageSession, screenAt,
+  screenshot, setsOf, sheet, status,
 } from './support.mjs';
 
 // Two 3 × 3 blocks, A (colour a) and B (colour b), each in a frame of its
@@ -35,20 +34,11 @@ const set = () => ({ 'SET.TXT': '<SHEET.BMP\nA\nB\n', 'SHEET.BMP': sheet(twoBloc
 const [A, B] = [0, 1];
 const starter = [[3, 3], [11, 3]];
 
-let server;
-let browser;
-before(async () => {
-  server = await serve(webFolder());
-  browser = await launch('ja');
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const session = pageSession();
 
 // A page showing the two blocks on the playfield, nothing kept from before.
 async function arranging(files = set(), viewport = undefined) {
-  const page = await openPage(browser, server.url, viewport);
+  const page = await openPage(session.browser, session.server.url, viewport);
   await page.evaluate(() => localStorage.clear());
   await give(page, files);
   await convertInPage(page, { cnf: true });

@@ -2,12 +2,15 @@
 // files use, sheets drawn from art, the program of the native build run on a
 // set, and the same set converted in the page, each giving its status, its
 // messages as a reader sees them and every file it leaves; the playfield
-// driven as a mouse drives it, and the configuration it offers read.
+// driven as a mouse drives it, and the configuration it offers read; the
+// page served and a browser for each file's tests.
 import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { after, before } from 'node:test';
 import { unzipSync } from 'fflate';
+import { launch, serve } from './browser.mjs';
 
 function setting(name) {
   if (!process.env[name]) throw new Error(`${name} is not set: run the page's tests with make check-web`);
@@ -138,6 +141,22 @@ export function runNative(files, args, { english = false, shiftJisNames = false,
 }
 
 // ---------------------------------------------------------------- the page
+
+// The built page served and a browser speaking `language`, started before
+// the tests of the file (or suite) that asks and stopped after them:
+// `session.server` and `session.browser` once started.
+export function pageSession(language = 'ja') {
+  const session = { server: null, browser: null };
+  before(async () => {
+    session.server = await serve(webFolder());
+    session.browser = await launch(language);
+  });
+  after(async () => {
+    await session.browser?.close();
+    await session.server?.close();
+  });
+  return session;
+}
 
 // A new page of `browser` on the built page at `url`, its worker ready.
 export async function openPage(browser, url, viewport = { width: 900, height: 1000 }) {
