@@ -334,6 +334,10 @@ struct PngFile {
 // A fault of the file anywhere is told before one of decoding.
 Fault ReadPngRows(Source& source, PngFile& file, PngRowSink& sink);
 
+// The CRC-32 of PNG chunks (ISO 3309) of `data` after that of what came
+// before it, `crc` (0 at the start).
+uint32_t Crc32(uint32_t crc, std::span<const uint8_t> data);
+
 // ReadPngRows with rows made into file.Picture: an indexed PNG keeps its
 // indices and palette as stored; any other gets one colour table entry for
 // each distinct colour, numbered as first met from the top-left pixel row by

@@ -55,13 +55,17 @@ Fault Damaged(PngProblem& problem, PngFault fault, ChunkType chunk = {}) {
 
 using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
 
+// One step of the CRC-32 (polynomial 0xEDB88320, reflected: bit 31 is x^0,
+// bit 0 x^31): the remainder times x.
+constexpr uint32_t TimesX(uint32_t c) { return c & 1 ? 0xEDB88320u ^ c >> 1 : c >> 1; }
+
 // Table 0 steps the CRC one byte; table k steps a byte followed by k zero
 // bytes.
 constexpr CrcTables MakeCrcTables() {
   CrcTables tables{};
   for (uint32_t n = 0; n < 256; ++n) {
     uint32_t c = n;
-    for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ c >> 1 : c >> 1;
+    for (int k = 0; k < 8; ++k) c = TimesX(c);
     tables[0][n] = c;
   }
   for (size_t k = 1; k < 8; ++k) {
@@ -72,20 +76,70 @@ constexpr CrcTables MakeCrcTables() {
 
 constexpr CrcTables kCrcTables = MakeCrcTables();
 
-// The CRC-32 of chunks (polynomial 0xEDB88320, reflected), eight bytes a
-// step with a table for each.
+// The CRC without its complements, eight bytes a step with a table for each.
+uint32_t CrcByTables(uint32_t crc, const uint8_t* data, size_t size) {
+  for (; size >= 8; data += 8, size -= 8) {
+    const uint32_t low = crc ^ (uint32_t{data[0]} | uint32_t{data[1]} << 8 | uint32_t{data[2]} << 16 | uint32_t{data[3]} << 24);
+    crc = kCrcTables[7][low & 0xFF] ^ kCrcTables[6][low >> 8 & 0xFF] ^ kCrcTables[5][low >> 16 & 0xFF] ^ kCrcTables[4][low >> 24] ^
+          kCrcTables[3][data[4]] ^ kCrcTables[2][data[5]] ^ kCrcTables[1][data[6]] ^ kCrcTables[0][data[7]];
+  }
+  for (; size > 0; ++data, --size) crc = kCrcTables[0][(crc ^ *data) & 0xFF] ^ crc >> 8;
+  return crc;
+}
+
+#if defined(__x86_64__)
+// x^n mod the polynomial, reflected as the CRC is.
+constexpr long long PowerOfX(int n) {
+  uint32_t c = 0x80000000u;
+  for (int i = 0; i < n; ++i) c = TimesX(c);
+  return c;
+}
+
+using Words2 = long long __attribute__((vector_size(16)));
+
+// The CRC sixteen bytes a step by carry-less multiplication. Sixteen bytes
+// loaded in order are a polynomial of degree 127 (bit i of the register
+// the coefficient of x^(127 - i)): its first eight bytes H, times x^64, and
+// its last eight L. Another sixteen bytes after it make it x^128 times
+// itself, which has the remainder of H x^192 + L x^128; a product of a
+// 64-bit H and a 32-bit remainder stands 33 bits lower in the register than
+// its place, so H is multiplied by x^(192 - 33) mod the polynomial and L by
+// x^(128 - 33). The sixteen bytes left at the end have the remainder of the
+// whole, which the tables finish.
+__attribute__((target("pclmul,sse2"))) uint32_t CrcByProducts(uint32_t crc, const uint8_t* data, size_t size) {
+  if (size < 16) return CrcByTables(crc, data, size);
+  constexpr long long kFirst = PowerOfX(192 - 33), kLast = PowerOfX(128 - 33);
+  const Words2 factors = {kFirst, kLast};
+  Words2 sum;
+  std::memcpy(&sum, data, sizeof sum);
+  sum[0] ^= crc;
+  for (data += 16, size -= 16; size >= 16; data += 16, size -= 16) {
+    Words2 next;
+    std::memcpy(&next, data, sizeof next);
+    sum = __builtin_ia32_pclmulqdq128(sum, factors, 0x00) ^ __builtin_ia32_pclmulqdq128(sum, factors, 0x11) ^ next;
+  }
+  uint8_t rest[16];
+  std::memcpy(rest, &sum, sizeof rest);
+  return CrcByTables(CrcByTables(0, rest, sizeof rest), data, size);
+}
+#endif
+
+}  // namespace
+
+uint32_t Crc32(uint32_t crc, std::span<const uint8_t> data) {
+#if defined(__x86_64__)
+  static const bool products = __builtin_cpu_supports("pclmul");
+  if (products) return ~CrcByProducts(~crc, data.data(), data.size());
+#endif
+  return ~CrcByTables(~crc, data.data(), data.size());
+}
+
+namespace {
+
+// The CRC-32 of a chunk's type and data.
 class Crc {
  public:
-  void Add(const uint8_t* data, size_t size) {
-    uint32_t crc = ~value_;
-    for (; size >= 8; data += 8, size -= 8) {
-      const uint32_t low = crc ^ (uint32_t{data[0]} | uint32_t{data[1]} << 8 | uint32_t{data[2]} << 16 | uint32_t{data[3]} << 24);
-      crc = kCrcTables[7][low & 0xFF] ^ kCrcTables[6][low >> 8 & 0xFF] ^ kCrcTables[5][low >> 16 & 0xFF] ^ kCrcTables[4][low >> 24] ^
-            kCrcTables[3][data[4]] ^ kCrcTables[2][data[5]] ^ kCrcTables[1][data[6]] ^ kCrcTables[0][data[7]];
-    }
-    for (; size > 0; ++data, --size) crc = kCrcTables[0][(crc ^ *data) & 0xFF] ^ crc >> 8;
-    value_ = ~crc;
-  }
+  void Add(const uint8_t* data, size_t size) { value_ = Crc32(value_, {data, size}); }
   uint32_t Value() const { return value_; }
 
  private:
