@@ -376,8 +376,10 @@ enum class InflateFault : uint8_t {
 class InflateInput {
  public:
   virtual ~InflateInput() = default;
-  // The next piece, held until the next call; empty at the input's end.
-  virtual std::span<const uint8_t> Next() = 0;
+  // The next piece, held until the next call; empty at the input's end. It
+  // may be read into `room` (when that is not empty): then it starts there
+  // and is no longer than it.
+  virtual std::span<const uint8_t> Next(std::span<uint8_t> room) = 0;
 };
 
 // Unpacks a zlib stream as it is read, in a fixed amount of memory (allocate
@@ -427,6 +429,7 @@ class Inflater {
   void Unpack();
 
   InflateInput& input_;
+  std::array<uint8_t, 8> head_{};  // the input at a block's start
   const uint8_t* in_ = nullptr;
   const uint8_t* inEnd_ = nullptr;
   bool inputEnded_ = false;

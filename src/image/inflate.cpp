@@ -172,7 +172,9 @@ void Inflater::RefillSlowly() {
   bits_ &= bitCount_ >= 64 ? ~uint64_t{0} : (uint64_t{1} << bitCount_) - 1;
   while (bitCount_ <= 56) {
     if (in_ == inEnd_ && !inputEnded_) {
-      const std::span<const uint8_t> piece = input_.Next();
+      // A block's header is read a few bytes at a time, so that a stored
+      // block's bytes can be read straight to where they go.
+      const std::span<const uint8_t> piece = input_.Next(state_ == State::kBlockStart ? head_ : std::span<uint8_t>());
       in_ = piece.data();
       inEnd_ = in_ + piece.size();
       inputEnded_ = piece.empty();
@@ -310,14 +312,21 @@ bool Inflater::CopyStored(uint8_t* limit) {
       continue;
     }
     bits_ = 0;
+    const size_t room = std::min(static_cast<size_t>(storedLeft_), static_cast<size_t>(limit - out_));
     if (in_ == inEnd_) {
-      const std::span<const uint8_t> piece = inputEnded_ ? std::span<const uint8_t>() : input_.Next();
+      // Asked to read straight to where the bytes go, the input need not
+      // have them copied.
+      const std::span<const uint8_t> piece = inputEnded_ ? std::span<const uint8_t>() : input_.Next({out_, room});
       if (piece.empty()) return Fail(InflateFault::kEndsEarly);
+      if (piece.data() == out_) {
+        out_ += piece.size();
+        storedLeft_ -= static_cast<uint32_t>(piece.size());
+        continue;
+      }
       in_ = piece.data();
       inEnd_ = in_ + piece.size();
     }
-    const size_t size = std::min({static_cast<size_t>(storedLeft_), static_cast<size_t>(limit - out_),
-                                  static_cast<size_t>(inEnd_ - in_)});
+    const size_t size = std::min(room, static_cast<size_t>(inEnd_ - in_));
     std::memcpy(out_, in_, size);
     out_ += size;
     in_ += size;

@@ -345,18 +345,20 @@ class PngReader : public InflateInput {
 
 
   // The next piece of the picture data, through the IDAT chunks that follow
-  // one another; empty after the last, or at a fault of the file (kept for
-  // Read to return).
-  std::span<const uint8_t> Next() override {
+  // one another, read into `room` where there is one; empty after the last,
+  // or at a fault of the file (kept for Read to return).
+  std::span<const uint8_t> Next(std::span<uint8_t> room) override {
+    uint8_t* const to = room.empty() ? piece_.get() : room.data();
+    const size_t most = room.empty() ? kReadPiece : room.size();
     while (fault_ == Fault::kNone && !dataEnded_) {
       if (dataLeft_ > 0) {
-        const auto size = static_cast<uint32_t>(std::min<size_t>(dataLeft_, kReadPiece));
-        if (const Fault found = ReadPiece(size); found != Fault::kNone) {
+        const auto size = static_cast<uint32_t>(std::min<size_t>(dataLeft_, most));
+        if (const Fault found = ReadPiece(to, size); found != Fault::kNone) {
           fault_ = found;
           break;
         }
         dataLeft_ -= size;
-        return {piece_.get(), size};
+        return {to, size};
       }
       if (const Fault found = CheckCrc(Type("IDAT")); found != Fault::kNone) {
         fault_ = found;
@@ -458,11 +460,11 @@ class PngReader : public InflateInput {
     crc_.Add(reinterpret_cast<const uint8_t*>(chunk.type.data()), 4);
   }
 
-  Fault ReadPiece(size_t size) {
-    const size_t got = source_.Read(piece_.get(), size);
+  Fault ReadPiece(uint8_t* to, size_t size) {
+    const size_t got = source_.Read(to, size);
     at_ += got;
     if (got < size) return Damaged(file_.Problem, PngFault::kTruncated);
-    crc_.Add(piece_.get(), size);
+    crc_.Add(to, size);
     return Fault::kNone;
   }
 
@@ -478,7 +480,7 @@ class PngReader : public InflateInput {
   Fault ReadData(const Chunk& chunk) {
     for (uint32_t left = chunk.length; left > 0;) {
       const auto size = static_cast<uint32_t>(std::min<size_t>(left, kReadPiece));
-      if (const Fault found = ReadPiece(size); found != Fault::kNone) return found;
+      if (const Fault found = ReadPiece(piece_.get(), size); found != Fault::kNone) return found;
       left -= size;
     }
     if (const Fault found = CheckCrc(chunk.type); found != Fault::kNone) return found;
@@ -505,7 +507,7 @@ class PngReader : public InflateInput {
       RowReader rows(info_, *this, sink_, decodeProblem_);
       file_.Decoded = rows.Read();
     }
-    while (!Next().empty()) {
+    while (!Next({}).empty()) {
     }
     return fault_;
   }
