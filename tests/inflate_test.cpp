@@ -188,6 +188,14 @@ std::vector<InflateCase> Cases() {
     cases.push_back(Unpacks("StoredOf" + std::to_string(size) + "Bytes", Zlib(StoredBlock(high, true), high), high));
   }
   {
+    // The most the checksum is given at once: the inflater's whole buffer.
+    std::string block(65535, '\xFF');
+    for (size_t i = 0; i < block.size(); i += 5) block[i] = static_cast<char>(i * 11);
+    const std::string data = block + block + block;
+    const std::string stream = StoredBlock(block, false) + StoredBlock(block, false) + StoredBlock(block, true);
+    cases.push_back(Unpacks("StoredInThreeBlocksOf65535Bytes", Zlib(stream, data), data));
+  }
+  {
     Bits bits;
     bits.Put(1, 1).Put(1, 2);
     for (const char c : std::string("hel\xF0")) FixedLiteral(bits, static_cast<uint8_t>(c));
