@@ -97,27 +97,40 @@ constexpr long long PowerOfX(int n) {
 
 using Words2 = long long __attribute__((vector_size(16)));
 
+Words2 Load(const uint8_t* data) {
+  Words2 words;
+  std::memcpy(&words, data, sizeof words);
+  return words;
+}
+
 // The CRC sixteen bytes a step by carry-less multiplication. Sixteen bytes
 // loaded in order are a polynomial of degree 127 (bit i of the register
 // the coefficient of x^(127 - i)): its first eight bytes H, times x^64, and
-// its last eight L. Another sixteen bytes after it make it x^128 times
-// itself, which has the remainder of H x^192 + L x^128; a product of a
-// 64-bit H and a 32-bit remainder stands 33 bits lower in the register than
-// its place, so H is multiplied by x^(192 - 33) mod the polynomial and L by
-// x^(128 - 33). The sixteen bytes left at the end have the remainder of the
-// whole, which the tables finish.
+// its last eight L. Followed by n more bits, it is x^n times itself, which
+// has the remainder of H x^(n + 64) + L x^n; a product of a 64-bit H and a
+// 32-bit remainder stands 33 bits lower in the register than its place, so
+// H is multiplied by x^(n + 64 - 33) mod the polynomial and L by
+// x^(n - 33) (`factors`).
+__attribute__((target("pclmul,sse2"))) Words2 Followed(Words2 sum, Words2 factors) {
+  return __builtin_ia32_pclmulqdq128(sum, factors, 0x00) ^ __builtin_ia32_pclmulqdq128(sum, factors, 0x11);
+}
+
+// Four sums, of every fourth sixteen bytes, each followed by the other
+// three's 512 bits, then made one; the sixteen bytes left at the end have
+// the remainder of the whole, which the tables finish.
 __attribute__((target("pclmul,sse2"))) uint32_t CrcByProducts(uint32_t crc, const uint8_t* data, size_t size) {
-  if (size < 16) return CrcByTables(crc, data, size);
-  constexpr long long kFirst = PowerOfX(192 - 33), kLast = PowerOfX(128 - 33);
-  const Words2 factors = {kFirst, kLast};
-  Words2 sum;
-  std::memcpy(&sum, data, sizeof sum);
-  sum[0] ^= crc;
-  for (data += 16, size -= 16; size >= 16; data += 16, size -= 16) {
-    Words2 next;
-    std::memcpy(&next, data, sizeof next);
-    sum = __builtin_ia32_pclmulqdq128(sum, factors, 0x00) ^ __builtin_ia32_pclmulqdq128(sum, factors, 0x11) ^ next;
+  if (size < 64) return CrcByTables(crc, data, size);
+  constexpr long long kBy128[2] = {PowerOfX(128 + 64 - 33), PowerOfX(128 - 33)};
+  constexpr long long kBy512[2] = {PowerOfX(512 + 64 - 33), PowerOfX(512 - 33)};
+  const Words2 by128 = {kBy128[0], kBy128[1]}, by512 = {kBy512[0], kBy512[1]};
+  Words2 sums[4] = {Load(data), Load(data + 16), Load(data + 32), Load(data + 48)};
+  sums[0][0] ^= crc;
+  for (data += 64, size -= 64; size >= 64; data += 64, size -= 64) {
+    for (int i = 0; i < 4; ++i) sums[i] = Followed(sums[i], by512) ^ Load(data + 16 * i);
   }
+  Words2 sum = sums[0];
+  for (int i = 1; i < 4; ++i) sum = Followed(sum, by128) ^ sums[i];
+  for (; size >= 16; data += 16, size -= 16) sum = Followed(sum, by128) ^ Load(data);
   uint8_t rest[16];
   std::memcpy(rest, &sum, sizeof rest);
   return CrcByTables(CrcByTables(0, rest, sizeof rest), data, size);
