@@ -18,6 +18,10 @@
 
 #include "image/image.h"
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
 namespace kisscut {
 
 namespace {
@@ -141,7 +145,10 @@ __attribute__((target("pclmul,sse2"))) uint32_t CrcByProducts(uint32_t crc, cons
 
 uint32_t Crc32(uint32_t crc, std::span<const uint8_t> data) {
 #if defined(__x86_64__)
-  static const bool products = __builtin_cpu_supports("pclmul");
+  static const bool products = [] {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    return __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_PCLMUL) != 0;
+  }();
   if (products) return ~CrcByProducts(~crc, data.data(), data.size());
 #endif
   return ~CrcByTables(~crc, data.data(), data.size());
