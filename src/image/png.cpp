@@ -128,7 +128,7 @@ __attribute__((target("pclmul,sse2"))) uint32_t CrcByProducts(uint32_t crc, cons
   constexpr long long kBy512[2] = {PowerOfX(512 + 64 - 33), PowerOfX(512 - 33)};
   const Words2 by128 = {kBy128[0], kBy128[1]}, by512 = {kBy512[0], kBy512[1]};
   Words2 sums[4] = {Load(data), Load(data + 16), Load(data + 32), Load(data + 48)};
-  sums[0][0] ^= crc;
+  sums[0][0] ^= crc;  // the CRC so far, taken in with the first four bytes
   for (data += 64, size -= 64; size >= 64; data += 64, size -= 64) {
     for (int i = 0; i < 4; ++i) sums[i] = Followed(sums[i], by512) ^ Load(data + 16 * i);
   }
