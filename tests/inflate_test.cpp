@@ -188,6 +188,14 @@ std::vector<InflateCase> Cases() {
     cases.push_back(Unpacks("StoredOf" + std::to_string(size) + "Bytes", Zlib(StoredBlock(high, true), high), high));
   }
   {
+    // The most the checksum is given at once: the inflater's whole buffer.
+    std::string block(65535, '\xFF');
+    for (size_t i = 0; i < block.size(); i += 5) block[i] = static_cast<char>(i * 11);
+    const std::string data = block + block + block;
+    const std::string stream = StoredBlock(block, false) + StoredBlock(block, false) + StoredBlock(block, true);
+    cases.push_back(Unpacks("StoredInThreeBlocksOf65535Bytes", Zlib(stream, data), data));
+  }
+  {
     Bits bits;
     bits.Put(1, 1).Put(1, 2);
     for (const char c : std::string("hel\xF0")) FixedLiteral(bits, static_cast<uint8_t>(c));
@@ -306,27 +314,34 @@ std::vector<InflateCase> Cases() {
 }
 
 // Hands the stream over in pieces of `size` bytes.
+// The stream in pieces of `size` bytes, read into the room the inflater
+// offers for it when `intoRoom`, as a PNG's data is.
 class Pieces : public InflateInput {
  public:
-  Pieces(std::string_view bytes, size_t size) : bytes_(bytes), size_(size) {}
-  std::span<const uint8_t> Next() override {
-    const std::string_view piece = bytes_.substr(0, size_);
+  Pieces(std::string_view bytes, size_t size, bool intoRoom) : bytes_(bytes), size_(size), intoRoom_(intoRoom) {}
+  std::span<const uint8_t> Next(std::span<uint8_t> room) override {
+    const bool into = intoRoom_ && !room.empty();
+    const std::string_view piece = bytes_.substr(0, into ? std::min(size_, room.size()) : size_);
     bytes_.remove_prefix(piece.size());
-    return {reinterpret_cast<const uint8_t*>(piece.data()), piece.size()};
+    if (!into) return {reinterpret_cast<const uint8_t*>(piece.data()), piece.size()};
+    std::copy(piece.begin(), piece.end(), room.begin());
+    return room.first(piece.size());
   }
 
  private:
   std::string_view bytes_;
   size_t size_;
+  bool intoRoom_;
 };
 
 class InflateTest : public ::testing::TestWithParam<InflateCase> {};
 
 TEST_P(InflateTest, UnpacksWhatTheStreamHoldsOrStopsAtItsFault) {
   const InflateCase& c = GetParam();
-  for (const size_t piece : {c.stream.size() + 1, size_t{1}, size_t{7}}) {
-    SCOPED_TRACE(piece);
-    Pieces input(c.stream, piece);
+  for (const auto& [piece, intoRoom] : {std::pair{c.stream.size() + 1, false}, {size_t{1}, false}, {size_t{7}, false},
+                                       {c.stream.size() + 1, true}, {size_t{7}, true}}) {
+    SCOPED_TRACE(testing::Message() << piece << (intoRoom ? " into room" : ""));
+    Pieces input(c.stream, piece, intoRoom);
     const auto inflater = std::make_unique<Inflater>(input);
     std::string unpacked;
     // No stream here unpacks to more than 1 MB.

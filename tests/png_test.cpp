@@ -623,5 +623,39 @@ TEST_F(PngFileTest, PictureDataThatUnpacksPastThePictureIsDamagedAtOnce) {
   }
 }
 
+// The chunks' CRC, against one taken a bit at a time from its definition,
+// over every length around the 8, 16 and 64 bytes a step, from every offset
+// of 16, whole and in two parts split anywhere.
+uint32_t CrcBitByBit(uint32_t crc, std::string_view data) {
+  crc = ~crc;
+  for (const char c : data) {
+    crc ^= static_cast<uint8_t>(c);
+    for (int bit = 0; bit < 8; ++bit) crc = crc & 1 ? 0xEDB88320u ^ crc >> 1 : crc >> 1;
+  }
+  return ~crc;
+}
+
+uint32_t Crc32Of(uint32_t crc, std::string_view data) {
+  return Crc32(crc, {reinterpret_cast<const uint8_t*>(data.data()), data.size()});
+}
+
+TEST(PngCrcTest, EqualsTheCrcTakenBitByBitAtAnyLengthOffsetAndSplit) {
+  EXPECT_EQ(Crc32Of(0, "123456789"), 0xCBF43926u);
+  EXPECT_EQ(Crc32Of(0, "IEND"), 0xAE426082u);
+  std::string bytes(16 + 200, '\0');
+  uint32_t random = 1;
+  for (char& c : bytes) c = static_cast<char>((random = random * 1103515245 + 12345) >> 23);
+  for (size_t from = 0; from < 16; ++from) {
+    for (size_t size = 0; size <= 200; ++size) {
+      const std::string_view data = std::string_view(bytes).substr(from, size);
+      ASSERT_EQ(Crc32Of(0, data), CrcBitByBit(0, data)) << from << " " << size;
+    }
+  }
+  const std::string_view data = std::string_view(bytes).substr(3, 197);
+  for (size_t split = 0; split <= data.size(); ++split) {
+    ASSERT_EQ(Crc32Of(Crc32Of(0, data.substr(0, split)), data.substr(split)), CrcBitByBit(0, data)) << split;
+  }
+}
+
 }  // namespace
 }  // namespace kisscut::test

@@ -334,6 +334,10 @@ struct PngFile {
 // A fault of the file anywhere is told before one of decoding.
 Fault ReadPngRows(Source& source, PngFile& file, PngRowSink& sink);
 
+// The CRC-32 of PNG chunks (ISO 3309) of `data` after that of what came
+// before it, `crc` (0 at the start).
+uint32_t Crc32(uint32_t crc, std::span<const uint8_t> data);
+
 // ReadPngRows with rows made into file.Picture: an indexed PNG keeps its
 // indices and palette as stored; any other gets one colour table entry for
 // each distinct colour, numbered as first met from the top-left pixel row by
@@ -372,8 +376,10 @@ enum class InflateFault : uint8_t {
 class InflateInput {
  public:
   virtual ~InflateInput() = default;
-  // The next piece, held until the next call; empty at the input's end.
-  virtual std::span<const uint8_t> Next() = 0;
+  // The next piece, held until the next call; empty at the input's end. It
+  // may be read into `room` (when that is not empty): then it starts there
+  // and is no longer than it.
+  virtual std::span<const uint8_t> Next(std::span<uint8_t> room) = 0;
 };
 
 // Unpacks a zlib stream as it is read, in a fixed amount of memory (allocate
@@ -423,6 +429,7 @@ class Inflater {
   void Unpack();
 
   InflateInput& input_;
+  std::array<uint8_t, 8> head_{};  // the input at a block's start
   const uint8_t* in_ = nullptr;
   const uint8_t* inEnd_ = nullptr;
   bool inputEnded_ = false;

@@ -131,31 +131,44 @@ bool BuildTable(const uint8_t* lengths, unsigned count, CodeKind kind, std::span
 // Sixteen bytes, and sixteen sums of them, for the Adler-32.
 using Bytes16 = uint8_t __attribute__((vector_size(16)));
 using Sums16 = uint16_t __attribute__((vector_size(32)));
+using Sums32 = uint32_t __attribute__((vector_size(64)));
+
+// The most bytes Adler32 is given at once: no lane of `earlier` below may
+// pass 32 bits, and it takes 16 × 255 × n (n - 1) / 2 for n groups.
+constexpr size_t kAdlerMost = 1400 * 256;
 
 // Over a group of 256 bytes d[0..256), the second sum gains 256 times the
 // first and each byte d[i] 256 - i times. The bytes are taken sixteen at a
 // time: lane j of `sums` adds the bytes d[16k + j], and lane j of `before`
 // adds, at each k, what lane j of `sums` held before it, so that it holds
 // each d[16k + j] 15 - k times; byte 16k + j's weight 256 - 16k - j is then
-// 16 (15 - k) + 16 - j. No lane passes 16 bits in a group.
+// 16 (15 - k) + 16 - j. No lane passes 16 bits in a group. The groups'
+// lanes are added up in 32 bits, and `earlier` adds, at each group, the
+// sums of the groups before it, for the 256 times the first sum.
 uint32_t Adler32(uint32_t adler, const uint8_t* data, size_t size) {
   uint64_t a = adler & 0xFFFF, b = adler >> 16;
-  for (; size >= 256; data += 256, size -= 256) {
-    Sums16 sums{}, before{};
+  const size_t groups = size / 256;
+  Sums32 sums{}, before{}, earlier{};
+  for (size_t g = 0; g < groups; ++g, data += 256) {
+    Sums16 groupSums{}, groupBefore{};
     for (size_t k = 0; k < 16; ++k) {
       Bytes16 block;
       std::memcpy(&block, data + 16 * k, sizeof block);
-      before += sums;
-      sums += __builtin_convertvector(block, Sums16);
+      groupBefore += groupSums;
+      groupSums += __builtin_convertvector(block, Sums16);
     }
-    uint64_t sum = 0, weighted = 0;
-    for (unsigned j = 0; j < 16; ++j) {
-      sum += sums[j];
-      weighted += uint64_t{sums[j]} * (16 - j) + 16 * uint64_t{before[j]};
-    }
-    b = (b + 256 * a + weighted) % kAdlerModulus;
-    a = (a + sum) % kAdlerModulus;
+    earlier += sums;
+    sums += __builtin_convertvector(groupSums, Sums32);
+    before += __builtin_convertvector(groupBefore, Sums32);
   }
+  uint64_t sum = 0, weighted = 0;
+  for (unsigned j = 0; j < 16; ++j) {
+    sum += sums[j];
+    weighted += uint64_t{sums[j]} * (16 - j) + 16 * uint64_t{before[j]} + 256 * uint64_t{earlier[j]};
+  }
+  b = (b + 256 * groups * a + weighted) % kAdlerModulus;
+  a = (a + sum) % kAdlerModulus;
+  size -= 256 * groups;
   // Fewer than 256 bytes left: the sums stay far within 64 bits.
   for (; size > 0; ++data, --size) {
     a += *data;
@@ -172,7 +185,9 @@ void Inflater::RefillSlowly() {
   bits_ &= bitCount_ >= 64 ? ~uint64_t{0} : (uint64_t{1} << bitCount_) - 1;
   while (bitCount_ <= 56) {
     if (in_ == inEnd_ && !inputEnded_) {
-      const std::span<const uint8_t> piece = input_.Next();
+      // A block's header is read a few bytes at a time, so that a stored
+      // block's bytes can be read straight to where they go.
+      const std::span<const uint8_t> piece = input_.Next(state_ == State::kBlockStart ? head_ : std::span<uint8_t>());
       in_ = piece.data();
       inEnd_ = in_ + piece.size();
       inputEnded_ = piece.empty();
@@ -310,14 +325,21 @@ bool Inflater::CopyStored(uint8_t* limit) {
       continue;
     }
     bits_ = 0;
+    const size_t room = std::min(static_cast<size_t>(storedLeft_), static_cast<size_t>(limit - out_));
     if (in_ == inEnd_) {
-      const std::span<const uint8_t> piece = inputEnded_ ? std::span<const uint8_t>() : input_.Next();
+      // Asked to read straight to where the bytes go, the input need not
+      // have them copied.
+      const std::span<const uint8_t> piece = inputEnded_ ? std::span<const uint8_t>() : input_.Next({out_, room});
       if (piece.empty()) return Fail(InflateFault::kEndsEarly);
+      if (piece.data() == out_) {
+        out_ += piece.size();
+        storedLeft_ -= static_cast<uint32_t>(piece.size());
+        continue;
+      }
       in_ = piece.data();
       inEnd_ = in_ + piece.size();
     }
-    const size_t size = std::min({static_cast<size_t>(storedLeft_), static_cast<size_t>(limit - out_),
-                                  static_cast<size_t>(inEnd_ - in_)});
+    const size_t size = std::min(room, static_cast<size_t>(inEnd_ - in_));
     std::memcpy(out_, in_, size);
     out_ += size;
     in_ += size;
@@ -384,6 +406,7 @@ void Inflater::Unpack() {
   }
   uint8_t* const start = out_;
   uint8_t* const limit = window_.data() + kBuffer;
+  static_assert(sizeof window_ <= kAdlerMost);
   bool going = true;
   while (going && out_ < limit && state_ != State::kDone) {
     switch (state_) {

@@ -18,6 +18,10 @@
 
 #include "image/image.h"
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
 namespace kisscut {
 
 namespace {
@@ -55,13 +59,17 @@ Fault Damaged(PngProblem& problem, PngFault fault, ChunkType chunk = {}) {
 
 using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
 
+// One step of the CRC-32 (polynomial 0xEDB88320, reflected: bit 31 is x^0,
+// bit 0 x^31): the remainder times x.
+constexpr uint32_t TimesX(uint32_t c) { return c & 1 ? 0xEDB88320u ^ c >> 1 : c >> 1; }
+
 // Table 0 steps the CRC one byte; table k steps a byte followed by k zero
 // bytes.
 constexpr CrcTables MakeCrcTables() {
   CrcTables tables{};
   for (uint32_t n = 0; n < 256; ++n) {
     uint32_t c = n;
-    for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ c >> 1 : c >> 1;
+    for (int k = 0; k < 8; ++k) c = TimesX(c);
     tables[0][n] = c;
   }
   for (size_t k = 1; k < 8; ++k) {
@@ -72,20 +80,86 @@ constexpr CrcTables MakeCrcTables() {
 
 constexpr CrcTables kCrcTables = MakeCrcTables();
 
-// The CRC-32 of chunks (polynomial 0xEDB88320, reflected), eight bytes a
-// step with a table for each.
+// The CRC without its complements, eight bytes a step with a table for each.
+uint32_t CrcByTables(uint32_t crc, const uint8_t* data, size_t size) {
+  for (; size >= 8; data += 8, size -= 8) {
+    const uint32_t low = crc ^ (uint32_t{data[0]} | uint32_t{data[1]} << 8 | uint32_t{data[2]} << 16 | uint32_t{data[3]} << 24);
+    crc = kCrcTables[7][low & 0xFF] ^ kCrcTables[6][low >> 8 & 0xFF] ^ kCrcTables[5][low >> 16 & 0xFF] ^ kCrcTables[4][low >> 24] ^
+          kCrcTables[3][data[4]] ^ kCrcTables[2][data[5]] ^ kCrcTables[1][data[6]] ^ kCrcTables[0][data[7]];
+  }
+  for (; size > 0; ++data, --size) crc = kCrcTables[0][(crc ^ *data) & 0xFF] ^ crc >> 8;
+  return crc;
+}
+
+#if defined(__x86_64__)
+// x^n mod the polynomial, reflected as the CRC is.
+constexpr long long PowerOfX(int n) {
+  uint32_t c = 0x80000000u;
+  for (int i = 0; i < n; ++i) c = TimesX(c);
+  return c;
+}
+
+using Words2 = long long __attribute__((vector_size(16)));
+
+Words2 Load(const uint8_t* data) {
+  Words2 words;
+  std::memcpy(&words, data, sizeof words);
+  return words;
+}
+
+// The CRC sixteen bytes a step by carry-less multiplication. Sixteen bytes
+// loaded in order are a polynomial of degree 127 (bit i of the register
+// the coefficient of x^(127 - i)): its first eight bytes H, times x^64, and
+// its last eight L. Followed by n more bits, it is x^n times itself, which
+// has the remainder of H x^(n + 64) + L x^n; a product of a 64-bit H and a
+// 32-bit remainder stands 33 bits lower in the register than its place, so
+// H is multiplied by x^(n + 64 - 33) mod the polynomial and L by
+// x^(n - 33) (`factors`).
+__attribute__((target("pclmul,sse2"))) Words2 Followed(Words2 sum, Words2 factors) {
+  return __builtin_ia32_pclmulqdq128(sum, factors, 0x00) ^ __builtin_ia32_pclmulqdq128(sum, factors, 0x11);
+}
+
+// Four sums, of every fourth sixteen bytes, each followed by the other
+// three's 512 bits, then made one; the sixteen bytes left at the end have
+// the remainder of the whole, which the tables finish.
+__attribute__((target("pclmul,sse2"))) uint32_t CrcByProducts(uint32_t crc, const uint8_t* data, size_t size) {
+  if (size < 64) return CrcByTables(crc, data, size);
+  constexpr long long kBy128[2] = {PowerOfX(128 + 64 - 33), PowerOfX(128 - 33)};
+  constexpr long long kBy512[2] = {PowerOfX(512 + 64 - 33), PowerOfX(512 - 33)};
+  const Words2 by128 = {kBy128[0], kBy128[1]}, by512 = {kBy512[0], kBy512[1]};
+  Words2 sums[4] = {Load(data), Load(data + 16), Load(data + 32), Load(data + 48)};
+  sums[0][0] ^= crc;  // the CRC so far, taken in with the first four bytes
+  for (data += 64, size -= 64; size >= 64; data += 64, size -= 64) {
+    for (int i = 0; i < 4; ++i) sums[i] = Followed(sums[i], by512) ^ Load(data + 16 * i);
+  }
+  Words2 sum = sums[0];
+  for (int i = 1; i < 4; ++i) sum = Followed(sum, by128) ^ sums[i];
+  for (; size >= 16; data += 16, size -= 16) sum = Followed(sum, by128) ^ Load(data);
+  uint8_t rest[16];
+  std::memcpy(rest, &sum, sizeof rest);
+  return CrcByTables(CrcByTables(0, rest, sizeof rest), data, size);
+}
+#endif
+
+}  // namespace
+
+uint32_t Crc32(uint32_t crc, std::span<const uint8_t> data) {
+#if defined(__x86_64__)
+  static const bool products = [] {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    return __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_PCLMUL) != 0;
+  }();
+  if (products) return ~CrcByProducts(~crc, data.data(), data.size());
+#endif
+  return ~CrcByTables(~crc, data.data(), data.size());
+}
+
+namespace {
+
+// The CRC-32 of a chunk's type and data.
 class Crc {
  public:
-  void Add(const uint8_t* data, size_t size) {
-    uint32_t crc = ~value_;
-    for (; size >= 8; data += 8, size -= 8) {
-      const uint32_t low = crc ^ (uint32_t{data[0]} | uint32_t{data[1]} << 8 | uint32_t{data[2]} << 16 | uint32_t{data[3]} << 24);
-      crc = kCrcTables[7][low & 0xFF] ^ kCrcTables[6][low >> 8 & 0xFF] ^ kCrcTables[5][low >> 16 & 0xFF] ^ kCrcTables[4][low >> 24] ^
-            kCrcTables[3][data[4]] ^ kCrcTables[2][data[5]] ^ kCrcTables[1][data[6]] ^ kCrcTables[0][data[7]];
-    }
-    for (; size > 0; ++data, --size) crc = kCrcTables[0][(crc ^ *data) & 0xFF] ^ crc >> 8;
-    value_ = ~crc;
-  }
+  void Add(const uint8_t* data, size_t size) { value_ = Crc32(value_, {data, size}); }
   uint32_t Value() const { return value_; }
 
  private:
@@ -291,18 +365,20 @@ class PngReader : public InflateInput {
 
 
   // The next piece of the picture data, through the IDAT chunks that follow
-  // one another; empty after the last, or at a fault of the file (kept for
-  // Read to return).
-  std::span<const uint8_t> Next() override {
+  // one another, read into `room` where there is one; empty after the last,
+  // or at a fault of the file (kept for Read to return).
+  std::span<const uint8_t> Next(std::span<uint8_t> room) override {
+    uint8_t* const to = room.empty() ? piece_.get() : room.data();
+    const size_t most = room.empty() ? kReadPiece : room.size();
     while (fault_ == Fault::kNone && !dataEnded_) {
       if (dataLeft_ > 0) {
-        const auto size = static_cast<uint32_t>(std::min<size_t>(dataLeft_, kReadPiece));
-        if (const Fault found = ReadPiece(size); found != Fault::kNone) {
+        const auto size = static_cast<uint32_t>(std::min<size_t>(dataLeft_, most));
+        if (const Fault found = ReadPiece(to, size); found != Fault::kNone) {
           fault_ = found;
           break;
         }
         dataLeft_ -= size;
-        return {piece_.get(), size};
+        return {to, size};
       }
       if (const Fault found = CheckCrc(Type("IDAT")); found != Fault::kNone) {
         fault_ = found;
@@ -404,11 +480,11 @@ class PngReader : public InflateInput {
     crc_.Add(reinterpret_cast<const uint8_t*>(chunk.type.data()), 4);
   }
 
-  Fault ReadPiece(size_t size) {
-    const size_t got = source_.Read(piece_.get(), size);
+  Fault ReadPiece(uint8_t* to, size_t size) {
+    const size_t got = source_.Read(to, size);
     at_ += got;
     if (got < size) return Damaged(file_.Problem, PngFault::kTruncated);
-    crc_.Add(piece_.get(), size);
+    crc_.Add(to, size);
     return Fault::kNone;
   }
 
@@ -424,7 +500,7 @@ class PngReader : public InflateInput {
   Fault ReadData(const Chunk& chunk) {
     for (uint32_t left = chunk.length; left > 0;) {
       const auto size = static_cast<uint32_t>(std::min<size_t>(left, kReadPiece));
-      if (const Fault found = ReadPiece(size); found != Fault::kNone) return found;
+      if (const Fault found = ReadPiece(piece_.get(), size); found != Fault::kNone) return found;
       left -= size;
     }
     if (const Fault found = CheckCrc(chunk.type); found != Fault::kNone) return found;
@@ -451,7 +527,7 @@ class PngReader : public InflateInput {
       RowReader rows(info_, *this, sink_, decodeProblem_);
       file_.Decoded = rows.Read();
     }
-    while (!Next().empty()) {
+    while (!Next({}).empty()) {
     }
     return fault_;
   }
