@@ -519,6 +519,27 @@ TEST(ConfigurationFileTest, ReadsThePlayfieldWhenItIsOne) {
   }
 }
 
+TEST(ConfigurationFileTest, ReadsTheSetsACelShowsOn) {
+  for (const auto& [line, sets] : std::vector<std::pair<std::string, uint16_t>>{
+           {"#0 A.CEL", kAllSets},
+           {"#0 A.CEL :0 2", 0b101},
+           {"#0.50 A.CEL *1 :9\t3 ;:1", 0b1000001000},
+           {"#0 A.CEL :2 ; on 2", 0b100},
+           {"#0 A.CEL ;:2", kAllSets},                  // a comment's
+           {"#0 A.CEL :0 12 3", 0b1001},                // a number of two digits passed over
+           {"#0 A.CEL :012", kAllSets},                 // set 12 to some viewers, 0, 1 and 2 to others
+           {"#0 A.CEL :", kAllSets},                    // no set to some viewers
+           {"#0 A.CEL :0 1 2 3 4 5 6 7 8 9", kAllSets},
+       }) {
+    SCOPED_TRACE(line);
+    const ConfigurationFile file = ReadOrFail(line + "\r\n$0 1,2\r\n");
+    ASSERT_EQ(file.cels.size(), 1u);
+    EXPECT_EQ(file.cels.front().sets, sets);
+    EXPECT_EQ(file.cels.front().CelName.bytes, "A.CEL");
+    EXPECT_EQ(WriteConfigurationFile(file).substr(0, line.size() + 2), line + "\r\n");
+  }
+}
+
 TEST(ConfigurationFileTest, NamesTheLinesOfCelsThatAreNotThere) {
   const ConfigurationFile file = ReadOrFail(kByHand);
   const std::vector<ConfigurationError> missing =

@@ -6,6 +6,7 @@
 // (model.cpp).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
@@ -70,6 +71,8 @@ void Place(const FrameReport& frame, Arrangement& arrangement);
 
 // The number of sets a configuration has, each on a `$` line of its own.
 inline constexpr int kSets = 10;
+// Every set, as a cel without a `:` list shows on.
+inline constexpr uint16_t kAllSets = (1 << kSets) - 1;
 
 // Where each object stands on `set`, in object order. Set 0 shows the
 // sheet as drawn. Every other set is the same, but for a sheet drawn in
@@ -139,11 +142,13 @@ struct ConfigurationFile {
     size_t end = 0;
     size_t next = 0;
   };
-  // A `#` line: the object it belongs to, the cel it names and its line.
+  // A `#` line: the object it belongs to, the cel it names, its line, and
+  // the sets it shows on (bit k for set k), as its `:` list gives them.
   struct CelLine {
     size_t object = 0;
     Name CelName;
     size_t line = 0;
+    uint16_t sets = kAllSets;
   };
   // A set's positions, in object order; nothing for an object without one
   // (`*`). A set read keeps the lines it was read from (its `$` line and the

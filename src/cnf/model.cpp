@@ -50,6 +50,26 @@ bool ReadNumber(std::string_view text, size_t& at, size_t most, size_t& value) {
   return at > start;
 }
 
+// The sets of a cel's `:` list in `rest`, what follows its name up to its
+// comment: each number 0 to 9 standing alone between blanks. Viewers differ
+// on a number of more digits (`:012` is set 12 to some, sets 0, 1 and 2 to
+// others) and on a list naming no set (a bare `:` is no set to some): such
+// a number is passed over, and a list without a set 0 to 9 shows the cel
+// on every set, as no list does, so that the page hides no cel that a
+// viewer may show.
+uint16_t ReadSets(std::string_view rest) {
+  const size_t colon = rest.find(':');
+  if (colon == std::string_view::npos) return kAllSets;
+  uint16_t sets = 0;
+  for (size_t at = colon + 1; at < rest.size();) {
+    while (at < rest.size() && IsBlank(rest[at])) ++at;
+    const size_t start = at;
+    while (at < rest.size() && !IsBlank(rest[at])) ++at;
+    if (at == start + 1 && IsDigit(rest[start])) sets |= static_cast<uint16_t>(1 << (rest[start] - '0'));
+  }
+  return sets != 0 ? sets : kAllSets;
+}
+
 // `#N[.fix] NAME [*pal] [:sets] [;comment]`
 ConfigurationError ReadCel(std::string_view line, size_t index, ConfigurationFile& file) {
   size_t at = 1;
@@ -64,7 +84,8 @@ ConfigurationError ReadCel(std::string_view line, size_t index, ConfigurationFil
   size_t end = at;
   while (end < line.size() && !IsBlank(line[end]) && line[end] != ';') ++end;
   if (end == at) return {Reason::kBadCel, index + 1};
-  file.cels.push_back({object, Name{std::string(line.substr(at, end - at))}, index});
+  const size_t comment = std::min(line.find(';', end), line.size());
+  file.cels.push_back({object, Name{std::string(line.substr(at, end - at))}, index, ReadSets(line.substr(end, comment - end))});
   file.objects = std::max(file.objects, object + 1);
   return {};
 }
