@@ -25,7 +25,7 @@
 // |---|---|
 // | playfield | 1 when the configuration gives its `(w,h)`, then w and h |
 // | objects | their number |
-// | cels | their number; in the order listed, the first on top: its object and its name's `bytes` |
+// | cels | their number; in the order listed, the first on top: its object, its name's `bytes` and the sets it shows on (bit k for set k) |
 // | sets | for each of the ten, in object order: 1 when the object has a position there, then x and y |
 #include "kisscut_web.h"
 
@@ -292,6 +292,7 @@ std::string ArrangementLayout(const ConfigurationFile& file) {
   for (const ConfigurationFile::CelLine& cel : file.cels) {
     report.Number(static_cast<int64_t>(cel.object));
     report.Bytes(cel.CelName.bytes);
+    report.Number(cel.sets);
   }
   for (int set = 0; set < kSets; ++set) {
     for (const std::optional<Position>& at : PositionsOn(file, set)) {

@@ -1,6 +1,6 @@
 // The playfield: the doll as the configuration arranges it on the set
 // shown, as in a KiSS viewer. An object is picked by a visible pixel of its
-// cels (the cel listed first on top), dragged with a mouse, pen or finger
+// cels (the cel listed first on top) shown on the set, dragged with a mouse, pen or finger
 // in whole playfield pixels, kept inside the playfield, moved by the arrow
 // keys, and shown at 1× to 4×. Every cel is drawn from the atlas the worker
 // decoded once; while an object is dragged, the cels above and below it
@@ -12,7 +12,7 @@ export const kSets = 10;
 export const kZooms = [1, 2, 3, 4];
 
 // Shows `field` ({width, height, background, bitmap, alpha, places, names,
-// order, positions}, as the worker gives it) in `element`, with
+// order, sets, positions}, as the worker gives it) in `element`, with
 // `selection` outlining the object selected and `status` naming it.
 // `moved(object, x, y)` is told of each move finished.
 export function showPlayfield(element, selection, status, field, moved) {
@@ -24,6 +24,7 @@ export function showPlayfield(element, selection, status, field, moved) {
   const background = `rgb(${field.background.join(',')})`;
   element.replaceChildren(canvas, selection);
   let order = field.order;          // [object, atlas place] for each cel, the first listed on top
+  let sets = field.sets;            // the sets each cel shows on, bit k for set k
   let positions = field.positions;  // [x, y] for each set and object, -1 for none
   let objects = positions.length / 2 / kSets;
   let celsOf = [];                  // each object's cels' atlas places
@@ -34,6 +35,9 @@ export function showPlayfield(element, selection, status, field, moved) {
 
   const at = (object, onSet = set) => 2 * (onSet * objects + object);
   const position = (object) => ({ x: positions[at(object)], y: positions[at(object) + 1] });
+  // Whether the cel listed at `i` of `order` is drawn on the set shown.
+  const drawn = (i) => order[i + 1] >= 0 && positions[at(order[i])] >= 0 && ((sets[i / 2] >> set) & 1) === 1;
+  const shown = (object) => order.some((value, i) => i % 2 === 0 && value === object && drawn(i));
 
   function group() {
     celsOf = Array.from({ length: objects }, () => []);
@@ -69,7 +73,7 @@ export function showPlayfield(element, selection, status, field, moved) {
 
   // Draws the cels listed from `first` to before `last`, the lowest first.
   function drawCels(into, first, last) {
-    for (let i = last - 2; i >= first; i -= 2) if (order[i + 1] >= 0) drawCel(into, order[i], order[i + 1]);
+    for (let i = last - 2; i >= first; i -= 2) if (drawn(i)) drawCel(into, order[i], order[i + 1]);
   }
 
   function drawAll() {
@@ -90,7 +94,7 @@ export function showPlayfield(element, selection, status, field, moved) {
       stack.push(composed);
     };
     for (let i = order.length - 2; i >= 0; i -= 2) {
-      if (order[i] !== object || order[i + 1] < 0) continue;
+      if (order[i] !== object || !drawn(i)) continue;
       layer(i + 2, end);
       stack.push(order[i + 1]);
       end = i;
@@ -141,7 +145,7 @@ export function showPlayfield(element, selection, status, field, moved) {
   function pick(x, y) {
     for (let i = 0; i < order.length; i += 2) {
       const [object, cel] = [order[i], order[i + 1]];
-      if (cel < 0 || positions[at(object)] < 0) continue;
+      if (!drawn(i)) continue;
       const [sx, sy, w, h, xOffset, yOffset] = places.subarray(6 * cel, 6 * cel + 6);
       const cx = x - position(object).x - xOffset;
       const cy = y - position(object).y - yOffset;
@@ -153,7 +157,7 @@ export function showPlayfield(element, selection, status, field, moved) {
   const nameOf = (object) => celsOf[object].map((cel) => field.names[cel]).join(', ');
 
   function showSelection() {
-    selection.hidden = selected < 0 || positions[at(selected)] < 0;
+    selection.hidden = selected < 0 || !shown(selected);
     if (selection.hidden) {
       status.textContent = '';
       element.removeAttribute('aria-describedby');
@@ -249,7 +253,7 @@ export function showPlayfield(element, selection, status, field, moved) {
   function selectNext(direction) {
     const shownObjects = new Set();
     for (let i = 0; i < order.length; i += 2) {
-      if (order[i + 1] >= 0 && positions[at(order[i])] >= 0) shownObjects.add(order[i]);
+      if (drawn(i)) shownObjects.add(order[i]);
     }
     const listed = [...shownObjects];
     if (listed.length === 0) return;
@@ -268,6 +272,7 @@ export function showPlayfield(element, selection, status, field, moved) {
   function update(arranged) {
     if (drag) return;
     order = arranged.order;
+    sets = arranged.sets;
     positions = arranged.positions;
     objects = positions.length / 2 / kSets;
     group();
@@ -290,6 +295,7 @@ export function showPlayfield(element, selection, status, field, moved) {
     opened.add(k);
     if (copied) positions.copyWithin(at(0, k), at(0, set), at(0, set + 1));
     set = k;
+    if (selected >= 0 && !shown(selected)) selected = -1;
     drawAll();
     showSelection();
     return copied;

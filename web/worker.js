@@ -347,7 +347,9 @@ function readLayout(exports) {
   const reader = new Reader(arrangementBytes(exports, exports.kisscut_arrangement_layout()));
   const given = reader.flag();
   const [width, height, objects] = [reader.number(), reader.number(), reader.number()];
-  const cels = Array.from({ length: reader.number() }, () => ({ object: reader.number(), name: byteString(reader.data()) }));
+  const cels = Array.from({ length: reader.number() }, () => ({
+    object: reader.number(), name: byteString(reader.data()), sets: reader.number(),
+  }));
   const positions = new Int32Array(2 * kSets * objects);
   for (let at = 0; at < positions.length; at += 2) {
     const placed = reader.flag();
@@ -385,17 +387,19 @@ async function changed(change) {
 }
 
 // What the page needs of the arrangement now: its cels in order, each as
-// [object, place in the atlas], the positions, the zip and the
-// configuration with it, and whether there is a change to undo or redo.
+// [object, place in the atlas] and with the sets it shows on (bit k for
+// set k), the positions, the zip and the configuration with it, and
+// whether there is a change to undo or redo.
 async function offered() {
   const exports = await core;
   readArrangement(exports, arranged.text);
   const { cels, positions } = readLayout(exports);
   const order = new Int32Array(2 * cels.length);
   cels.forEach((cel, i) => order.set([cel.object, arranged.places.get(cel.name) ?? -1], 2 * i));
+  const sets = Uint16Array.from(cels, (cel) => cel.sets);
   const outputs = arranged.outputs.map((output, i) => (i === arranged.cnf ? { ...output, bytes: arranged.text } : output));
   return {
-    order, positions, zip: await zipOf(outputs), cnf: new Blob([arranged.text]),
+    order, sets, positions, zip: await zipOf(outputs), cnf: new Blob([arranged.text]),
     text: byteString(arranged.text), canUndo: arranged.done.length > 0, canRedo: arranged.undone.length > 0,
   };
 }

@@ -7,7 +7,8 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import {
-  closePage, convertInPage, drag, give, moving, offered, openPage, pageResult, pageSession, screenshot, setsOf, sheet,
+  closePage, convertInPage, drag, give, moving, offered, openPage, pageResult, pageSession, screenAt, screenshot, setsOf,
+  sheet, status,
 } from './support.mjs';
 
 // Three 3 × 3 blocks, A, B and C, each in a frame of its own, drawn at
@@ -196,6 +197,44 @@ describe('a configuration that', () => {
     assert.deepEqual(setsOf(cnf)[0].slice(-3), [[3, 3], [11, 3], [19, 3]]);
     await dragged(page, [12, 4], [1, 1]);
     assert.deepEqual(setsOf(await offered(page))[0].slice(-3), [[3, 3], [12, 4], [19, 3]]);
+    assert.deepEqual(page.problems, []);
+    await closePage(page);
+  });
+});
+
+// The colour of playfield pixel (x, y) as drawn.
+const pixel = (page, x, y) =>
+  page.$eval('#doll canvas', (canvas, x, y) => [...canvas.getContext('2d').getImageData(x, y, 1, 1).data], x, y);
+
+// Presses on playfield pixel (x, y) and waits until the page names the object picked.
+async function press(page, x, y, named) {
+  const at = await screenAt(page, x, y);
+  await page.mouse.click(at.x, at.y);
+  await page.waitForFunction((text) => document.getElementById('doll-status').textContent === text, {}, named);
+}
+
+describe('a cel with a set list', () => {
+  // B lies over A on every set, but is listed for sets 0 and 2 alone.
+  test('is drawn, picked and reached by the keys only on the sets it lists', async () => {
+    const given = `(30,16)\r\n#1 B.Cel :0 2\r\n#0 A.Cel\r\n#2 C.Cel\r\n${tenSets('3,3 3,3 19,3').replaceAll('\n', '\r\n')}`;
+    const page = await giving({ ...set(), 'MINE.CNF': given });
+    await convertInPage(page);
+    const onTop = await pixel(page, 4, 4);
+    await press(page, 4, 4, 'B.Cel at 3, 3');
+    await page.click('[data-set="1"]');
+    const beneath = await pixel(page, 4, 4);
+    assert.notDeepEqual(beneath, onTop);
+    assert.notDeepEqual(beneath, await pixel(page, 1, 1), 'A is drawn there');
+    await press(page, 4, 4, 'A.Cel at 3, 3');
+    // The keys go from A to C and back, past B.
+    await page.keyboard.press(']');
+    assert.equal(await status(page), 'C.Cel at 19, 3');
+    await page.keyboard.press(']');
+    assert.equal(await status(page), 'A.Cel at 3, 3');
+    await page.click('[data-set="2"]');
+    assert.deepEqual(await pixel(page, 4, 4), onTop);
+    await press(page, 4, 4, 'B.Cel at 3, 3');
+    assert.equal(await offered(page), given);
     assert.deepEqual(page.problems, []);
     await closePage(page);
   });

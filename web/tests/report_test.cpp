@@ -506,7 +506,7 @@ std::string Written() {
 // are: each change through the C functions is the model's, its layout
 // where the worker reads it, and a run between changes leaves it.
 TEST(PageArrangementTest, ChangesTheConfigurationAsTheModelDoes) {
-  const std::string text = "; mine\r\n(30,16)\r\n#1 B.Cel ;%t50\r\n#0 A.Cel\r\n;@EventHandler\r\n$0 3,3 *\r\n$2 5,6 7,8\r\n";
+  const std::string text = "; mine\r\n(30,16)\r\n#1 B.Cel :0 2 ;%t50\r\n#0 A.Cel\r\n;@EventHandler\r\n$0 3,3 *\r\n$2 5,6 7,8\r\n";
   ASSERT_EQ(ReadArrangement(text), 0);
   kisscut_begin();  // a run in between
   ASSERT_EQ(kisscut_arrangement_move(1, 0, 9, 4), 1);
@@ -531,9 +531,10 @@ TEST(PageArrangementTest, ChangesTheConfigurationAsTheModelDoes) {
   EXPECT_EQ(layout.Number(), 16);
   EXPECT_EQ(layout.Number(), 2) << "objects";
   ASSERT_EQ(layout.Number(), 2) << "cels";
-  for (const auto& [object, name] : {std::pair(0, "A.Cel"), std::pair(1, "B.Cel")}) {
+  for (const auto& [object, name, sets] : {std::tuple(0, "A.Cel", 1023), std::tuple(1, "B.Cel", 0b101)}) {
     EXPECT_EQ(layout.Number(), object);
     EXPECT_EQ(layout.Bytes(), name);
+    EXPECT_EQ(layout.Number(), sets) << "the sets it shows on";
   }
   for (int set = 0; set < kSets; ++set) {
     for (const std::optional<Position>& at : PositionsOn(file, set)) {
