@@ -389,12 +389,7 @@ KISSCUT_EXPORT(kisscut_arrangement_move) int kisscut_arrangement_move(int set, s
 }
 
 KISSCUT_EXPORT(kisscut_arrangement_copy) void kisscut_arrangement_copy(int from, int to) {
-  if (!arranged.held || from < 0 || from >= kisscut::kSets) return;
-  // A copy: moving objects on `to` may change the positions `from` shows.
-  const std::vector<std::optional<kisscut::Position>> positions = kisscut::PositionsOn(arranged.file, from);
-  for (size_t object = 0; object < positions.size(); ++object) {
-    if (positions[object]) kisscut::MoveObject(arranged.file, to, object, *positions[object]);
-  }
+  if (arranged.held) kisscut::CopySet(arranged.file, from, to);
 }
 
 KISSCUT_EXPORT(kisscut_arrangement_forward) int kisscut_arrangement_forward(size_t object) {

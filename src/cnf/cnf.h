@@ -234,6 +234,10 @@ const std::vector<std::optional<Position>>& PositionsOn(const ConfigurationFile&
 // of range.
 bool MoveObject(ConfigurationFile& file, int set, size_t object, Position to);
 
+// Places every object on set `to` where set `from` shows it, as moves; an
+// object `from` shows nowhere keeps its place on `to`.
+void CopySet(ConfigurationFile& file, int from, int to);
+
 // Brings each cel of `object` one place forward, past the cel of another
 // object listed just above it, or sends each one place back, past the cel
 // listed just below it; its own cels keep their order among themselves.

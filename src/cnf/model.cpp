@@ -345,6 +345,15 @@ bool MoveObject(ConfigurationFile& file, int set, size_t object, Position to) {
   return true;
 }
 
+void CopySet(ConfigurationFile& file, int from, int to) {
+  if (from < 0 || from >= kSets) return;
+  // A copy: moving objects on `to` may change the positions `from` shows.
+  const std::vector<std::optional<Position>> positions = PositionsOn(file, from);
+  for (size_t object = 0; object < positions.size(); ++object) {
+    if (positions[object]) MoveObject(file, to, object, *positions[object]);
+  }
+}
+
 bool BringForward(ConfigurationFile& file, size_t object) {
   bool moved = false;
   for (size_t at = 1; at < file.cels.size(); ++at) {

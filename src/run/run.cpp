@@ -268,6 +268,13 @@ std::optional<std::string> ReadConfigurationText(Source& source) {
   return text;
 }
 
+// The cels' names as a configuration is compared by (ConfigurationKey).
+std::set<std::string> KeysOf(const std::vector<Name>& cels) {
+  std::set<std::string> keys;
+  for (const Name& cel : cels) keys.insert(ConfigurationKey(cel));
+  return keys;
+}
+
 // Reads the configuration `name` that is there already and says which cels
 // of `listed` it lacks and which of its cels are not among `written`, or
 // that it cannot be read as a configuration.
@@ -283,8 +290,7 @@ void CompareKept(Running& run, const Name& name, const Arrangement& listed, cons
   for (const ListedCel& cel : listed.cels) {
     if (!there.contains(ConfigurationKey(cel.CelName))) run.say.ConfigurationLacks(name, cel.CelName);
   }
-  std::set<std::string> wrote;
-  for (const Name& cel : written) wrote.insert(ConfigurationKey(cel));
+  std::set<std::string> wrote = KeysOf(written);
   for (const ConfigurationFile::CelLine& cel : file.cels) {
     if (wrote.insert(ConfigurationKey(cel.CelName)).second) run.say.ConfigurationNamesUnwritten(name, cel.CelName);
   }
@@ -373,8 +379,7 @@ bool ContinueGiven(Running& run, const Cutting& cutting) {
     run.say.ConfigurationCannotBeRead(given.name, continued.line, continued.reason);
     return false;
   }
-  std::set<std::string> wrote;
-  for (const Name& cel : cutting.Written()) wrote.insert(ConfigurationKey(cel));
+  const std::set<std::string> wrote = KeysOf(cutting.Written());
   for (const ConfigurationError& line :
        CelsNotThere(file, [&wrote](const Name& cel) { return wrote.contains(ConfigurationKey(cel)); })) {
     run.say.ConfigurationLineNamesUnwritten(given.name, line.line);
