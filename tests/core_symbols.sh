@@ -16,11 +16,13 @@ trap 'rm -f "$defined" "$needed"' EXIT
   comm -23 - "$defined" | c++filt >"$needed"
 # What the core may need: the C library's memory functions and allocation
 # (the PNG decoder's), the C++ library's strings, containers, functions,
-# allocation and error paths, the run-time support of the language, and the
-# sanitizers' hooks.
+# allocation and error paths, the run-time support of the language (with
+# the compilers' record of the processor's features, from which a pass built
+# for more than one processor is chosen), and the sanitizers' hooks.
 outside=$(grep -v -E \
   -e '^(memchr|memcmp|memcpy|memmove|memset|strlen|malloc|calloc|realloc|free|abort|__stack_chk_fail|__dso_handle|_GLOBAL_OFFSET_TABLE_)$' \
   -e '^(_Unwind_Resume|__gxx_personality_v0|__cxa_[a-z_]+)$' \
+  -e '^(__cpu_indicator_init|__cpu_model|__cpu_features2)$' \
   -e '^(__asan|__ubsan|__sanitizer|__sancov)' \
   -e '^operator (new|delete)' -e '^(vtable|typeinfo|typeinfo name) for ' \
   -e '^std::' "$needed" | grep -v -x '' || true)

@@ -150,7 +150,7 @@ TEST(PngColourCountTest, CountsEachColourOnce) {
   }
 }
 
-// Rows filtered with `filter` (1 to 4, each row its own when 5) as a PNG
+// Rows filtered with `filter` (0 to 4, each row its own when 5) as a PNG
 // writer filters them, each pixel `pixel` bytes.
 std::string Filtered(const std::vector<std::string>& rows, int filter, size_t pixel) {
   std::string out;
@@ -230,6 +230,57 @@ TEST(PngFilterTest, EachFilterGivesThePictureOfTheRowsUnfiltered) {
       expected.files.erase("SHEET.PNG");
       EXPECT_EQ(host.files, expected.files);
     }
+  }
+}
+
+// The first place where `sheet`'s full-colour picture differs from `rows`
+// of RGBA samples, or nothing.
+std::string FirstDifference(const kisscut::Sheet& sheet, const std::vector<std::string>& rows) {
+  for (size_t y = 0; y < rows.size(); ++y) {
+    for (size_t x = 0; 4 * x < rows[y].size(); ++x) {
+      const auto sample = [&](size_t i) { return static_cast<uint8_t>(rows[y][4 * x + i]); };
+      const Bgra painted{sample(2), sample(1), sample(0), sample(3)};
+      if (!(sheet.Full.At(static_cast<int>(x), static_cast<int>(y)) == painted)) {
+        return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+      }
+    }
+  }
+  return "";
+}
+
+// From the row after its 257th colour on, an RGBA sheet's rows of 8 bits are
+// unfiltered in its full-colour picture itself, blue first: each filter
+// gives every pixel as stored, the row above read as the picture holds it
+// (also the first, which came the other way), and so does a row where a
+// piece of the unpacked bytes ends inside a pixel: rows of 70 pixels take
+// 281 bytes, and the first piece (128 KiB) ends 125 bytes into row 466.
+TEST(PngFilterTest, FullColourRowsUnfilteredInThePictureGiveEachPixel) {
+  constexpr int kWidth = 70, kHeight = 600;
+  std::vector<std::string> rows;
+  sheetart::PngSamples samples;
+  uint32_t seed = 11;
+  for (int y = 0; y < kHeight; ++y) {
+    std::string row;
+    std::vector<uint16_t> values;
+    for (int i = 0; i < 4 * kWidth; ++i) {
+      const auto value = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 16);
+      row.push_back(static_cast<char>(value));
+      values.push_back(value);
+    }
+    rows.push_back(row);
+    samples.push_back(values);
+  }
+  const auto chunks = sheetart::PngChunks(samples, kWidth, {.type = sheetart::PngType::kRgba});
+  for (int filter = 0; filter <= 5; ++filter) {
+    SCOPED_TRACE("filter " + std::to_string(filter));
+    auto filtered = chunks;
+    filtered[filtered.size() - 2].data = sheetart::StoredZlib(Filtered(rows, filter, 4));
+    SheetFile file;
+    kisscut::Sheet sheet;
+    ASSERT_EQ(ReadSheetBytes(sheetart::JoinPng(filtered), file), Fault::kNone);
+    ASSERT_EQ(DecodeSheet(file, CelDepth::kFitting, sheet), Fault::kNone);
+    ASSERT_EQ(sheet.Why, FullColour::kManyColours);
+    EXPECT_EQ(FirstDifference(sheet, rows), "");
   }
 }
 

@@ -208,6 +208,24 @@ void ExchangeWithZero(uint8_t* row, int count, uint8_t back) {
   }
 }
 
+// Makes each pixel of `row` that shows nothing or is of the colour
+// `backWord` 0, eight at a time.
+KISSCUT_WIDE_PASS void ZeroBackground(Bgra* row, size_t count, uint32_t backWord) {
+  auto* bytes = reinterpret_cast<uint8_t*>(row);
+  const uint32_t alphaBits = PixelWord(Bgra{0, 0, 0, 255});
+  size_t x = 0;
+  for (; x + 8 <= count; x += 8) {
+    FullPixels8 pixels;
+    std::memcpy(&pixels, bytes + 4 * x, sizeof pixels);
+    pixels &= ~((FullPixels8)((pixels & alphaBits) == 0) | (FullPixels8)(pixels == backWord));
+    std::memcpy(bytes + 4 * x, &pixels, sizeof pixels);
+  }
+  for (; x < count; ++x) {
+    const uint32_t pixel = PixelWord(row[x]);
+    if ((pixel & alphaBits) == 0 || pixel == backWord) row[x] = Bgra{};
+  }
+}
+
 // The new index of each index when `back` and every `hidden` one become 0
 // and 0, unless it is hidden, takes `back`'s place.
 std::array<uint8_t, 256> ZeroForBackground(uint8_t back, const std::array<bool, 256>& hidden) {
@@ -308,18 +326,9 @@ void NormalizeBackground(RgbaImage& image) {
   image.BackTransparent = back.Alpha == 0;
   const int lastX = image.Lx - 1;
   const int lastY = image.Ly - 1;
-  const uint32_t backWord = PixelWord(back);
-  const uint32_t alphaBits = PixelWord(Bgra{0, 0, 0, 255});
   for (int y = 0; y <= lastY; ++y) {
     Bgra* row = image.Row(y);
-    // Without a branch, so that the compilers do many pixels at a time.
-    auto* bytes = reinterpret_cast<uint8_t*>(row);
-    for (size_t x = 0; x <= static_cast<size_t>(lastX); ++x) {
-      uint32_t pixel;
-      std::memcpy(&pixel, bytes + 4 * x, sizeof pixel);
-      pixel = (pixel & alphaBits) == 0 || pixel == backWord ? 0 : pixel;
-      std::memcpy(bytes + 4 * x, &pixel, sizeof pixel);
-    }
+    ZeroBackground(row, static_cast<size_t>(image.Lx), PixelWord(back));
     row[0] = row[lastX] = Bgra{};
     if (y == 0 || y == lastY) std::fill(row, row + image.Lx, Bgra{});
   }

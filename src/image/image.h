@@ -288,6 +288,14 @@ struct PngRowPlace {
   int Count = 0;
 };
 
+// A row's place in a sink's picture, and the order its samples are put in
+// there: as stored, or, for a picture of 32-bit cels from RGBA samples of
+// 8 bits, with each pixel's red and blue swapped (blue, green, red, alpha).
+struct PngRowRoom {
+  uint8_t* Row = nullptr;
+  bool BlueFirst = false;
+};
+
 // What the rows of a PNG are made into, a row at a time as they are
 // unpacked and unfiltered. Each call returns Fault::kNone to go on, or the
 // status the decoding ends with (kPngDamaged and kTooManyColours with the
@@ -297,9 +305,11 @@ class PngRowSink {
   virtual ~PngRowSink() = default;
   // Before the first row; `info` and `problem` last until Finish.
   virtual Fault Start(const PngInfo& info, PngProblem& problem) = 0;
-  // Where the sink takes the row at `place` as stored, for the reader to
-  // unfilter it there (the row above read from where it went), or null.
-  virtual uint8_t* RowInPlace(const PngRowPlace&) { return nullptr; }
+  // Where the sink takes the row at `place`, for the reader to unfilter it
+  // there (the row above read from where it went), or no row; once it takes
+  // a row it takes every later one of the pass, and it tells where the rows
+  // above went when asked for them again.
+  virtual PngRowRoom RowInPlace(const PngRowPlace&) { return {}; }
   // A row as stored, unfiltered: its samples packed big-endian from the
   // first byte's highest bit, Depth bits each, Channels a pixel.
   virtual Fault Row(const uint8_t* row, const PngRowPlace& place) = 0;
@@ -550,6 +560,16 @@ int LastPixelNot(const uint8_t* row, int from, int to, uint8_t value);
 int FirstPixelNot(const Bgra* row, int from, int to, Bgra value);
 int LastPixelNot(const Bgra* row, int from, int to, Bgra value);
 
+// A pass over every byte of a picture is built twice, for every processor
+// and for those with AVX2, the one the processor can run chosen as the
+// program starts, where the system chooses so (ELF on x86-64); elsewhere it
+// is built once, for every processor.
+#if defined(__x86_64__) && defined(__ELF__)
+#define KISSCUT_WIDE_PASS __attribute__((target_clones("avx2", "default")))
+#else
+#define KISSCUT_WIDE_PASS
+#endif
+
 // Sixteen pixels as one value, for passes that change many pixels at once:
 // the compilers turn operations on it into vector instructions where the
 // machine has them and into word operations where it has not.
@@ -565,5 +585,10 @@ inline void StorePixels16(uint8_t* at, Pixels16 pixels) { std::memcpy(at, &pixel
 
 // All bits set in the lanes where `a` and `b` hold the same pixel.
 inline Pixels16 SameLanes(Pixels16 a, Pixels16 b) { return (Pixels16)(a == b); }
+
+// Eight full-colour pixels (or RGBA ones of 8 bits a sample) as one value,
+// each a little-endian 32-bit word, likewise; copied in and out with
+// memcpy (a function that passes it would be built for one processor).
+using FullPixels8 = uint32_t __attribute__((vector_size(32)));
 
 }  // namespace kisscut

@@ -128,48 +128,67 @@ bool BuildTable(const uint8_t* lengths, unsigned count, CodeKind kind, std::span
   return true;
 }
 
-// Sixteen bytes, and sixteen sums of them, for the Adler-32.
-using Bytes16 = uint8_t __attribute__((vector_size(16)));
-using Sums16 = uint16_t __attribute__((vector_size(32)));
-using Sums32 = uint32_t __attribute__((vector_size(64)));
+// Thirty-two bytes as sixteen 16-bit lanes, each an even byte (its low
+// half) and the odd byte after it; and eight 32-bit lanes of sums.
+using Pairs16 = uint16_t __attribute__((vector_size(32)));
+using Sums8 = uint32_t __attribute__((vector_size(32)));
 
 // The most bytes Adler32 is given at once: no lane of `earlier` below may
 // pass 32 bits, and it takes 16 × 255 × n (n - 1) / 2 for n groups.
 constexpr size_t kAdlerMost = 1400 * 256;
 
-// Over a group of 256 bytes d[0..256), the second sum gains 256 times the
-// first and each byte d[i] 256 - i times. The bytes are taken sixteen at a
-// time: lane j of `sums` adds the bytes d[16k + j], and lane j of `before`
-// adds, at each k, what lane j of `sums` held before it, so that it holds
-// each d[16k + j] 15 - k times; byte 16k + j's weight 256 - 16k - j is then
-// 16 (15 - k) + 16 - j. No lane passes 16 bits in a group. The groups'
-// lanes are added up in 32 bits, and `earlier` adds, at each group, the
-// sums of the groups before it, for the 256 times the first sum.
-uint32_t Adler32(uint32_t adler, const uint8_t* data, size_t size) {
+// Over a group of 512 bytes, taken 32 at a time, the second sum gains 512
+// times the first, and byte p of the k-th 32 bytes (k and p from 0) adds
+// 32 (16 - k) - p times itself. In a group, lane j of `even` adds bytes 2j
+// of each 32 and lane j of `evenBefore` adds, at each k, what lane j of
+// `even` held before it, so that it holds each byte 15 - k times; their sum
+// holds it 16 - k times. The same for the odd bytes. The groups' lanes are
+// added up in 32 bits, `sums[q]` and `before[q]` lane m holding byte
+// 4m + q's, and `earlier` adds, at each group, the sums of the groups
+// before it, for the 512 times the first sum. No 16-bit lane passes 16 bits
+// in a group. Written in whole vectors, for the compilers to build it with
+// the widest ones the processor has.
+KISSCUT_WIDE_PASS uint32_t Adler32(uint32_t adler, const uint8_t* data, size_t size) {
   uint64_t a = adler & 0xFFFF, b = adler >> 16;
-  const size_t groups = size / 256;
-  Sums32 sums{}, before{}, earlier{};
-  for (size_t g = 0; g < groups; ++g, data += 256) {
-    Sums16 groupSums{}, groupBefore{};
+  const size_t groups = size / 512;
+  Sums8 sums[4] = {}, before[4] = {}, earlier[4] = {};
+  for (size_t g = 0; g < groups; ++g, data += 512) {
+    Pairs16 even{}, odd{}, evenBefore{}, oddBefore{};
     for (size_t k = 0; k < 16; ++k) {
-      Bytes16 block;
-      std::memcpy(&block, data + 16 * k, sizeof block);
-      groupBefore += groupSums;
-      groupSums += __builtin_convertvector(block, Sums16);
+      Pairs16 pairs;
+      std::memcpy(&pairs, data + 32 * k, sizeof pairs);
+      evenBefore += even;
+      oddBefore += odd;
+      even += pairs & 0xFF;
+      odd += pairs >> 8;
     }
-    earlier += sums;
-    sums += __builtin_convertvector(groupSums, Sums32);
-    before += __builtin_convertvector(groupBefore, Sums32);
+    // Bytes 4m and 4m + 2 are the low and high halves of 32-bit lane m of
+    // `even`, 4m + 1 and 4m + 3 those of `odd`.
+    for (int q = 0; q < 4; ++q) {
+      const Sums8 groupSums = (Sums8)(q % 2 == 0 ? even : odd);
+      const Sums8 groupBefore = (Sums8)(q % 2 == 0 ? evenBefore : oddBefore);
+      earlier[q] += sums[q];
+      if (q < 2) {
+        sums[q] += groupSums & 0xFFFF;
+        before[q] += groupBefore & 0xFFFF;
+      } else {
+        sums[q] += groupSums >> 16;
+        before[q] += groupBefore >> 16;
+      }
+    }
   }
   uint64_t sum = 0, weighted = 0;
-  for (unsigned j = 0; j < 16; ++j) {
-    sum += sums[j];
-    weighted += uint64_t{sums[j]} * (16 - j) + 16 * uint64_t{before[j]} + 256 * uint64_t{earlier[j]};
+  for (unsigned q = 0; q < 4; ++q) {
+    for (unsigned m = 0; m < 8; ++m) {
+      const uint64_t laneSum = sums[q][m], place = 4 * m + q;
+      sum += laneSum;
+      weighted += 32 * (before[q][m] + laneSum) - place * laneSum + 512 * uint64_t{earlier[q][m]};
+    }
   }
-  b = (b + 256 * groups * a + weighted) % kAdlerModulus;
+  b = (b + 512 * groups * a + weighted) % kAdlerModulus;
   a = (a + sum) % kAdlerModulus;
-  size -= 256 * groups;
-  // Fewer than 256 bytes left: the sums stay far within 64 bits.
+  size -= 512 * groups;
+  // Fewer than 512 bytes left: the sums stay far within 64 bits.
   for (; size > 0; ++data, --size) {
     a += *data;
     b += a;

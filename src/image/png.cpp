@@ -240,35 +240,82 @@ size_t RowBytes(const PngInfo& info, int pixels) {
   return (static_cast<size_t>(pixels) * static_cast<size_t>(info.Channels * info.Depth) + 7) / 8;
 }
 
+// Where byte `i` of a row as stored goes in the row: the same place, or,
+// for RGBA rows of 8 bits put blue first, that of the same sample of the
+// pixel with its red and blue swapped.
+struct AsStored {
+  size_t operator()(size_t i) const { return i; }
+};
+struct BlueFirst {
+  size_t operator()(size_t i) const { return (i & 1) != 0 ? i : i ^ 2; }
+};
+
+// Copies `pixels` RGBA pixels of 8 bits from `in` to `out` blue first.
+KISSCUT_WIDE_PASS void CopyBlueFirst(const uint8_t* in, uint8_t* out, size_t pixels) {
+  size_t i = 0;
+  for (; i + 8 <= pixels; i += 8) {
+    // Red and blue are the low bytes of a word's two halves.
+    FullPixels8 words;
+    std::memcpy(&words, in + 4 * i, sizeof words);
+    words = (words & 0xFF00FF00u) | ((words << 16 | words >> 16) & 0x00FF00FFu);
+    std::memcpy(out + 4 * i, &words, sizeof words);
+  }
+  for (; i < pixels; ++i) {
+    const uint8_t* sample = in + 4 * i;
+    uint8_t* to = out + 4 * i;
+    to[0] = sample[2], to[1] = sample[1], to[2] = sample[0], to[3] = sample[3];
+  }
+}
+
+// Bytes `from` to `to` - 1 of a row not filtered, from `in` into `row`.
+void CopyUnfiltered(const uint8_t* in, uint8_t* row, size_t from, size_t to, AsStored) {
+  std::memcpy(row + from, in, to - from);
+}
+void CopyUnfiltered(const uint8_t* in, uint8_t* row, size_t from, size_t to, BlueFirst place) {
+  // A pixel the piece splits, at either end, a byte at a time.
+  const size_t whole = std::min(to, (from + 3) / 4 * 4);
+  for (size_t i = from; i < whole; ++i) row[place(i)] = in[i - from];
+  const size_t pixels = (to - whole) / 4;
+  CopyBlueFirst(in + (whole - from), row + whole, pixels);
+  for (size_t i = whole + 4 * pixels; i < to; ++i) row[place(i)] = in[i - from];
+}
+
 // Unfilters bytes `from` to `to` - 1 of a row from `in` into `row`, below
-// `previous` (zeros for a pass's first row); the row's first `pixel` bytes,
-// of its first pixel, have none to their left.
+// `previous` (zeros for a pass's first row), both in the order `place`
+// gives; the row's first `pixel` bytes, of its first pixel, have none to
+// their left.
+template <typename Place>
 void Unfilter(uint8_t filter, const uint8_t* in, uint8_t* row, const uint8_t* previous, size_t from, size_t to,
-              size_t pixel) {
+              size_t pixel, Place place) {
   const auto paeth = [](int left, int up, int upLeft) {
     const int guess = left + up - upLeft;
     const int toLeft = std::abs(guess - left), toUp = std::abs(guess - up), toUpLeft = std::abs(guess - upLeft);
     return toLeft <= toUp && toLeft <= toUpLeft ? left : toUp <= toUpLeft ? up : upLeft;
   };
   const size_t first = std::clamp(pixel, from, to);  // the first byte with one to its left
+  // The byte `i` unfilters to from what it was stored as.
+  const auto add = [&](size_t i, unsigned prediction) {
+    row[place(i)] = static_cast<uint8_t>(in[i - from] + prediction);
+  };
+  const auto left = [&](size_t i) { return row[place(i) - pixel]; };
+  const auto up = [&](size_t i) { return previous[place(i)]; };
+  const auto upLeft = [&](size_t i) { return previous[place(i) - pixel]; };
   switch (filter) {
-    case 0: std::memcpy(row + from, in, to - from); break;
+    case 0: CopyUnfiltered(in, row, from, to, place); break;
     case 1:
-      std::memcpy(row + from, in, first - from);
-      for (size_t i = first; i < to; ++i) row[i] = static_cast<uint8_t>(in[i - from] + row[i - pixel]);
+      CopyUnfiltered(in, row, from, first, place);
+      for (size_t i = first; i < to; ++i) add(i, left(i));
       break;
     case 2:
-      for (size_t i = from; i < to; ++i) row[i] = static_cast<uint8_t>(in[i - from] + previous[i]);
+      for (size_t i = from; i < to; ++i) add(i, up(i));
       break;
     case 3:
-      for (size_t i = from; i < first; ++i) row[i] = static_cast<uint8_t>(in[i - from] + (previous[i] >> 1));
-      for (size_t i = first; i < to; ++i) row[i] = static_cast<uint8_t>(in[i - from] + ((row[i - pixel] + previous[i]) >> 1));
+      for (size_t i = from; i < first; ++i) add(i, up(i) >> 1);
+      for (size_t i = first; i < to; ++i) add(i, (left(i) + up(i)) >> 1);
       break;
     default:
-      for (size_t i = from; i < first; ++i) row[i] = static_cast<uint8_t>(in[i - from] + previous[i]);
-      for (size_t i = first; i < to; ++i) {
-        row[i] = static_cast<uint8_t>(in[i - from] + paeth(row[i - pixel], previous[i], previous[i - pixel]));
-      }
+      for (size_t i = from; i < first; ++i) add(i, up(i));
+      for (size_t i = first; i < to; ++i) add(i, static_cast<unsigned>(paeth(left(i), up(i), upLeft(i))));
       break;
   }
 }
@@ -311,20 +358,32 @@ class RowReader {
     std::memset(rows_[1].get(), 0, size);
     const uint8_t* previous = rows_[1].get();
     size_t own = 0;  // of the two rows, the one the next row goes to when the sink does not take it
+    bool aboveTaken = false;  // the sink took the row above in place
     for (int y = 0; y < rows; ++y, place.Y += step) {
-      uint8_t* row = sink_.RowInPlace(place);
+      const PngRowRoom room = sink_.RowInPlace(place);
+      uint8_t* row = room.Row;
       if (row == nullptr) {
         row = rows_[own].get();
         own ^= 1;
+      } else if (y > 0 && !aboveTaken) {
+        // The first row the sink takes: the one above is read from where
+        // the sink put it, in the same order.
+        previous = sink_.RowInPlace({place.Pass, place.Y - step, place.X, place.Step, place.Count}).Row;
       }
+      aboveTaken = room.Row != nullptr;
       const std::span<const uint8_t> led = inflater_->Pull(1);
       if (led.empty() || led[0] > 4) return DataDamaged();
       const uint8_t filter = led[0];
       for (size_t done = 0; done < size;) {
         const std::span<const uint8_t> piece = inflater_->Pull(size - done);
         if (piece.empty()) return DataDamaged();
-        Unfilter(filter, piece.data(), row, previous, done, done + piece.size(), pixel);
-        done += piece.size();
+        const size_t end = done + piece.size();
+        if (room.BlueFirst) {
+          Unfilter(filter, piece.data(), row, previous, done, end, pixel, BlueFirst());
+        } else {
+          Unfilter(filter, piece.data(), row, previous, done, end, pixel, AsStored());
+        }
+        done = end;
       }
       if (const Fault found = sink_.Row(row, place); found != Fault::kNone) return found;
       previous = row;
@@ -619,10 +678,14 @@ class IndexSink : public PngRowSink {
     return Fault::kNone;
   }
 
-  // An indexed PNG's rows of 8 bits, not interlaced, are the picture's.
-  uint8_t* RowInPlace(const PngRowPlace& place) override {
-    const bool asStored = info_->ColourType == kIndexed && info_->Depth == 8 && !info_->Interlaced;
-    return asStored ? picture_.Row(place.Y) : nullptr;
+  // An indexed PNG's rows of 8 bits, not interlaced, are the picture's;
+  // so are RGBA rows of 8 bits, blue first, once the picture is in full
+  // colour.
+  PngRowRoom RowInPlace(const PngRowPlace& place) override {
+    if (info_->Depth != 8 || info_->Interlaced) return {};
+    if (info_->ColourType == kIndexed) return {picture_.Row(place.Y), false};
+    if (info_->ColourType == kRgba && full_.Block) return {reinterpret_cast<uint8_t*>(full_.Row(place.Y)), true};
+    return {};
   }
 
   Fault Row(const uint8_t* row, const PngRowPlace& place) override {
@@ -739,9 +802,9 @@ class IndexSink : public PngRowSink {
     // samples in another order, which the compilers copy many at a time.
     const bool plain = info_->Depth == 8 && !info_->HasKey && place.Step == 1;
     if (plain && info_->ColourType == kRgba) {
-      for (int i = from; i < place.Count; ++i) {
-        const uint8_t* sample = row + 4 * i;
-        to[place.X + i] = Bgra{sample[2], sample[1], sample[0], sample[3]};
+      // Taken in place, the row is in the picture already.
+      if (row != reinterpret_cast<const uint8_t*>(to)) {
+        CopyBlueFirst(row + 4 * from, reinterpret_cast<uint8_t*>(to + place.X + from), static_cast<size_t>(place.Count - from));
       }
       return Fault::kNone;
     }
