@@ -180,9 +180,9 @@ std::vector<InflateCase> Cases() {
   cases.push_back(Unpacks("Stored", Zlib(StoredBlock(hello, true), hello), hello));
   cases.push_back(Unpacks("StoredEmpty", Zlib(StoredBlock("", true), ""), ""));
   cases.push_back(Unpacks("StoredInTwoBlocks", Zlib(StoredBlock("hello, ", false) + StoredBlock("hello", true), hello), hello));
-  // The checksum's sums over groups of 256 bytes and the bytes after them,
+  // The checksum's sums over groups of 512 bytes and the bytes after them,
   // with bytes as large as they come.
-  for (const size_t size : {size_t{255}, size_t{256}, size_t{5553}, size_t{65535}}) {
+  for (const size_t size : {size_t{511}, size_t{512}, size_t{5553}, size_t{65535}}) {
     std::string high(size, '\xFF');
     for (size_t i = 0; i < size; i += 3) high[i] = static_cast<char>(i * 7);
     cases.push_back(Unpacks("StoredOf" + std::to_string(size) + "Bytes", Zlib(StoredBlock(high, true), high), high));
