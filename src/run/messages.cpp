@@ -1045,7 +1045,7 @@ void Messages::Summarise(const Summary& summary) {
   }
   if (!summary.pairs.empty()) Say(Stream::kError, Text::kListEnd);
   // The names of a list, each an item of its own, so that a host can show it by its frame.
-  const auto list = [this](Text head, Text tail, const std::vector<Summary::Named>& names) {
+  const auto list = [this](Text head, Text tail, const auto& names) {
     if (names.empty()) return;
     Say(Stream::kError, head, {}, false);
     for (size_t i = 0; i < names.size(); ++i) {

@@ -165,16 +165,21 @@ void MisreadPalette(const Name& PaletteName, Summary& summary) {
   Misread(PaletteName, MessageText::kPaletteExtension, ".kcf", {}, summary);
 }
 
-// A frame the scan met with its marker pixel set, for the summary to say
-// how it was paired and whether its marker looks like a blend.
+// A frame the scan met with its marker pixel set that the summary tells of:
+// paired, or with a marker that looks like a blend. A sheet may hold
+// thousands of marked frames, few of either.
 struct MarkedFrame {
   int x0 = 0;
   int y0 = 0;
-  uint32_t Colour = 0;
   uint32_t Marker = 0;
-  std::optional<std::pair<Name, Name>> pair;  // the pair's cels, when it has a partner
   int64_t index = -1;
+  bool soft = false;  // the marker looks like a blend of the frame's colour and the background's
+  std::optional<std::pair<Name, Name>> pair;  // the pair's cels, when it has a partner
 };
+
+// Whether a marker of the colour `marker` on a frame of the colour `colour`
+// looks like a blend of the frame's line and the background.
+using SoftMarker = std::function<bool(uint32_t marker, uint32_t colour)>;
 
 // The frame scan's side of the run: names from the list, cels through the
 // host, a message for each frame that gave none and each cel not written,
@@ -183,8 +188,8 @@ struct MarkedFrame {
 // are arranged.
 class Cutting : public FrameScan {
  public:
-  Cutting(Running& run, CelNameList& list, const Options& options)
-      : run_(run), list_(list), options_(options), arranging_(options.Configuration || run.given) {}
+  Cutting(Running& run, CelNameList& list, const Options& options, SoftMarker soft)
+      : run_(run), list_(list), options_(options), soft_(std::move(soft)), arranging_(options.Configuration || run.given) {}
 
   Name NextCelName() override {
     Name CelName;
@@ -217,8 +222,9 @@ class Cutting : public FrameScan {
       Misread((*cel)->CelName, MessageText::kCelExtension, ".cel", about, summary_);
       if (arranging_) written_.push_back((*cel)->CelName);
     }
-    if (frame.Marker != 0) {
-      MarkedFrame& marked = marked_.emplace_back(MarkedFrame{frame.x0, frame.y0, frame.Colour, frame.Marker, {}, index});
+    const bool soft = frame.Marker != 0 && soft_(frame.Marker, frame.Colour);
+    if (frame.Partner || soft) {
+      MarkedFrame& marked = marked_.emplace_back(MarkedFrame{frame.x0, frame.y0, frame.Marker, index, soft, {}});
       if (frame.Partner) marked.pair.emplace(frame.Cel->CelName, frame.Partner->CelName);
     }
     if (options_.Verbose) run_.say.Frame(frame, options_.OffsetMode);
@@ -237,13 +243,14 @@ class Cutting : public FrameScan {
   const std::vector<Name>& Written() const { return written_; }
   // What the summary tells of the frames so far.
   Summary& Summarised() { return summary_; }
-  // The frames met with a marker pixel.
+  // The frames paired or with a soft marker.
   const std::vector<MarkedFrame>& MarkedFrames() const { return marked_; }
 
  private:
   Running& run_;
   CelNameList& list_;
   const Options& options_;
+  const SoftMarker soft_;
   const bool arranging_;  // there is to be a configuration
   bool automatic_ = false;  // the last name handed out is an automatic one
   Summary summary_;
@@ -524,19 +531,15 @@ bool Blend(const Bgra& marker, const Bgra& frame, const Bgra& back) {
   return true;
 }
 
-// The summary's pairs and soft markers from the frames met with a marker,
-// their colours as on the sheet.
+// The summary's pairs and soft markers, their colours as on the sheet.
 template <typename Image>
 void SummariseMarkers(const Image& image, const std::vector<MarkedFrame>& frames, Summary& summary) {
-  const Bgra back = BackgroundOf(image);
   for (const MarkedFrame& frame : frames) {
     const std::string colour = ColourName(image, frame.Marker);
     if (frame.pair) {
       summary.pairs.push_back({frame.pair->first, frame.pair->second, {colour, {frame.index, frame.x0 + 1, frame.y0 + 1}}});
     }
-    if (Blend(ColourOf(image, frame.Marker), ColourOf(image, frame.Colour), back)) {
-      summary.soft.push_back({colour, {frame.index, frame.x0, frame.y0}});
-    }
+    if (frame.soft) summary.soft.push_back({colour, {frame.index, frame.x0, frame.y0}});
   }
 }
 
@@ -577,7 +580,10 @@ Fault CutSheet(Running& run, CelNameList& list, Image& image, const Options& opt
   const int edgeColours = EdgeColours(image);
   NormalizeBackground(image);
   say.ProgressHeader((image.Ly - 1) / kRowsPerMark);
-  Cutting cutting(run, list, options);
+  // The picture's colours stay as they are while its frames are cut.
+  Cutting cutting(run, list, options, [&image](uint32_t marker, uint32_t colour) {
+    return Blend(ColourOf(image, marker), ColourOf(image, colour), BackgroundOf(image));
+  });
   ScanFrames(image, options.OffsetMode, cutting);
   say.ProgressEnd();
   // Names no frame used are read and kept for the summary: a `%` line may still follow.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -211,7 +212,7 @@ struct Summary {
   int frames = 0;  // cut into cels: those not too small
   int cels = 0;
   std::vector<Pair> pairs;
-  std::vector<Named> unnamed;  // the cels of the frames the list had no name for
+  std::deque<Named> unnamed;  // the cels of the frames the list had no name for (thousands, on some sheets)
   std::vector<Named> unused;   // the list's names no frame took
   uint64_t tooSmall = 0;       // pieces too small for a cel
   // The frame in the top-left corner, from (0, 0) to (x, y), when one is drawn there.
