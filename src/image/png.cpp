@@ -799,12 +799,13 @@ class IndexSink : public PngRowSink {
   Fault CopyColours(const uint8_t* row, const PngRowPlace& place, int from) {
     Bgra* const to = full_.Row(place.Y);
     // 8-bit RGB and RGBA rows that name no transparent colour are their
-    // samples in another order, which the compilers copy many at a time.
+    // samples in another order, copied many at a time.
     const bool plain = info_->Depth == 8 && !info_->HasKey && place.Step == 1;
     if (plain && info_->ColourType == kRgba) {
       // Taken in place, the row is in the picture already.
       if (row != reinterpret_cast<const uint8_t*>(to)) {
-        CopyBlueFirst(row + 4 * from, reinterpret_cast<uint8_t*>(to + place.X + from), static_cast<size_t>(place.Count - from));
+        auto* const into = reinterpret_cast<uint8_t*>(to + place.X + from);
+        CopyBlueFirst(row + 4 * from, into, static_cast<size_t>(place.Count - from));
       }
       return Fault::kNone;
     }

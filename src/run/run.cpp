@@ -189,7 +189,11 @@ using SoftMarker = std::function<bool(uint32_t marker, uint32_t colour)>;
 class Cutting : public FrameScan {
  public:
   Cutting(Running& run, CelNameList& list, const Options& options, SoftMarker soft)
-      : run_(run), list_(list), options_(options), soft_(std::move(soft)), arranging_(options.Configuration || run.given) {}
+      : run_(run),
+        list_(list),
+        options_(options),
+        soft_(std::move(soft)),
+        arranging_(options.Configuration || run.given) {}
 
   Name NextCelName() override {
     Name CelName;
