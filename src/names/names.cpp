@@ -59,6 +59,12 @@ std::string Decimal(int64_t value, int width) {
   return digits;
 }
 
+void AppendHex(std::string& out, std::string_view prefix, uint32_t code, int digits) {
+  constexpr std::string_view kHex = "0123456789ABCDEF";
+  out.append(prefix);
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out.push_back(kHex[(code >> shift) & 0xF]);
+}
+
 namespace {
 
 // A line is read with at most this many bytes, its line feed among them; the
@@ -250,12 +256,6 @@ std::pair<size_t, uint32_t> Utf8CharAt(std::string_view text, size_t at) {
     code = code << 6 | (ByteAt(text, at + k) & 0x3F);
   }
   return {length, code};
-}
-
-void AppendHex(std::string& out, std::string_view prefix, uint32_t code, int digits) {
-  constexpr std::string_view kHex = "0123456789ABCDEF";
-  out.append(prefix);
-  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out.push_back(kHex[(code >> shift) & 0xF]);
 }
 
 // True when UTF-8 reads the bytes at `text[at]` as a C1 or bidirectional

@@ -49,6 +49,9 @@ struct Name {
 
 // The decimal digits of `value`, at least `width` of them (zeros in front).
 std::string Decimal(int64_t value, int width = 0);
+// Appends `prefix` and the `digits` lowest hexadecimal digits of `code`,
+// in capitals, to `out`.
+void AppendHex(std::string& out, std::string_view prefix, uint32_t code, int digits);
 // The most bytes the digits of a number take, its sign among them.
 inline constexpr size_t kMostDigits = 20;
 // The digits of `value` written at `out`, which must have room for

@@ -482,16 +482,9 @@ Bgra ColourOf(const RgbaImage&, uint32_t value) {
 std::string ColourName(const DibImage& image, uint32_t value) { return Decimal(SheetIndex(image, value)); }
 std::string ColourName(const RgbaImage& image, uint32_t value) {
   const Bgra colour = ColourOf(image, value);
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string name = "#";
-  const auto add = [&name](uint8_t part) {
-    name += kDigits[part >> 4];
-    name += kDigits[part & 15];
-  };
-  add(colour.Red);
-  add(colour.Green);
-  add(colour.Blue);
-  if (colour.Alpha != 255) add(colour.Alpha);
+  std::string name;
+  AppendHex(name, "#", static_cast<uint32_t>(colour.Red << 16 | colour.Green << 8 | colour.Blue), 6);
+  if (colour.Alpha != 255) AppendHex(name, "", colour.Alpha, 2);
   return name;
 }
 
