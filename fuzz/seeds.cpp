@@ -95,6 +95,17 @@ std::string Png(std::string_view art, const sheetart::PngOptions& options = {}) 
 
 using sheetart::PngType;
 
+// An RGBA PNG of 20 × 16 pixels, every one of its own colour: the rows
+// after the 257th colour's go straight into the full-colour picture.
+std::string ManyColoursPng() {
+  sheetart::PngSamples samples(16);
+  for (int i = 0; i < 20 * 16; ++i) {
+    samples[static_cast<size_t>(i / 20)].insert(samples[static_cast<size_t>(i / 20)].end(),
+                                                {static_cast<uint16_t>(i & 0xFF), static_cast<uint16_t>(i >> 8), 0x40, 0xFF});
+  }
+  return sheetart::JoinPng(sheetart::PngChunks(samples, 20, {.type = PngType::kRgba}));
+}
+
 // A frame with a drawing in its own colour, for a sheet of two colours.
 sheetart::Grid OneBitFrame() {
   sheetart::Grid grid = sheetart::Blank(13, 10);
@@ -150,6 +161,7 @@ std::vector<Seed> Sheets(const std::vector<fs::path>& editors) {
       {"png-rgba-soft-pair", Png(kPair, {.type = PngType::kRgba, .alpha = {0, 255, 128, 1, 254}})},
       {"png-grey-alpha16-soft", Png(kFlaggedFrame, {.type = PngType::kGreyAlpha, .bitDepth = 16, .alpha = {0, 200, 100}})},
       {"png-indexed-soft", Png(kMixed, {.alpha = {255, 255, 60}})},
+      {"png-rgba-many-colours", ManyColoursPng()},
   };
   for (const fs::path& directory : editors) {
     for (const auto& entry : fs::directory_iterator(directory)) {
